@@ -1,0 +1,59 @@
+// The 80-bit extended real every computation of the program uses, and a view of its bits.
+//
+// long double must be the x87 extended format: 1 sign bit, a 15-bit exponent field with
+// bias 16383, and a 64-bit significand whose top bit is the explicit integer bit.
+//
+//   ExtendedBits::Of(1.0L)        -> {Sign=false, ExponentField=0x3FFF,
+//   Significand=0x8000000000000000} ExtendedBits::Of(-0x1p-16382L)-> {Sign=true,
+//   ExponentField=0x0001, Significand=0x8000000000000000} ExtendedBits{false, 0x43E3,
+//   0xBF21E44003ACDD2C}.Value()  -> one ulp below the nearest 1E300
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace fit {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the x87 80-bit extended format (64-bit significand)");
+static_assert(std::numeric_limits<long double>::max_exponent == 16384);
+static_assert(std::numeric_limits<long double>::has_denorm == std::denorm_present);
+
+using Extended = long double;
+
+struct ExtendedBits {
+  static constexpr int kBias = 16383;
+  static constexpr std::uint16_t kMaxExponentField = 0x7FFF;
+  static constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
+
+  bool Sign = false;
+  std::uint16_t ExponentField = 0;  // 0: zero or denormal; 0x7FFF: infinity or NaN
+  std::uint64_t Significand = 0;    // explicit integer bit at bit 63
+
+  static ExtendedBits Of(long double v) {
+    unsigned char raw[sizeof(long double)];
+    std::memcpy(raw, &v, sizeof raw);
+    ExtendedBits b;
+    std::memcpy(&b.Significand, raw, 8);
+    std::uint16_t top;
+    std::memcpy(&top, raw + 8, 2);
+    b.Sign = (top & 0x8000) != 0;
+    b.ExponentField = static_cast<std::uint16_t>(top & 0x7FFF);
+    return b;
+  }
+
+  long double Value() const {
+    unsigned char raw[sizeof(long double)] = {};
+    std::memcpy(raw, &Significand, 8);
+    const std::uint16_t top = static_cast<std::uint16_t>((Sign ? 0x8000 : 0) | ExponentField);
+    std::memcpy(raw + 8, &top, 2);
+    long double v;
+    std::memcpy(&v, raw, sizeof v);
+    return v;
+  }
+
+  friend bool operator==(const ExtendedBits&, const ExtendedBits&) = default;
+};
+
+}  // namespace fit

@@ -1,0 +1,29 @@
+// The data points the program works on, and the pixel positions of a plot.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace fit {
+
+struct TRealPoint {
+  long double X = 0.0L;
+  long double Y = 0.0L;
+  friend bool operator==(const TRealPoint&, const TRealPoint&) = default;
+};
+using TRealPointArray = std::vector<TRealPoint>;
+
+struct TPoint {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+using TPointArray = std::vector<TPoint>;
+
+// The five built-in points shown at start-up; each value is the extended real nearest
+// to the decimal (2.1L, not the double 2.1).
+inline constexpr std::array<long double, 5> StartX = {1.0L, 2.0L, 3.0L, 4.0L, 5.0L};
+inline constexpr std::array<long double, 5> StartY = {2.1L, 3.9L, 6.1L, 7.9L, 11.0L};
+
+}  // namespace fit

@@ -1,0 +1,57 @@
+#include "core/scaling.h"
+
+#include "core/checked_arith.h"
+
+namespace fit {
+namespace {
+
+// 32-bit two's-complement arithmetic that wraps on overflow.
+std::int32_t WrapMul(std::int32_t a, std::int32_t b) {
+  return Low32(static_cast<std::int64_t>(a) * static_cast<std::int64_t>(b));
+}
+std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
+  return Low32(static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b));
+}
+// Division truncating toward zero; the only divisor here is 10, so no special case.
+std::int32_t DivTen(std::int32_t a) {
+  return a / 10;
+}
+
+}  // namespace
+
+TPoint ToScreen(const TScaling& scaling, long double x, long double y) {
+  TPoint p;
+  p.X = Low32(TruncToInt64(CheckedAdd(CheckedMul(scaling.XScale, x), scaling.XOffset)));
+  p.Y = Low32(TruncToInt64(CheckedAdd(CheckedMul(scaling.YScale, y), scaling.YOffset)));
+  return p;
+}
+
+void ComputeScaling(const TRealPointArray& points, std::int32_t width, std::int32_t height,
+                    TPointArray& screenPoints, TScaling& scaling) {
+  screenPoints.resize(points.size());
+  // An empty list has no first point: it is treated as a zero range, like a single point.
+  if (points.empty()) RaiseArithError(ArithErrorKind::ZeroDivide);
+
+  long double minX = points[0].X, maxX = points[0].X;
+  long double minY = points[0].Y, maxY = points[0].Y;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const TRealPoint& p = points[i];
+    if (p.X > maxX) maxX = p.X;
+    if (p.X < minX) minX = p.X;
+    if (p.Y > maxY) maxY = p.Y;
+    if (p.Y < minY) minY = p.Y;
+  }
+
+  TScaling s;
+  s.XScale = CheckedDiv(CheckedMul(static_cast<long double>(width), 0.8L), CheckedSub(maxX, minX));
+  s.YScale =
+      CheckedDiv(CheckedMul(static_cast<long double>(height), -0.8L), CheckedSub(maxY, minY));
+  s.XOffset = WrapSub(DivTen(width), Low32(TruncToInt64(CheckedMul(minX, s.XScale))));
+  s.YOffset = WrapSub(DivTen(WrapMul(height, 9)), Low32(TruncToInt64(CheckedMul(minY, s.YScale))));
+  scaling = s;
+
+  for (std::size_t i = 0; i < points.size(); ++i)
+    screenPoints[i] = ToScreen(scaling, points[i].X, points[i].Y);
+}
+
+}  // namespace fit

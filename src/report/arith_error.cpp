@@ -1,0 +1,29 @@
+#include "report/arith_error.h"
+
+namespace fit {
+
+std::string_view ArithErrorText(ArithErrorKind kind) {
+  switch (kind) {
+    case ArithErrorKind::ZeroDivide:
+      return "Floating point division by zero";
+    case ArithErrorKind::InvalidOp:
+      return "Invalid floating point operation";
+    case ArithErrorKind::Overflow:
+      return "Floating point overflow";
+  }
+  return "Invalid floating point operation";
+}
+
+const char* EArithError::what() const noexcept {
+  // The texts are string literals, so data() is NUL-terminated.
+  return ArithErrorText(kind_).data();
+}
+
+std::string ReportText(std::string_view text) {
+  std::string out(text);
+  if (!out.empty() && static_cast<unsigned char>(out.back()) > static_cast<unsigned char>('.'))
+    out.push_back('.');
+  return out;
+}
+
+}  // namespace fit

@@ -1,0 +1,39 @@
+// The two ways the program tells the user of a problem, without any GUI dependency.
+//
+// ShowNotice shows the notice of the program's own checks (a failed fit, a bad number)
+// and returns when the user has closed it. ReportArithError shows the top-level report of
+// an arithmetic error, with ReportText's full stop rule applied. What "show" means is
+// installed by the window side (the real modal dialogs) or by a test (a recorder). With
+// nothing installed, both write the text as one line to standard error.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "report/arith_error.h"
+
+namespace fit {
+
+using TextSink = std::function<void(std::string_view text)>;
+
+void ShowNotice(std::string_view text);
+void ReportArithError(const EArithError& error);
+
+// Install a sink; an empty function restores the default. Returns the previous sink.
+TextSink SetNoticeSink(TextSink sink);
+// The report sink receives the final text (already passed through ReportText).
+TextSink SetErrorReportSink(TextSink sink);
+
+// Runs `handler` as one event handler: an arithmetic error ends it and is reported once;
+// the call then returns normally. Use at every point where control returns to the GUI
+// toolkit, so that no exception unwinds through its frames.
+template <class F>
+void RunEventHandler(F&& handler) {
+  try {
+    handler();
+  } catch (const EArithError& error) {
+    ReportArithError(error);
+  }
+}
+
+}  // namespace fit

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/checked_arith.h"
+#include "core/extended.h"
+
+namespace fit {
+namespace {
+
+constexpr long double kMax = std::numeric_limits<long double>::max();
+constexpr long double kDenormMin = std::numeric_limits<long double>::denorm_min();
+
+ArithErrorKind KindOf(auto&& op) {
+  try {
+    op();
+  } catch (const EArithError& e) {
+    return e.Kind();
+  }
+  ADD_FAILURE() << "no arithmetic error raised";
+  return ArithErrorKind::InvalidOp;
+}
+
+TEST(CheckedArith, ErrorKindTable) {
+  using K = ArithErrorKind;
+  EXPECT_EQ(KindOf([] { CheckedDiv(1.0L, 0.0L); }), K::ZeroDivide);
+  EXPECT_EQ(KindOf([] { CheckedDiv(-kDenormMin, -0.0L); }), K::ZeroDivide);
+  EXPECT_EQ(KindOf([] { CheckedDiv(0.0L, 0.0L); }), K::InvalidOp);
+  EXPECT_EQ(KindOf([] { CheckedDiv(-0.0L, 0.0L); }), K::InvalidOp);
+  EXPECT_EQ(KindOf([] { CheckedSqrt(-kDenormMin); }), K::InvalidOp);
+  EXPECT_EQ(KindOf([] { CheckedSqrt(-1.0L); }), K::InvalidOp);
+  EXPECT_EQ(KindOf([] { CheckedMul(kMax, 2.0L); }), K::Overflow);
+  EXPECT_EQ(KindOf([] { CheckedAdd(kMax, kMax); }), K::Overflow);
+  EXPECT_EQ(KindOf([] { CheckedSub(-kMax, kMax); }), K::Overflow);
+  EXPECT_EQ(KindOf([] { CheckedDiv(kMax, 0.5L); }), K::Overflow);
+  EXPECT_EQ(KindOf([] { CheckedDiv(1.0L, kDenormMin); }), K::Overflow);
+}
+
+TEST(CheckedArith, UnderflowAndSignedZeroPass) {
+  EXPECT_EQ(CheckedMul(kDenormMin, 0.5L), 0.0L);           // rounds to zero: no error
+  EXPECT_EQ(CheckedDiv(0x1p-16382L, 4.0L), 0x1p-16384L);   // a denormal result
+  EXPECT_TRUE(std::signbit(CheckedSqrt(-0.0L)));           // sqrt(-0) = -0
+  EXPECT_EQ(CheckedSqrt(2.0L), 0x1.6a09e667f3bcc908p+0L);  // correctly rounded
+  EXPECT_EQ(CheckedAdd(kMax, -kMax), 0.0L);
+  EXPECT_EQ(CheckedMul(kMax, 1.0L), kMax);  // the largest finite value
+}
+
+TEST(TruncToInt64, CutsTowardZeroWithinTheRange) {
+  const struct {
+    long double x;
+    std::int64_t t;
+  } cases[] = {
+      {-0.7L, 0},
+      {0.7L, 0},
+      {-1.5L, -1},
+      {2.999999L, 2},
+      {-0x1p63L, INT64_MIN},                          // lowest: accepted
+      {-0x1.0000000000000001p63L + 0.0L, INT64_MIN},  // rounds to -2^63 exactly
+      {0x1.fffffffffffffffep62L, INT64_MAX},          // 2^63 - 1, exact in extended
+  };
+  for (const auto& c : cases) EXPECT_EQ(TruncToInt64(c.x), c.t) << static_cast<double>(c.x);
+}
+
+TEST(TruncToInt64, OutsideTheRangeIsInvalid) {
+  const long double outside[] = {0x1p63L, -0x1.0000000000000002p63L, kMax, -kMax};
+  for (long double x : outside)
+    EXPECT_EQ(KindOf([x] { TruncToInt64(x); }), ArithErrorKind::InvalidOp)
+        << static_cast<double>(x);
+}
+
+TEST(Low32, TwoComplementLowBits) {
+  static_assert(Low32(0x1'0000'0005LL) == 5);
+  static_assert(Low32(0xFFFF'FFFFLL) == -1);
+  static_assert(Low32(0x8000'0000LL) == INT32_MIN);
+  static_assert(Low32(-1) == -1);
+  static_assert(Low32(INT64_MIN) == 0);
+  static_assert(Low32(-0x1'0000'0001LL) == -1);
+}
+
+TEST(ExtendedBits, NamedFieldsRoundTrip) {
+  const ExtendedBits one = ExtendedBits::Of(1.0L);
+  EXPECT_EQ(one, (ExtendedBits{false, 0x3FFF, 0x8000000000000000ULL}));
+  EXPECT_EQ(ExtendedBits::Of(-0x1p-16382L), (ExtendedBits{true, 0x0001, 0x8000000000000000ULL}));
+  EXPECT_EQ(ExtendedBits::Of(kDenormMin), (ExtendedBits{false, 0, 1}));
+  const ExtendedBits mark{false, 0x43E3, 0xBF21E44003ACDD2CULL};
+  EXPECT_EQ(ExtendedBits::Of(mark.Value()), mark);
+  EXPECT_EQ(ExtendedBits::Of(std::numeric_limits<long double>::infinity()),
+            (ExtendedBits{false, 0x7FFF, 0x8000000000000000ULL}));
+}
+
+}  // namespace
+}  // namespace fit

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/app_title.h"
+#include "report/arith_error.h"
+#include "report/notice.h"
+
+namespace fit {
+namespace {
+
+TEST(ArithErrorText, EachKindHasItsText) {
+  EXPECT_EQ(ArithErrorText(ArithErrorKind::ZeroDivide), "Floating point division by zero");
+  EXPECT_EQ(ArithErrorText(ArithErrorKind::InvalidOp), "Invalid floating point operation");
+  EXPECT_EQ(ArithErrorText(ArithErrorKind::Overflow), "Floating point overflow");
+  EXPECT_STREQ(EArithError(ArithErrorKind::Overflow).what(), "Floating point overflow");
+}
+
+TEST(ReportText, FullStopOnlyAfterBytesBeyondTheStop) {
+  const struct {
+    const char* text;
+    const char* report;
+  } cases[] = {
+      {"Floating point overflow", "Floating point overflow."},
+      {"Done.", "Done."},  // '.' itself: nothing appended
+      {"(x)", "(x)"},      // ')' is 0x29, before '.' (0x2E)
+      {"end ", "end "},    // blank
+      {"a-", "a-"},        // '-' is 0x2D, just before '.'
+      {"a/", "a/."},       // '/' is 0x2F, just after '.'
+      {"9", "9."},
+      {"", ""},
+      {"caf\xc3\xa9", "caf\xc3\xa9."},  // a UTF-8 byte above 0x7F
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReportText(c.text), c.report) << c.text;
+}
+
+TEST(ApplicationTitle, FileNameUpToFirstDotWithTailLowerCased) {
+  const struct {
+    const char* path;
+    const char* title;
+  } cases[] = {
+      {"FitTool.exe", "Fittool"},
+      {"/usr/local/bin/LineFit", "Linefit"},
+      {"build/default/src/app/LineFit", "Linefit"},
+      {"a.b.c", "a"},
+      {"ABC", "Abc"},
+      {"lower", "lower"},
+      {".hidden", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ApplicationTitle(c.path), c.title) << c.path;
+}
+
+TEST(RunEventHandler, ReportsAnArithmeticErrorOnceAndReturns) {
+  std::vector<std::string> reports;
+  auto previous = SetErrorReportSink([&](std::string_view t) { reports.emplace_back(t); });
+  bool after = false;
+  RunEventHandler([&] {
+    throw EArithError(ArithErrorKind::ZeroDivide);
+    after = true;
+  });
+  RunEventHandler([] { throw EArithError(ArithErrorKind::InvalidOp); });
+  RunEventHandler([] {});
+  SetErrorReportSink(previous);
+  EXPECT_FALSE(after);
+  EXPECT_EQ(reports, (std::vector<std::string>{"Floating point division by zero.",
+                                               "Invalid floating point operation."}));
+}
+
+TEST(ShowNotice, GoesToTheInstalledSinkUnchanged) {
+  std::vector<std::string> notices;
+  auto previous = SetNoticeSink([&](std::string_view t) { notices.emplace_back(t); });
+  ShowNotice("LeastSquares() Error - X or Y  values cannot all be the same");
+  SetNoticeSink(previous);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], "LeastSquares() Error - X or Y  values cannot all be the same");
+}
+
+}  // namespace
+}  // namespace fit
