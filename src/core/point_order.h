@@ -1,0 +1,36 @@
+// Sorting the point list by ascending X, in the one order the program has always used.
+//
+// That order is the one this exchange procedure leaves:
+//   for a = 0 .. n-2, for b = a+1 .. n-1: if X[b] < X[a], swap the whole points a and b.
+// Points with different X end up ascending. Points with equal X (equal as `<` sees them, so
+// -0 and +0 are one group) are never swapped with each other directly, but a smaller X
+// swapped past them moves them, so the procedure is not stable:
+//
+//   X = 2a, 2b, 2c, 1, 0   -> 0, 1, 2c, 2a, 2b
+//   X = 1a, 1b, 0          -> 0, 1b, 1a
+//   X = 1a, 0, 1b          -> 0, 1a, 1b
+//   X = +0, -0, -1         -> -1, -0, +0
+//   X = 3, 1, 2            -> 1, 2, 3
+//
+// SortPointsByX gives exactly that permutation in O(n log n) time, worst case, and O(n)
+// extra memory. SortPointsByExchange is the procedure itself, O(n^2), kept as the
+// reference the fast one is checked and measured against.
+//
+// NaN never reaches the point list (the number reader rejects it). Should one be there
+// anyway, both functions leave it, and every other value that is unordered with itself, at
+// its index and order the rest around it, as the procedure does: such a value is never
+// less than anything and nothing is less than it.
+#pragma once
+
+#include "core/points.h"
+
+namespace fit {
+
+// Any size that fits in memory; indices are held in 32 bits, so more than 2^32 - 1 points
+// throw std::length_error before anything is changed.
+void SortPointsByX(TRealPointArray& points);
+
+// The exchange procedure above, verbatim; about n^2/2 comparisons.
+void SortPointsByExchange(TRealPointArray& points);
+
+}  // namespace fit
