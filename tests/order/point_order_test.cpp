@@ -1,0 +1,136 @@
+#include "core/point_order.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/extended.h"
+
+namespace fit {
+namespace {
+
+// Each point carries its original index in Y, so the result shows the permutation.
+TRealPointArray Tagged(const std::vector<long double>& xs) {
+  TRealPointArray points(xs.size());
+  for (std::size_t i = 0; i < xs.size(); ++i) points[i] = {xs[i], static_cast<long double>(i)};
+  return points;
+}
+
+std::vector<int> Tags(const TRealPointArray& points) {
+  std::vector<int> tags;
+  for (const TRealPoint& p : points) tags.push_back(static_cast<int>(p.Y));
+  return tags;
+}
+
+// X by its bits, so that -0 and +0 and the NaN payloads are told apart.
+std::vector<ExtendedBits> XBits(const TRealPointArray& points) {
+  std::vector<ExtendedBits> bits;
+  for (const TRealPoint& p : points) bits.push_back(ExtendedBits::Of(p.X));
+  return bits;
+}
+
+const long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+const long double kInf = std::numeric_limits<long double>::infinity();
+
+struct TOrderRow {
+  const char* name;
+  std::vector<long double> xs;
+  std::vector<int> expected;  // original indices in their final order
+};
+
+// The header's examples first.
+const TOrderRow kRows[] = {
+    {"2a 2b 2c 1 0", {2, 2, 2, 1, 0}, {4, 3, 2, 0, 1}},
+    {"1a 1b 0", {1, 1, 0}, {2, 1, 0}},
+    {"1a 0 1b stays stable", {1, 0, 1}, {1, 0, 2}},
+    {"+0 -0 -1: zeros are one group", {0.0L, -0.0L, -1}, {2, 1, 0}},
+    {"3 1 2", {3, 1, 2}, {1, 2, 0}},
+    {"all equal", {7, 7, 7, 7, 7}, {0, 1, 2, 3, 4}},
+    {"ascending", {-kInf, -1, 0, 0x1p-16445L, 1, kInf}, {0, 1, 2, 3, 4, 5}},
+    {"descending", {5, 4, 3, 2, 1}, {4, 3, 2, 1, 0}},
+    {"empty", {}, {}},
+    {"one point", {42}, {0}},
+    {"NaN stays where it is", {2, kNaN, 1}, {2, 1, 0}},
+    {"all NaN", {kNaN, kNaN}, {0, 1}},
+};
+
+TEST(PointOrder, HandMadeRowsBothWays) {
+  for (const TOrderRow& row : kRows) {
+    SCOPED_TRACE(row.name);
+    TRealPointArray fast = Tagged(row.xs), literal = Tagged(row.xs);
+    SortPointsByX(fast);
+    SortPointsByExchange(literal);
+    EXPECT_EQ(Tags(fast), row.expected);
+    EXPECT_EQ(Tags(literal), row.expected);
+    EXPECT_EQ(XBits(fast), XBits(literal));
+  }
+}
+
+// Lists drawn from a few values, so that groups of equal X are large and interleaved with
+// smaller values, the case where the procedure's order is not the stable one.
+std::vector<long double> RandomTies(std::mt19937_64& rng, std::size_t length, bool withNaN) {
+  static const long double kPool[] = {-0.0L, 0.0L, 1.0L,   -1.0L, 0.1L, 2.5L, 0x1p-16445L,
+                                      -kInf, kInf, 1e300L, -3.0L, 4.0L, 0.2L, 9.0L};
+  constexpr std::size_t kPoolSize = std::size(kPool);
+  const std::size_t distinct = std::uniform_int_distribution<std::size_t>(1, 6)(rng);
+  std::vector<long double> values;
+  // Both zeros are in most lists, since their being one group is what matters most.
+  if (rng() % 4 != 0) values = {-0.0L, 0.0L};
+  for (std::size_t i = 0; i < distinct; ++i) values.push_back(kPool[rng() % kPoolSize]);
+  if (withNaN) values.push_back(kNaN);
+  std::vector<long double> xs(length);
+  for (long double& x : xs) x = values[rng() % values.size()];
+  return xs;
+}
+
+void ExpectSameAsProcedure(const std::vector<long double>& xs, std::uint64_t seed) {
+  TRealPointArray fast = Tagged(xs), literal = Tagged(xs);
+  SortPointsByX(fast);
+  SortPointsByExchange(literal);
+  ASSERT_EQ(Tags(fast), Tags(literal)) << "seed " << seed << ", length " << xs.size();
+  ASSERT_EQ(XBits(fast), XBits(literal)) << "seed " << seed;
+}
+
+TEST(PointOrder, RandomShortListsWithTiesMatchProcedure) {
+  for (std::uint64_t seed = 1; seed <= 20000; ++seed) {
+    std::mt19937_64 rng(seed);
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 40)(rng);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, length, false), seed));
+  }
+}
+
+TEST(PointOrder, RandomLongListsWithTiesMatchProcedure) {
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937_64 rng(1000000 + seed);
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(100, 4000)(rng);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, length, false), seed));
+  }
+}
+
+// "%.3f"-like values from a range wide enough that most groups are small.
+TEST(PointOrder, RandomDecimalListsMatchProcedure) {
+  for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+    std::mt19937_64 rng(2000000 + seed);
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(100, 3000)(rng);
+    std::uniform_int_distribution<int> milli(-2000, 2000);
+    std::vector<long double> xs(length);
+    for (long double& x : xs) x = milli(rng) / 1000.0L;
+    ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(xs, seed));
+  }
+}
+
+TEST(PointOrder, RandomListsWithNaNMatchProcedure) {
+  for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
+    std::mt19937_64 rng(3000000 + seed);
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 200)(rng);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, length, true), seed));
+  }
+}
+
+}  // namespace
+}  // namespace fit
