@@ -1,0 +1,162 @@
+// FormatText over any 80-bit bit pattern: each of the system's patterns, and a single
+// fixed directive with any width and count.
+//
+// Input: one byte choosing the decimal separator, two values (any bit patterns), a width
+// and a count byte, an integer, then a text.
+// Checks: each number's text has one of the documented forms (blanks in front up to the
+// width; INF, -INF, NAN by the bit pattern; fixed with exactly d decimals and no leading
+// zeros; scientific for 10^18 and beyond); at most 18 significant digits; a minus sign
+// only on a negative value whose text has a non-zero digit; a normal value's text reads
+// back within half a unit of its last decimal (plus the 18-digit rounding); each system
+// pattern is the concatenation of its parts.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_input.h"
+#include "text/format_text.h"
+#include "text/parse_real.h"
+#include "text/separators.h"
+
+namespace {
+
+using fit::ExtendedBits;
+using fit::fuzz::Hex;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The text of one fixed directive with `d` decimals and width `w` for the value v.
+void CheckNumberText(const std::string& t, long double v, int d, int w, const std::string& sep) {
+  const char* what = t.c_str();
+  const std::string vs = Hex(v);
+  const std::size_t pad = t.find_first_not_of(' ');
+  FUZZ_CHECK(pad != std::string::npos, "value %s: text of blanks only '%s'", vs.c_str(), what);
+  const std::string core = t.substr(pad);
+  FUZZ_CHECK(t.size() == std::max<std::size_t>(w, core.size()),
+             "value %s width %d: padding of '%s'", vs.c_str(), w, what);
+
+  const ExtendedBits b = ExtendedBits::Of(v);
+  if (b.ExponentField == ExtendedBits::kMaxExponentField) {
+    const bool inf =
+        b.Significand == ExtendedBits::kIntegerBit || !(b.Significand & ExtendedBits::kIntegerBit);
+    const char* want = inf ? (b.Sign ? "-INF" : "INF") : "NAN";
+    FUZZ_CHECK(core == want, "value %s: '%s', want %s", vs.c_str(), what, want);
+    return;
+  }
+
+  std::size_t i = 0;
+  const bool neg = core[0] == '-';
+  if (neg) ++i;
+  std::string digits;  // every digit of the text but the exponent's, in order
+  const std::size_t e = core.find('E');
+  if (e != std::string::npos) {
+    // Scientific: d[.ddd]E<exponent>, for values of 10^18 and beyond.
+    FUZZ_CHECK(i < e && core[i] >= '1' && core[i] <= '9', "value %s: '%s'", vs.c_str(), what);
+    digits += core[i++];
+    if (i < e) {
+      FUZZ_CHECK(core.compare(i, sep.size(), sep) == 0, "value %s: '%s'", vs.c_str(), what);
+      i += sep.size();
+      FUZZ_CHECK(i < e && core[e - 1] != '0', "value %s: '%s'", vs.c_str(), what);
+      for (; i < e; ++i) {
+        FUZZ_CHECK(IsDigit(core[i]), "value %s: '%s'", vs.c_str(), what);
+        digits += core[i];
+      }
+    }
+    const std::string exp = core.substr(e + 1);
+    const std::size_t m = d >= 1 && d <= 4 ? d : 1;
+    FUZZ_CHECK(exp.size() >= m && exp.find_first_not_of("0123456789") == std::string::npos &&
+                   std::stol(exp) >= 18,
+               "value %s d %d: exponent of '%s'", vs.c_str(), d, what);
+  } else {
+    const std::size_t intStart = i;
+    while (i < core.size() && IsDigit(core[i])) digits += core[i++];
+    const std::size_t intLen = i - intStart;
+    FUZZ_CHECK(intLen >= 1 && intLen <= 18 && (intLen == 1 || core[intStart] != '0'),
+               "value %s: integer part of '%s'", vs.c_str(), what);
+    if (d > 0) {
+      FUZZ_CHECK(core.compare(i, sep.size(), sep) == 0, "value %s: '%s'", vs.c_str(), what);
+      i += sep.size();
+      const std::size_t fracStart = i;
+      while (i < core.size() && IsDigit(core[i])) digits += core[i++];
+      FUZZ_CHECK(i - fracStart == static_cast<std::size_t>(d), "value %s d %d: '%s'", vs.c_str(), d,
+                 what);
+    }
+    FUZZ_CHECK(i == core.size(), "value %s: trailing characters in '%s'", vs.c_str(), what);
+  }
+  const std::size_t first = digits.find_first_not_of('0');
+  const bool nonZero = first != std::string::npos;
+  if (nonZero) {
+    const std::size_t last = digits.find_last_not_of('0');
+    FUZZ_CHECK(last - first + 1 <= 18, "value %s: more than 18 significant digits in '%s'",
+               vs.c_str(), what);
+  }
+  FUZZ_CHECK(!neg || (b.Sign && nonZero), "value %s: minus sign in '%s'", vs.c_str(), what);
+  if (b.ExponentField == 0) {
+    FUZZ_CHECK(!nonZero && !neg, "value %s (zero or denormal): '%s'", vs.c_str(), what);
+    return;
+  }
+  if (!(b.Significand & ExtendedBits::kIntegerBit)) return;  // unnormal: a text is enough
+
+  FUZZ_CHECK(neg == (b.Sign && nonZero), "value %s: sign of '%s'", vs.c_str(), what);
+  long double back = 0;
+  const long double mag = std::fabs(v);
+  if (!fit::ParseReal(core, back)) {
+    // Only the largest values can round up past the largest extended real.
+    FUZZ_CHECK(mag > 0x1p16383L, "value %s: '%s' does not read back", vs.c_str(), what);
+    return;
+  }
+  const long double halfUnit = 0.5L * std::pow(10.0L, -static_cast<long double>(d));
+  const long double err = std::fabs(back - v);
+  FUZZ_CHECK(err <= halfUnit * (1 + 0x1p-40L) + mag * 0x1p-52L,
+             "value %s d %d: '%s' reads back as %s", vs.c_str(), d, what, Hex(back).c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fit::fuzz::FuzzInput in(data, size);
+  // Separators that cannot be taken for part of a number, so the texts read back.
+  static constexpr const char* kDecimal[] = {".", ",", "\xD9\xAB", "\xC2\xB7"};
+  const std::string sep = kDecimal[in.Byte() % 4];
+  fit::SetSeparators({sep, sep == "," ? "." : ","});
+  const long double x = in.AnyExtended();
+  const long double y = in.AnyExtended();
+  const int width = in.Byte() % 32;
+  const int count = in.Byte() % 24;
+  const std::int32_t integer = static_cast<std::int32_t>(in.U16() | (in.U16() << 16));
+  const std::string text(in.Rest());
+
+  try {
+    for (long double v : {x, y}) {
+      CheckNumberText(fit::FormatText("%6.1f", {v}), v, 1, 6, sep);
+      CheckNumberText(fit::FormatText("%6.4f", {v}), v, 4, 6, sep);
+      const std::string directive = "%" + std::to_string(width) + "." + std::to_string(count) + "f";
+      CheckNumberText(fit::FormatText(directive, {v}), v, count <= 18 ? count : 2, width, sep);
+      CheckNumberText(fit::FormatText("%f", {v}), v, 2, 0, sep);
+    }
+    const std::string fx = fit::FormatText("%6.1f", {x});
+    const std::string fy = fit::FormatText("%6.1f", {y});
+    FUZZ_CHECK(fit::FormatText("%6.1f,%6.1f", {x, y}) == fx + "," + fy, "data line");
+    const char* sign = y >= 0 ? "+" : "-";
+    FUZZ_CHECK(fit::FormatText("Best fit line Y=%6.1fX %s %6.1f", {x, sign, y}) ==
+                   "Best fit line Y=" + fx + "X " + sign + " " + fy,
+               "equation");
+    FUZZ_CHECK(fit::FormatText("Correlation Coefficient (R)= %6.4f", {x}) ==
+                   "Correlation Coefficient (R)= " + fit::FormatText("%6.4f", {x}),
+               "R caption");
+    FUZZ_CHECK(
+        fit::FormatText("R Squared = %6.4f", {y}) == "R Squared = " + fit::FormatText("%6.4f", {y}),
+        "R squared caption");
+    const std::string message = fit::FormatText(
+        "The string %s in position %d of line %s is not a valid number, line will be ignored",
+        {text, integer, text});
+    FUZZ_CHECK(message == "The string " + text + " in position " + std::to_string(integer) +
+                              " of line " + text + " is not a valid number, line will be ignored",
+               "message");
+  } catch (...) {
+    FUZZ_CHECK(false, "FormatText raised");
+  }
+  return 0;
+}
