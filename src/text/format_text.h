@@ -1,5 +1,36 @@
-// Filling a text pattern: "%[width][.count]f" writes a real in the program's fixed form,
-// "%[width]s" a text, "%[width]d" a 32-bit integer.
+// Filling a text pattern. Characters other than '%' are copied. A directive is '%', an
+// optional width (decimal digits), optionally '.' and a count (decimal digits; none
+// counts as 0), and a letter in either case; directives take the arguments in order:
+//   f  a real in the program's fixed form with `count` decimals (no count, or a count
+//      above 18, gives 2), the decimal separator in force between the integer and the
+//      fraction digits; INF, -INF, NAN; the scientific form 1.5E20 for a value that
+//      rounds to 10^18 or more, its exponent with at least `count` digits when the
+//      count is 1 to 4
+//   s  a text, unchanged
+//   d  a 32-bit integer in decimal, '-' in front of a negative one
+// A result shorter than the width gets blanks in front; a longer one is never cut.
+// "%%" writes one '%'. The '.' of a directive is pattern syntax, never the locale's.
+//
+// The digits are those of RealToDecimal: the value's 18-digit string rounded half away
+// from zero, not the correctly rounded digits. With the separator ".":
+//   FormatText("%6.1f", {0.25L})    -> "   0.3"      (correct rounding: 0.2)
+//   FormatText("%6.1f", {0.35L})    -> "   0.4"      FormatText("%6.1f", {9.95L}) -> "  10.0"
+//   FormatText("%6.1f", {-0.04L})   -> "   0.0"      (no minus sign on a zero)
+//   FormatText("%6.1f", {-0.05L})   -> "  -0.1"
+//   FormatText("%6.2f", {0.125L})   -> "  0.13"
+//   FormatText("%6.4f", {0.99995L}) -> "1.0000"      FormatText("%6.4f", {-0.99461L}) -> "-0.9946"
+//   FormatText("%6.1f", {123456789012345678.0L}) -> "123456789012345678.0"
+//   FormatText("%6.1f", {1E20L})    -> "  1E20"      FormatText("%6.4f", {1E20L}) -> "1E0020"
+//   FormatText("%6.1f", {1.5E20L})  -> "1.5E20"
+//   FormatText("%6.1f", {999999999999999999.5L}) -> "  1E18"
+//   FormatText("%6.1f", {-infinity}) -> "  -INF"     FormatText("%6.1f", {NaN}) -> "   NAN"
+//   FormatText("%f", {1.0L})        -> "1.00"
+//   FormatText("%6.1f,%6.1f", {1.0L, 2.1L}) -> "   1.0,   2.1"; with the separator ","
+//                                              -> "   1,0,   2,1"
+//   FormatText("%s|%3s|%4d|%d", {"", "ab", -12, 7}) -> "| ab| -12|7"
+// A directive without its argument, with an argument of another kind, with another
+// letter, or cut off by the end of the pattern, throws std::invalid_argument (no
+// pattern of the program has one); arguments left over are ignored.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,25 @@
 // Reading a real from text: digits accumulated in extended arithmetic, then scaled by
-// stored powers of ten (ScaleByPowerOfTen). Not a correctly rounded conversion.
+// stored powers of ten (ScaleByPowerOfTen). Not a correctly rounded conversion: these steps
+// are the rule, and two texts of one number may read to different values.
+//
+// Syntax: blanks (byte 32 only), an optional sign, digits, optionally the decimal
+// separator (Separators().Decimal) and more digits, optionally "E" or "e", an optional
+// sign and exponent digits, blanks. At least one digit or the separator must stand
+// before the exponent. The text ends at its end or at its first NUL byte.
+// With the decimal separator ".":
+//   " 5 " -> 5        "5." -> 5         ".5" -> 0.5       "1e5" -> 100000
+//   "1E", "1E+" -> 1  ".", "+." -> 0    "-.", "-0" -> negative zero
+//   "1E-4999" -> 0    "1E0500" -> the value nearest 1E500 (exponent zeros are free)
+//   "1E300", "10E299", "0.1E301" -> bits 43E3:BF21E44003ACDD2C (one unit in the last
+//                                   place below the value nearest 1E300)
+//   "1.00000000000000000000E300" -> a different value (more digits, more roundings)
+//   "5877666957641366.145" -> 5877666957641366.14501953125
+//   "7\0x" -> 7 (nothing after the NUL is looked at)
+//   invalid: "", "   ", "+", "-", "E5", "\t5", "1 2", "- 5", "1E 5", "+-5", "1.5.2",
+//            "1E3.5", "1,5", "1E5000" (exponent above 4999), "1E4999" and "1.2E4932"
+//            (overflow)
+// Exponent digits are read until their value is 500 or more, so magnitudes up to 4999
+// with any number of leading zeros are accepted; a digit left over makes the text invalid.
 #pragma once
 
 #include <string_view>
@@ -7,7 +27,8 @@
 namespace fit {
 
 // True on success, with the value in `value`; `value` is meaningful only on success.
-// Never raises and leaves the floating-point state as it found it.
+// Never raises, and leaves the floating-point state as it found it: no exception flag
+// is left newly set, and the control word is the caller's. Allocates nothing.
 bool ParseReal(std::string_view text, long double& value);
 
 // ParseReal's value on success, otherwise `fallback` unchanged.

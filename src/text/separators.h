@@ -1,10 +1,18 @@
 // The two number separators: the decimal separator (reading and writing reals) and the
 // thousands separator (removed from a data line by the line reader, never written).
 //
-// Each is a UTF-8 byte string holding exactly one Unicode character. Defaults: "." and ",".
+// Each is a UTF-8 byte string holding exactly one Unicode character (1 to 4 bytes).
+// Defaults: "." and ",". Only the user-interface thread reads or changes them.
+//
+//   SetSeparators({",", "."});      then Separators().Decimal -> ","
+//   SetSeparators({"\u066B", ","}); accepted (two bytes, one character)
+//   SetSeparators({"", ","});       throws std::invalid_argument (not one character)
+//   LoadSeparators() under LC_ALL=C -> {".", ","}: the C locale's empty thousands
+//                                      separator falls back to ","
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace fit {
 
@@ -16,12 +24,22 @@ struct TSeparators {
 // The pair in force. Every reading and writing of reals uses it.
 const TSeparators& Separators();
 
-// Replaces both separators (tests, and LoadSeparators itself).
+// Replaces both separators (tests, and LoadSeparators itself). Each value must be exactly
+// one well-formed UTF-8 character, since readers compare it byte for byte as one
+// character; anything else throws std::invalid_argument and leaves the pair unchanged.
 void SetSeparators(TSeparators separators);
 
 // Reads the user's numeric locale from the environment, as setlocale(LC_NUMERIC, "") would
 // choose it, without changing the process's global locale. A value that is exactly one
-// Unicode character is used; an empty, unreadable or longer value gives the default.
+// Unicode character is used; an empty, unreadable or longer value gives the default, and
+// so does a locale that cannot be opened.
 void LoadSeparators();
+
+// True when `text` is exactly one well-formed UTF-8 character (no overlong form, no
+// surrogate, at most U+10FFFF).
+//   IsOneUtf8Character(",") -> true;  IsOneUtf8Character("\xE2\x80\xAF") -> true (U+202F)
+//   IsOneUtf8Character("")  -> false; IsOneUtf8Character("ab") -> false;
+//   IsOneUtf8Character("\xC0\xAE") -> false (overlong)
+bool IsOneUtf8Character(std::string_view text);
 
 }  // namespace fit

@@ -1,0 +1,96 @@
+#include "text/decimal_record.h"
+
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+#include "core/extended.h"
+#include "text/power_of_ten.h"
+
+namespace fit {
+namespace {
+
+// x rounded to the nearest integer, ties to even, for 0 <= x < 2^63: adding 2^63 leaves no
+// fraction bit, so the sum is rounded in the rounding mode in force (to nearest).
+inline long double RoundToInteger(long double x) {
+  return (x + 0x1p63L) - 0x1p63L;
+}
+
+constexpr std::uint64_t kTenTo18 = 1'000'000'000'000'000'000ULL;
+
+DecimalRecord ZeroRecord(int exponent) {
+  DecimalRecord r;
+  r.DecimalExponent = static_cast<std::int16_t>(exponent);
+  return r;
+}
+
+}  // namespace
+
+DecimalRecord RealToDecimal(long double value, int decimals) {
+  if (decimals < 0 || decimals > DecimalRecord::kMaxDigits)
+    throw std::invalid_argument("RealToDecimal: decimals must be 0 to 18");
+
+  const ExtendedBits bits = ExtendedBits::Of(value);
+  if (bits.ExponentField == 0) return ZeroRecord(0);
+  if (bits.ExponentField == ExtendedBits::kMaxExponentField) {
+    DecimalRecord r;
+    const bool infinity = bits.Significand == ExtendedBits::kIntegerBit ||
+                          (bits.Significand & ExtendedBits::kIntegerBit) == 0;
+    r.DecimalExponent = infinity ? DecimalRecord::kInfinity : DecimalRecord::kNaN;
+    r.IsNegative = infinity && bits.Sign;
+    return r;
+  }
+
+  // D estimates the number of digits before the point; 19728 / 65536 lies just below
+  // log10(2). The shift of a negative product rounds towards minus infinity.
+  const int e = static_cast<int>(bits.ExponentField) - ExtendedBits::kBias;
+  int d_exp = ((e * 19728) >> 16) + 1;
+
+  // |value| scaled to about 18 digits lies in [0.84e17, 2.4e18), well below 2^63.
+  const long double scaled = ScaleByPowerOfTen(std::fabs(value), 18 - d_exp);
+  std::uint64_t n = static_cast<std::uint64_t>(RoundToInteger(scaled));
+  if (n >= kTenTo18) {
+    n = static_cast<std::uint64_t>(RoundToInteger(static_cast<long double>(n) / 10.0L));
+    ++d_exp;
+  }
+
+  char digits[DecimalRecord::kMaxDigits];
+  for (int i = DecimalRecord::kMaxDigits - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+
+  const int k = d_exp + decimals;
+  if (k < 0) return ZeroRecord(0);
+
+  DecimalRecord r;
+  int kept = DecimalRecord::kMaxDigits;
+  if (k < DecimalRecord::kMaxDigits) {
+    kept = k;
+    if (digits[k] >= '5') {
+      // Round up: nines that carry over are dropped, so no trailing zero arises.
+      while (kept > 0 && digits[kept - 1] == '9') --kept;
+      if (kept == 0) {
+        digits[0] = '1';
+        kept = 1;
+        ++d_exp;
+      } else {
+        ++digits[kept - 1];
+      }
+      r.DecimalExponent = static_cast<std::int16_t>(d_exp);
+      r.IsNegative = bits.Sign;
+      r.DigitCount = static_cast<std::uint8_t>(kept);
+      for (int i = 0; i < kept; ++i) r.Digits[i] = digits[i];
+      return r;
+    }
+  }
+  while (kept > 0 && digits[kept - 1] == '0') --kept;
+  if (kept == 0) return ZeroRecord(d_exp);
+  r.DecimalExponent = static_cast<std::int16_t>(d_exp);
+  r.IsNegative = bits.Sign;
+  r.DigitCount = static_cast<std::uint8_t>(kept);
+  for (int i = 0; i < kept; ++i) r.Digits[i] = digits[i];
+  return r;
+}
+
+}  // namespace fit

@@ -1,0 +1,49 @@
+// The decimal digits of a real as writing shows them: the value reduced to 18 significant
+// digits by scaling with ScaleByPowerOfTen, then that digit string rounded half away from
+// zero at the requested decimal place. Not the correctly rounded digits: nothing beyond
+// the 18th digit is looked at, and the 18th digit itself is off by one for about one value
+// in fifty.
+//
+// The value is 0.d1d2d3... * 10^DecimalExponent with d1 d2 d3 ... the DigitString:
+//   RealToDecimal(0.25L, 1)   -> {DecimalExponent 0,  "3"}      (0.3; correct rounding: 0.2)
+//   RealToDecimal(0.35L, 1)   -> {0, "4"}   the 18 digits 349999999999999999|99458 hold
+//                                           "350000000000000000", exactly the half
+//   RealToDecimal(-0.05L, 1)  -> {0, negative, "1"}
+//   RealToDecimal(-0.04L, 1)  -> the zero record {DecimalExponent -1, not negative, ""}
+//   RealToDecimal(123.456L, 18) -> {3, "123456"}
+//   RealToDecimal(1E20L, 1)   -> {21, "1"}
+//   RealToDecimal(0.0L, 1), any denormal -> the zero record {0, not negative, ""}
+//   RealToDecimal(infinity, d) -> {DecimalRecord::kInfinity, IsNegative as the sign, ""}
+//   RealToDecimal(NaN, d)     -> {DecimalRecord::kNaN, not negative, ""}
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace fit {
+
+struct DecimalRecord {
+  static constexpr std::int16_t kInfinity = 32767;  // DecimalExponent of an infinity
+  static constexpr std::int16_t kNaN = -32768;      // DecimalExponent of a NaN
+  static constexpr int kMaxDigits = 18;
+
+  // Counts the digits before the decimal point when positive.
+  std::int16_t DecimalExponent = 0;
+  // True for a negative value that does not round to zero.
+  bool IsNegative = false;
+  // 0 to 18 digits without trailing '0'; empty for the zero record (the value rounds to
+  // zero), which is never negative.
+  std::uint8_t DigitCount = 0;
+  char Digits[kMaxDigits] = {};
+
+  std::string_view DigitString() const { return {Digits, DigitCount}; }
+  bool IsInfinity() const { return DecimalExponent == kInfinity; }
+  bool IsNaN() const { return DecimalExponent == kNaN; }
+};
+
+// The record of `value` for writing with `decimals` decimals, 0 to 18 (the most an 18-digit
+// string can fill); any other count throws std::invalid_argument. Never raises an
+// arithmetic error and allocates nothing.
+DecimalRecord RealToDecimal(long double value, int decimals);
+
+}  // namespace fit

@@ -1,0 +1,181 @@
+#include "text/format_text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+
+#include "text/decimal_record.h"
+#include "text/separators.h"
+
+namespace fit {
+namespace {
+
+// Room for the longest fixed or scientific form: sign, 18 integer digits, a separator of
+// up to 4 bytes and 18 decimals.
+constexpr std::size_t kNumberRoom = 48;
+
+class NumberBuffer {
+ public:
+  void Put(char c) { text_[size_++] = c; }
+  void Put(std::string_view s) {
+    for (char c : s) text_[size_++] = c;
+  }
+  std::string_view View() const { return {text_, size_}; }
+
+ private:
+  char text_[kNumberRoom];
+  std::size_t size_ = 0;
+};
+
+void PutExponent(NumberBuffer& out, int exponent, int min_digits) {
+  char digits[8];
+  int count = 0;
+  unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (exponent < 0) out.Put('-');
+  for (int i = count; i < min_digits; ++i) out.Put('0');
+  while (count > 0) out.Put(digits[--count]);
+}
+
+// The fixed form of `value` with `decimals` decimals (0 to 18), or its scientific form.
+void PutReal(NumberBuffer& out, long double value, int decimals, std::string_view separator) {
+  const DecimalRecord r = RealToDecimal(value, decimals);
+  if (r.IsNaN()) return out.Put("NAN");
+  if (r.IsInfinity()) {
+    if (r.IsNegative) out.Put('-');
+    return out.Put("INF");
+  }
+  const std::string_view digits = r.DigitString();
+  const int e = r.DecimalExponent;
+  if (e > DecimalRecord::kMaxDigits) {
+    if (r.IsNegative) out.Put('-');
+    out.Put(digits[0]);
+    if (digits.size() > 1) {
+      out.Put(separator);
+      out.Put(digits.substr(1));
+    }
+    out.Put('E');
+    PutExponent(out, e - 1, decimals >= 1 && decimals <= 4 ? decimals : 1);
+    return;
+  }
+  if (r.IsNegative) out.Put('-');
+  // Digit i of the string stands at place e - 1 - i before the point; places without a
+  // digit of the string are zeros.
+  const auto digit_at = [&](int i) {
+    return i >= 0 && i < static_cast<int>(digits.size()) ? digits[i] : '0';
+  };
+  if (e <= 0) {
+    out.Put('0');
+  } else {
+    for (int i = 0; i < e; ++i) out.Put(digit_at(i));
+  }
+  if (decimals > 0) {
+    out.Put(separator);
+    for (int j = 0; j < decimals; ++j) out.Put(digit_at(e + j));
+  }
+}
+
+void PutInteger(NumberBuffer& out, std::int32_t value) {
+  char digits[12];
+  int count = 0;
+  std::uint32_t magnitude =
+      value < 0 ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) out.Put('-');
+  while (count > 0) out.Put(digits[--count]);
+}
+
+void PutPadded(std::string& out, std::string_view text, std::size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out.append(text);
+}
+
+[[noreturn]] void BadDirective(const char* why) {
+  throw std::invalid_argument(std::string("FormatText: ") + why);
+}
+
+inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Reads decimal digits at `i`, saturating far above any useful width.
+std::size_t ReadCount(std::string_view pattern, std::size_t& i) {
+  std::size_t n = 0;
+  while (i < pattern.size() && IsDigit(pattern[i])) {
+    if (n < 100'000'000) n = n * 10 + static_cast<std::size_t>(pattern[i] - '0');
+    ++i;
+  }
+  return n;
+}
+
+}  // namespace
+
+void AppendFormatText(std::string& out, std::string_view pattern,
+                      std::initializer_list<FormatArg> args) {
+  const FormatArg* next = args.begin();
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    const char c = pattern[i++];
+    if (c != '%') {
+      out.push_back(c);
+      continue;
+    }
+    if (i < pattern.size() && pattern[i] == '%') {
+      out.push_back('%');
+      ++i;
+      continue;
+    }
+    const std::size_t width = ReadCount(pattern, i);
+    bool has_count = false;
+    std::size_t count = 0;
+    if (i < pattern.size() && pattern[i] == '.') {
+      ++i;
+      has_count = true;
+      count = ReadCount(pattern, i);
+    }
+    if (i == pattern.size()) BadDirective("directive without a letter");
+    const char letter = pattern[i++];
+    if (next == args.end()) BadDirective("directive without an argument");
+    const FormatArg& arg = *next++;
+    switch (letter) {
+      case 'f':
+      case 'F': {
+        if (arg.kind() != FormatArg::Kind::Real) BadDirective("%f needs a real");
+        const int decimals = has_count && count <= 18 ? static_cast<int>(count) : 2;
+        NumberBuffer number;
+        PutReal(number, arg.real(), decimals, Separators().Decimal);
+        PutPadded(out, number.View(), width);
+        break;
+      }
+      case 's':
+      case 'S':
+        if (arg.kind() != FormatArg::Kind::Text) BadDirective("%s needs a text");
+        PutPadded(out, arg.text(), width);
+        break;
+      case 'd':
+      case 'D': {
+        if (arg.kind() != FormatArg::Kind::Integer) BadDirective("%d needs an integer");
+        NumberBuffer number;
+        PutInteger(number, arg.integer());
+        PutPadded(out, number.View(), width);
+        break;
+      }
+      default:
+        BadDirective("unknown directive letter");
+    }
+  }
+}
+
+std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args) {
+  std::string out;
+  AppendFormatText(out, pattern, args);
+  return out;
+}
+
+}  // namespace fit

@@ -1,0 +1,90 @@
+#include "text/line_reader.h"
+
+#include <cstddef>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "core/extended.h"
+#include "report/notice.h"
+#include "text/format_text.h"
+#include "text/parse_real.h"
+#include "text/separators.h"
+
+namespace fit {
+
+const long double NotANumberMark = ExtendedBits{false, 0x43E3, 0xBF21E44003ACDD2CULL}.Value();
+
+namespace {
+
+inline bool IsTrimmed(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+
+}  // namespace
+
+int GetNextNumber(std::string_view line, int from, long double& value) {
+  if (from < 1) throw std::invalid_argument("GetNextNumber: positions count from 1");
+  const std::size_t start = static_cast<std::size_t>(from) - 1;
+  if (start >= line.size()) return 0;
+
+  // The trimmed rest is line[first, last).
+  std::size_t first = start;
+  std::size_t last = line.size();
+  while (first < last && IsTrimmed(line[first])) ++first;
+  while (last > first && IsTrimmed(line[last - 1])) --last;
+  if (first == last) return 0;
+
+  const TSeparators& seps = Separators();
+  const std::string_view thousands = seps.Thousands;
+  // A thousands separator that is the blank, or the decimal separator, would remove the
+  // blanks between the numbers or every decimal point: then nothing is removed.
+  const bool remove = thousands != " " && thousands != seps.Decimal && !thousands.empty();
+
+  // The token ends at the first blank of the rest (or at its end). Removal runs left to
+  // right without overlap; a separator holds no blank byte, so no occurrence crosses the
+  // blank and the token is known once the blank is found.
+  std::size_t end = first;
+  std::size_t removed_bytes = 0;
+  std::size_t first_removed = std::string_view::npos;
+  while (end < last && line[end] != ' ') {
+    if (remove && last - end >= thousands.size() &&
+        std::memcmp(line.data() + end, thousands.data(), thousands.size()) == 0) {
+      if (first_removed == std::string_view::npos) first_removed = end;
+      end += thousands.size();
+      removed_bytes += thousands.size();
+    } else {
+      ++end;
+    }
+  }
+
+  std::string_view token = line.substr(first, end - first);
+  // Tokens with separators are copied without them into a buffer kept between calls.
+  static thread_local std::string stripped;
+  if (removed_bytes != 0) {
+    stripped.assign(line.data() + first, first_removed - first);
+    for (std::size_t p = first_removed; p < end;) {
+      if (last - p >= thousands.size() &&
+          std::memcmp(line.data() + p, thousands.data(), thousands.size()) == 0) {
+        p += thousands.size();
+      } else {
+        stripped.push_back(line[p++]);
+      }
+    }
+    token = stripped;
+  }
+
+  // `end` is the 0-based index of the blank after the token (or one past the trimmed
+  // rest): the next read starts just after it, at 1-based position end + 2.
+  const int next = static_cast<int>(end) + 2;
+  value = ParseRealOrDefault(token, NotANumberMark);
+  if (value == NotANumberMark) {
+    ShowNotice(FormatText(
+        "The string %s in position %d of line %s is not a valid number, line will be ignored",
+        {token, next, line}));
+    return -1;
+  }
+  return next;
+}
+
+}  // namespace fit

@@ -1,0 +1,78 @@
+#include "text/separators.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <stdexcept>
+#include <utility>
+
+namespace fit {
+namespace {
+
+TSeparators& Current() {
+  static TSeparators separators;
+  return separators;
+}
+
+// The locale's value when it is one character, otherwise the default.
+std::string OneCharacterOr(const char* value, const char* fallback) {
+  if (value != nullptr && IsOneUtf8Character(value)) return value;
+  return fallback;
+}
+
+}  // namespace
+
+bool IsOneUtf8Character(std::string_view text) {
+  if (text.empty()) return false;
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = b(0);
+  std::size_t length;
+  char32_t code;
+  if (lead < 0x80) {
+    return text.size() == 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return false;
+  }
+  if (text.size() != length) return false;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return false;
+    code = (code << 6) | (b(i) & 0x3F);
+  }
+  if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) return false;
+  if (length == 4 && (code < 0x10000 || code > 0x10FFFF)) return false;
+  return true;
+}
+
+const TSeparators& Separators() {
+  return Current();
+}
+
+void SetSeparators(TSeparators separators) {
+  if (!IsOneUtf8Character(separators.Decimal) || !IsOneUtf8Character(separators.Thousands))
+    throw std::invalid_argument("a number separator must be exactly one UTF-8 character");
+  Current() = std::move(separators);
+}
+
+void LoadSeparators() {
+  const TSeparators defaults;
+  TSeparators loaded = defaults;
+  // newlocale reads LC_ALL, LC_NUMERIC and LANG the way setlocale would, but builds a
+  // separate locale object, so the process's own locale stays as it is.
+  if (locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
+    loaded.Decimal = OneCharacterOr(nl_langinfo_l(RADIXCHAR, numeric), defaults.Decimal.c_str());
+    loaded.Thousands = OneCharacterOr(nl_langinfo_l(THOUSEP, numeric), defaults.Thousands.c_str());
+    freelocale(numeric);
+  }
+  SetSeparators(std::move(loaded));
+}
+
+}  // namespace fit
