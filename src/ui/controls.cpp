@@ -1,0 +1,95 @@
+#include "ui/controls.h"
+
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+namespace fit {
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(false);
+  setContentsMargins(0, 0, 0, 0);
+}
+
+void TLabel::SetCaption(const QString& caption) {
+  setText(caption);
+  adjustSize();
+}
+
+TStaticText::TStaticText(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setAlignment(Qt::AlignCenter);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Raised);
+  setLineWidth(1);
+  setAutoFillBackground(true);
+}
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTabChangesFocus(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TMemo::focusOutEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusOutEvent(event);
+  const Qt::FocusReason reason = event->reason();
+  // Activation of another window (a dialog included) and popups such as the context
+  // menu take the focus only for a while: the focus has not moved to another control.
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+  if (OnExit) OnExit(reason);
+}
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+  setAutoDefault(false);
+  setDefault(false);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TButton::DropPressInProgress() {
+  dropPress_ = true;
+  // The press is delivered synchronously after the focus change that led here, so a
+  // zero timer only runs once that delivery is over.
+  QTimer::singleShot(0, this, [this] { dropPress_ = false; });
+}
+
+void TButton::mousePressEvent(QMouseEvent* event) {
+  if (dropPress_) {
+    dropPress_ = false;
+    event->accept();  // taken: the button is not down, so the release makes no click
+    return;
+  }
+  QPushButton::mousePressEvent(event);
+}
+
+TImage::TImage(QWidget* parent, int width, int height)
+    : QWidget(parent), width_(width), height_(height) {
+  setFixedSize(width, height);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+TCanvas& TImage::Canvas() {
+  if (!canvas_) {
+    picture_ = QImage(width_, height_, QImage::Format_RGB32);
+    picture_.fill(Qt::white);
+    canvas_ = std::make_unique<TCanvas>(&picture_);
+  }
+  update();  // drawing follows synchronously; the repaint comes from the event loop
+  return *canvas_;
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+  if (picture_.isNull()) return;
+  QPainter painter(this);
+  painter.drawImage(0, 0, picture_);
+}
+
+}  // namespace fit

@@ -1,0 +1,97 @@
+// The few controls the window is built from, each a thin Qt widget with the behaviour the
+// window relies on and nothing more.
+//
+//   TLabel      a caption that sizes itself to its text (SetCaption resizes)
+//   TStaticText one line of centred text
+//   TPanel      a flat container with a raised bevel one pixel wide
+//   TMemo       an editable text area: wraps at its width, no scroll bars, Enter starts a
+//               line, Tab moves the focus on; OnExit runs when the focus moves from it to
+//               another control of the window (not when the window loses activation nor
+//               when its context menu opens)
+//   TButton     a push button that is neither default nor cancel; DropPressInProgress()
+//               makes the mouse press being delivered produce no click
+//   TImage      shows a picture of its fixed size, created white on first use of its
+//               canvas and kept between drawings; its size never follows the window
+#pragma once
+
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "ui/canvas.h"
+#include "ui/memo_lines.h"
+
+namespace fit {
+
+class TLabel : public QLabel {
+ public:
+  explicit TLabel(QWidget* parent);
+  void SetCaption(const QString& caption);
+};
+
+class TStaticText : public QLabel {
+ public:
+  explicit TStaticText(QWidget* parent);
+};
+
+class TPanel : public QFrame {
+ public:
+  explicit TPanel(QWidget* parent);
+};
+
+class TMemo : public QPlainTextEdit {
+ public:
+  explicit TMemo(QWidget* parent);
+  TMemoLines& Lines() { return lines_; }
+
+  // Called with the reason of the focus change.
+  std::function<void(Qt::FocusReason)> OnExit;
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  TMemoLines lines_;
+};
+
+class TButton : public QPushButton {
+ public:
+  explicit TButton(QWidget* parent);
+
+  // A modal dialog opened while a press on this button was being delivered (before Qt
+  // hands the press to the button itself) takes that press away: it produces no click.
+  // Only the press now in delivery is dropped; the flag clears at the next event-loop turn.
+  void DropPressInProgress();
+  bool PressDropPending() const { return dropPress_; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  bool dropPress_ = false;
+};
+
+class TImage : public QWidget {
+ public:
+  TImage(QWidget* parent, int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  TCanvas& Canvas();  // creates the picture on first use; schedules a repaint
+  const QImage& Picture() const { return picture_; }  // null until first use
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int width_;
+  int height_;
+  QImage picture_;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+}  // namespace fit

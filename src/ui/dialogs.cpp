@@ -1,0 +1,60 @@
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "report/notice.h"
+
+namespace fit {
+namespace {
+
+// A message box placed in the middle of the screen rather than over its parent.
+class TScreenCentredBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);  // sizes the box and centres it over the parent
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+};
+
+void RunBox(const char* name, QMessageBox::Icon icon, const QString& title, const QString& text) {
+  TScreenCentredBox box(icon, title, text, QMessageBox::NoButton, QApplication::activeWindow());
+  box.setObjectName(QString::fromLatin1(name));
+  box.setTextFormat(Qt::PlainText);  // a data line is never read as markup
+  QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+}
+
+}  // namespace
+
+void ShowNoticeDialog(const QString& title, const QString& text) {
+  RunBox(kNoticeDialogName, QMessageBox::NoIcon, title, text);
+}
+
+void ShowErrorReportDialog(const QString& title, const QString& text) {
+  RunBox(kErrorReportDialogName, QMessageBox::Critical, title, text);
+}
+
+void InstallDialogs(const QString& title) {
+  SetNoticeSink([title](std::string_view text) {
+    ShowNoticeDialog(title, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  });
+  SetErrorReportSink([title](std::string_view text) {
+    ShowErrorReportDialog(title,
+                          QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  });
+}
+
+}  // namespace fit

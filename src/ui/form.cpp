@@ -1,0 +1,335 @@
+#include "ui/form.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QScreen>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/checked_arith.h"
+#include "core/least_squares.h"
+#include "core/point_order.h"
+#include "core/scaling.h"
+#include "report/notice.h"
+#include "text/format_text.h"
+#include "text/line_reader.h"
+#include "text/separators.h"
+#include "ui/normal_form.h"
+
+namespace fit {
+
+const char* const kReadMeLines[9] = {
+    "Find the best fit linear least squares  line for a given set of X,Y points. This is the "
+    "unique line which ",
+    "minimizes the sum of squares of the differences between  the Y value for each X point and "
+    "the Y ",
+    "value for the line at that X.  Whew!",
+    " ",
+    "New points may be pasted or entered in the data area a  at right.  Enter one X and one Y "
+    "value per ",
+    "line separated by at least one space character. ",
+    " ",
+    "The Calculate button generates the slope (M) and intercept (B) for the least squares "
+    "line  as ",
+    "defined by the equation y = Mx + B.  The input points and the best fit  line are "
+    "displayed below.",
+};
+
+namespace {
+
+constexpr int kClientWidth = 942;
+constexpr int kClientHeight = 578;
+constexpr int kCreditHeight = 22;
+
+QFont Arial(int pixelHeight, bool bold = false, bool underline = false) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  font.setUnderline(underline);
+  return font;
+}
+
+void SetTextColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+  QPalette p = w->palette();
+  p.setColor(role, colour);
+  w->setPalette(p);
+}
+
+QString FromUtf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The line without the characters of code 32 or less at either end.
+std::string_view Trimmed(const QByteArray& bytes) {
+  std::string_view s(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+  return s;
+}
+
+std::int32_t WrapNeg(std::int32_t a) {
+  return Low32(-static_cast<std::int64_t>(a));
+}
+std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
+  return Low32(static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b));
+}
+
+// The busy cursor for the length of a handler, lifted while a dialog is open so that the
+// dialog shows the ordinary pointer.
+class TBusyCursor {
+ public:
+  TBusyCursor() { Resume(); }
+  ~TBusyCursor() { Suspend(); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+  void Suspend() {
+    if (!on_) return;
+    QApplication::restoreOverrideCursor();
+    on_ = false;
+  }
+  void Resume() {
+    if (on_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    on_ = true;
+  }
+
+ private:
+  bool on_ = false;
+};
+
+// For the length of a handler: every notice first runs `before` (bring the window up to
+// date, lift the busy cursor), then goes to the sink that was installed, then runs
+// `after`. The previous sink is back in place when the hook ends.
+class TNoticeHook {
+ public:
+  TNoticeHook(std::function<void()> before, std::function<void()> after)
+      : before_(std::move(before)), after_(std::move(after)) {
+    previous_ = SetNoticeSink([this](std::string_view text) { Show(text); });
+  }
+  ~TNoticeHook() { SetNoticeSink(std::move(previous_)); }
+  TNoticeHook(const TNoticeHook&) = delete;
+  TNoticeHook& operator=(const TNoticeHook&) = delete;
+
+  int Shown() const { return shown_; }
+
+ private:
+  void Show(std::string_view text) {
+    before_();
+    ++shown_;
+    if (previous_) {
+      previous_(text);
+    } else {  // the default sink: one line on standard error
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      std::fputc('\n', stderr);
+    }
+    after_();
+  }
+
+  std::function<void()> before_;
+  std::function<void()> after_;
+  TextSink previous_;
+  int shown_ = 0;
+};
+
+// Pending rewrites of the data area are applied however the handler ends.
+class TBatch {
+ public:
+  explicit TBatch(TMemoLines& lines) : lines_(lines) { lines_.BeginBatch(); }
+  ~TBatch() { lines_.EndBatch(); }
+  TBatch(const TBatch&) = delete;
+  TBatch& operator=(const TBatch&) = delete;
+
+ private:
+  TMemoLines& lines_;
+};
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  setWindowTitle(QStringLiteral("Linear Least Squares"));
+  setFont(Arial(11));
+  setAutoFillBackground(true);
+
+  StaticText1 = new TStaticText(this);
+  StaticText1->setFont(Arial(15, true, true));
+  SetTextColour(StaticText1, QPalette::WindowText, QColor(0, 0, 255));
+  StaticText1->setCursor(Qt::PointingHandCursor);
+  StaticText1->setText(QStringLiteral("LineFit: straight-line fit by linear least squares"));
+
+  Panel1 = new TPanel(this);
+
+  Image1 = new TImage(Panel1, 659, 271);
+  Image1->move(35, 216);
+
+  Label1 = new TLabel(Panel1);
+  Label1->setFont(Arial(16));
+  Label1->move(752, 24);
+  Label1->SetCaption(QStringLiteral("  X      Y"));
+
+  EquationLbl = new TLabel(Panel1);
+  EquationLbl->setFont(Arial(19));
+  SetTextColour(EquationLbl, QPalette::WindowText, QColor(255, 0, 0));
+  EquationLbl->move(48, 496);
+  EquationLbl->SetCaption(QStringLiteral("Best fit line:  y = Mx + B"));
+
+  RLbl = new TLabel(Panel1);
+  RLbl->setFont(Arial(16));
+  RLbl->move(48, 528);
+  RLbl->SetCaption(QStringLiteral("Corelation Coefficient (R)"));
+
+  R2Lbl = new TLabel(Panel1);
+  R2Lbl->setFont(Arial(16));
+  R2Lbl->move(464, 528);
+  R2Lbl->SetCaption(QStringLiteral("R Squared"));
+
+  Memo5 = new TMemo(Panel1);
+  Memo5->setFont(Arial(15));
+  SetTextColour(Memo5, QPalette::Base, QColor(0xFF, 0xFF, 0xDD));
+  Memo5->setGeometry(28, 32, 661, 177);
+  {
+    QStringList lines;
+    for (const char* line : kReadMeLines) lines << QString::fromLatin1(line);
+    Memo5->setPlainText(lines.join(QLatin1Char('\n')));
+  }
+
+  Memo1 = new TMemo(Panel1);
+  Memo1->setFont(Arial(16));
+  Memo1->setGeometry(726, 50, 162, 415);
+  Memo1->setPlainText(QStringLiteral("Memo1"));  // the design text, which FormCreate clears
+  Memo1->OnExit = [this](Qt::FocusReason reason) { RunEventHandler([&] { Memo1Exit(reason); }); };
+
+  CalcBtn = new TButton(Panel1);
+  CalcBtn->setFont(Arial(16, true));
+  SetTextColour(CalcBtn, QPalette::ButtonText, QColor(255, 0, 0));
+  CalcBtn->setText(QStringLiteral("Calculate best fit line"));
+  CalcBtn->setGeometry(720, 480, 201, 25);
+  connect(CalcBtn, &QPushButton::clicked, this,
+          [this] { RunEventHandler([this] { CalcBtnClick(); }); });
+
+  QWidget::setTabOrder(Memo5, Memo1);
+  QWidget::setTabOrder(Memo1, CalcBtn);
+
+  // The client area, centred on the screen.
+  QRect client(0, 0, kClientWidth, kClientHeight);
+  if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+    client.moveCenter(s->availableGeometry().center());
+  setGeometry(client);
+
+  Memo5->setFocus();
+  RunEventHandler([this] { FormCreate(); });
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int w = width(), h = height();
+  StaticText1->setGeometry(0, h - kCreditHeight, w, kCreditHeight);
+  Panel1->setGeometry(0, 0, w, h - kCreditHeight);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) LoadSeparators();
+  QWidget::changeEvent(event);
+}
+
+void TForm1::FormCreate() {
+  TMemoLines& lines = Memo1->Lines();
+  lines.Clear();
+  Points.resize(5);
+  for (std::size_t i = 0; i < 5; ++i) {
+    Points[i] = {StartX[i], StartY[i]};
+    lines.Add(FromUtf8(NormalForm(Points[i].X, Points[i].Y)));
+  }
+}
+
+void TForm1::Memo1Exit(Qt::FocusReason reason) {
+  TBusyCursor busy;
+  TMemoLines& lines = Memo1->Lines();
+  // What the user sees behind a notice is the data area as far as the handler got.
+  TNoticeHook hook(
+      [&] {
+        lines.Flush();
+        busy.Suspend();
+      },
+      [&] { busy.Resume(); });
+  {
+    TBatch batch(lines);
+    const int count = lines.Count();
+    Points.resize(static_cast<std::size_t>(count));
+    std::size_t k = 0;
+    for (int j = 0; j < count; ++j) {
+      const QString original = lines.Line(j);
+      const QByteArray bytes = original.toUtf8();
+      const std::string_view line = Trimmed(bytes);
+      long double x = 0.0L, y = 0.0L;
+      const int p = GetNextNumber(line, 1, x);
+      if (p > 0) {
+        Points[k].X = x;
+        const int q = GetNextNumber(line, p, y);
+        if (q > 0) {
+          Points[k].Y = y;
+          lines.Replace(j, FromUtf8(NormalForm(Points[k].X, Points[k].Y)));
+          ++k;
+        }
+      } else if (p < 0) {
+        lines.Replace(j, QStringLiteral("Err. ") + original);
+      }
+    }
+    Points.resize(k);
+  }
+  SortPointsByX(Points);
+
+  // A modal dialog takes the press that moved the focus: the button is not pressed, and
+  // the next click calculates at once.
+  if (reason == Qt::MouseFocusReason && hook.Shown() > 0 && focusWidget() == CalcBtn)
+    CalcBtn->DropPressInProgress();
+}
+
+void TForm1::CalcBtnClick() {
+  TBusyCursor busy;
+  TNoticeHook hook([&] { busy.Suspend(); }, [&] { busy.Resume(); });
+
+  long double M = 0.0L, B = 0.0L, R = 0.0L;
+  LeastSquares(Points, M, B, R);
+
+  const std::int32_t width = Image1->Width(), height = Image1->Height();
+  TScaling scaling;
+  ComputeScaling(Points, width, height, ScreenPoints, scaling);
+
+  TCanvas& canvas = Image1->Canvas();
+  canvas.Rectangle(0, 0, width, height);
+  canvas.Brush.Color = Qt::black;
+  canvas.EllipseAtEach(ScreenPoints, 4);
+  canvas.Brush.Color = Qt::white;
+  canvas.Pen.Color = QColor(255, 0, 0);
+  canvas.Pen.Width = 3;
+
+  const long double xLeft =
+      CheckedDiv(static_cast<long double>(WrapNeg(scaling.XOffset)), scaling.XScale);
+  const long double yLeft = CheckedAdd(CheckedMul(M, xLeft), B);
+  const TPoint left = ToScreen(scaling, xLeft, yLeft);
+  canvas.MoveTo(left.X, left.Y);
+  const long double xRight =
+      CheckedDiv(static_cast<long double>(WrapSub(width, scaling.XOffset)), scaling.XScale);
+  const long double yRight = CheckedAdd(CheckedMul(M, xRight), B);
+  const TPoint right = ToScreen(scaling, xRight, yRight);
+  canvas.LineTo(right.X, right.Y);
+
+  canvas.Pen.Color = Qt::black;
+  canvas.Pen.Width = 1;
+
+  const char* sign = B >= 0.0L ? "+" : "-";
+  EquationLbl->SetCaption(
+      FromUtf8(FormatText("Best fit line Y=%6.1fX %s %6.1f", {M, sign, std::fabs(B)})));
+  RLbl->SetCaption(FromUtf8(FormatText("Correlation Coefficient (R)= %6.4f", {R})));
+  R2Lbl->SetCaption(FromUtf8(FormatText("R Squared = %6.4f", {CheckedMul(R, R)})));
+}
+
+}  // namespace fit

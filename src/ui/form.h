@@ -1,0 +1,61 @@
+// The program's one window: the read-me, the data area, the calculate button, the plot
+// and the three result labels.
+//
+// Start-up: the data area holds the five built-in points in normal form
+//   "   1.0,   2.1" "   2.0,   3.9" "   3.0,   6.1" "   4.0,   7.9" "   5.0,  11.0"
+// and Points the same five points; the keyboard focus is in the read-me.
+//
+// Memo1Exit (the focus leaves the data area for another control) rebuilds Points from the
+// data area's lines, rewrites each accepted line in normal form, puts "Err. " before a line
+// whose X is not a number, and sorts Points by X; the lines keep their order. A press on
+// the button that moved the focus here and led to a notice produces no click.
+//
+// CalcBtnClick fits Points and draws frame, dots and the fitted line into Image1; with the
+// built-in points the captions become
+//   "Best fit line Y=   2.2X -    0.3"  "Correlation Coefficient (R)= 0.9946"
+//   "R Squared = 0.9893"
+// An arithmetic error ends either handler where it occurs (what was done stays) and is
+// reported once, after the handler, by the error report.
+#pragma once
+
+#include <QWidget>
+
+#include "core/points.h"
+#include "ui/controls.h"
+
+namespace fit {
+
+class TForm1 : public QWidget {
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+
+  // The controls, in the order the window creates them.
+  TStaticText* StaticText1;
+  TPanel* Panel1;
+  TImage* Image1;
+  TLabel* Label1;
+  TLabel* EquationLbl;
+  TLabel* RLbl;
+  TLabel* R2Lbl;
+  TMemo* Memo5;
+  TMemo* Memo1;
+  TButton* CalcBtn;
+
+  TRealPointArray Points;
+  TPointArray ScreenPoints;  // the pixels of the last plot
+
+  // The handlers; each may throw EArithError. The window calls them inside one guard
+  // that reports the error, so no exception reaches Qt.
+  void FormCreate();
+  void Memo1Exit(Qt::FocusReason reason);
+  void CalcBtnClick();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+};
+
+// The nine lines of the read-me area, each exactly as shown (several end with a blank).
+extern const char* const kReadMeLines[9];
+
+}  // namespace fit
