@@ -1,11 +1,15 @@
 #include "core/point_order.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "core/extended.h"
 
 // How the exchange procedure orders a group of equal X, without running it.
 //
@@ -53,7 +57,7 @@ class TFenwick {
     return sum;
   }
 
-  // The position of the k-th set position, k >= 1 and at most the number set.
+  // The k-th set position (0-based), 1 <= k <= the number set.
   std::size_t FindKth(Index k) const {
     std::size_t pos = 0;
     std::size_t step = 1;
@@ -64,7 +68,7 @@ class TFenwick {
         k -= tree_[pos];
       }
     }
-    return pos;  // 0-based: the 1-based answer is pos + 1
+    return pos;
   }
 
   void Resize(std::size_t n) { tree_.assign(n + 1, 0); }
@@ -73,32 +77,93 @@ class TFenwick {
   std::vector<Index> tree_;
 };
 
-struct TKeyed {
-  long double X;
-  Index Position;
+// A set of positions 0..n-1 that only grows: one bit per position and a Fenwick tree of
+// the 64-bit words' counts, which stays small enough to live in the first-level cache.
+class TPositionSet {
+ public:
+  explicit TPositionSet(std::size_t n) : bits_((n + 63) / 64, 0), words_((n + 63) / 64) {}
+
+  void Insert(std::size_t pos) {
+    bits_[pos / 64] |= std::uint64_t{1} << (pos % 64);
+    words_.Add(pos / 64, 1);
+  }
+
+  Index CountBelow(std::size_t pos) const {
+    const std::uint64_t below = (std::uint64_t{1} << (pos % 64)) - 1;
+    return words_.CountBelow(pos / 64) + static_cast<Index>(std::popcount(bits_[pos / 64] & below));
+  }
+
+ private:
+  std::vector<std::uint64_t> bits_;
+  TFenwick words_;
 };
+
+// X as an 80-bit unsigned number that orders as `<` orders the reals: equal keys for equal
+// values (both zeros give the key of +0), for every value that is ordered with itself.
+struct TKeyed {
+  std::uint64_t Low;
+  Index Position;
+  std::uint16_t High;
+};
+
+TKeyed KeyOf(long double x, Index position) {
+  if (x == 0.0L) return {0, position, 0x8000};
+  ExtendedBits bits = ExtendedBits::Of(x);
+  // A pseudo-denormal (exponent field 0 with the integer bit set) has the value of the
+  // same significand with exponent field 1.
+  if (bits.ExponentField == 0 && (bits.Significand & ExtendedBits::kIntegerBit) != 0)
+    bits.ExponentField = 1;
+  if (!bits.Sign)
+    return {bits.Significand, position, static_cast<std::uint16_t>(0x8000 | bits.ExponentField)};
+  return {~bits.Significand, position, static_cast<std::uint16_t>(0x7FFF - bits.ExponentField)};
+}
+
+bool SameX(const TKeyed& a, const TKeyed& b) {
+  return a.High == b.High && a.Low == b.Low;
+}
+
+// Sorts by key, equal keys by position. keyed starts in position order, so a stable
+// least-significant-digit radix sort over the 10 key bytes keeps that order within equal
+// keys; a byte that is the same in every key needs no pass.
+void SortByKey(std::vector<TKeyed>& keyed) {
+  constexpr int kBytes = 10;
+  auto byteOf = [](const TKeyed& k, int b) -> unsigned {
+    return b < 8 ? static_cast<unsigned>(k.Low >> (8 * b)) & 0xFF
+                 : static_cast<unsigned>(k.High >> (8 * (b - 8))) & 0xFF;
+  };
+  std::vector<std::array<std::size_t, 256>> counts(kBytes);
+  for (auto& c : counts) c.fill(0);
+  for (const TKeyed& k : keyed)
+    for (int b = 0; b < kBytes; ++b) ++counts[b][byteOf(k, b)];
+
+  std::vector<TKeyed> buffer(keyed.size());
+  for (int b = 0; b < kBytes; ++b) {
+    std::array<std::size_t, 256>& c = counts[b];
+    if (std::find(c.begin(), c.end(), keyed.size()) != c.end()) continue;
+    std::size_t start = 0;
+    for (std::size_t& count : c) start += std::exchange(count, start);
+    for (const TKeyed& k : keyed) buffer[c[byteOf(k, b)]++] = k;
+    keyed.swap(buffer);
+  }
+}
 
 // Where each point goes: result[i] is the original index of the point that ends at i.
 // Every X must be ordered (no NaN).
 std::vector<Index> ExchangeOrder(const TRealPointArray& points) {
   const std::size_t n = points.size();
   std::vector<TKeyed> keyed(n);
-  for (std::size_t i = 0; i < n; ++i) keyed[i] = {points[i].X, static_cast<Index>(i)};
-  std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
-    if (a.X < b.X) return true;
-    if (b.X < a.X) return false;
-    return a.Position < b.Position;
-  });
+  for (std::size_t i = 0; i < n; ++i) keyed[i] = KeyOf(points[i].X, static_cast<Index>(i));
+  SortByKey(keyed);
 
   std::vector<Index> result(n);
-  TFenwick smaller(n);  // positions of the points already placed, all with smaller X
+  TPositionSet smaller(n);  // positions of the points already placed, all with smaller X
   Index placed = 0;
   TFenwick freeSlots(0);
   std::vector<Index> countBelow, insertAt, slots;
 
   for (std::size_t first = 0; first < n;) {
     std::size_t last = first + 1;
-    while (last < n && !(keyed[first].X < keyed[last].X)) ++last;
+    while (last < n && SameX(keyed[first], keyed[last])) ++last;
     const std::size_t m = last - first;
 
     if (m == 1) {
@@ -133,7 +198,7 @@ std::vector<Index> ExchangeOrder(const TRealPointArray& points) {
       for (std::size_t i = 0; i < m; ++i) result[first + i] = slots[(head + i) % m];
     }
 
-    for (std::size_t t = first; t < last; ++t) smaller.Add(keyed[t].Position, 1);
+    for (std::size_t t = first; t < last; ++t) smaller.Insert(keyed[t].Position);
     placed += static_cast<Index>(m);
     first = last;
   }

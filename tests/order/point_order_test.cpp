@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@
 #include "core/extended.h"
 
 namespace fit {
+
+// Readable failure output: the bits as sign, exponent field and significand in hex.
+void PrintTo(const ExtendedBits& b, std::ostream* os) {
+  *os << (b.Sign ? '-' : '+') << std::hex << b.ExponentField << ':' << b.Significand << std::dec;
+}
+
 namespace {
 
 // Each point carries its original index in Y, so the result shows the permutation.
@@ -36,6 +43,10 @@ std::vector<ExtendedBits> XBits(const TRealPointArray& points) {
 
 const long double kNaN = std::numeric_limits<long double>::quiet_NaN();
 const long double kInf = std::numeric_limits<long double>::infinity();
+// Encodings the number reader never produces: the value 0x1p-16382 with exponent field 0,
+// and a significand without its integer bit, which the FPU does not order.
+const long double kPseudoDenormal = ExtendedBits{false, 0, ExtendedBits::kIntegerBit}.Value();
+const long double kUnnormal = ExtendedBits{true, 0x3FFF, 0x4000000000000000}.Value();
 
 struct TOrderRow {
   const char* name;
@@ -57,6 +68,8 @@ const TOrderRow kRows[] = {
     {"one point", {42}, {0}},
     {"NaN stays where it is", {2, kNaN, 1}, {2, 1, 0}},
     {"all NaN", {kNaN, kNaN}, {0, 1}},
+    {"pseudo-denormal is the smallest normal", {kPseudoDenormal, 0x1p-16382L, 0}, {2, 1, 0}},
+    {"unnormal stays like NaN", {1, kUnnormal, 0}, {2, 1, 0}},
 };
 
 TEST(PointOrder, HandMadeRowsBothWays) {
@@ -74,8 +87,11 @@ TEST(PointOrder, HandMadeRowsBothWays) {
 // Lists drawn from a few values, so that groups of equal X are large and interleaved with
 // smaller values, the case where the procedure's order is not the stable one.
 std::vector<long double> RandomTies(std::mt19937_64& rng, std::size_t length, bool withNaN) {
-  static const long double kPool[] = {-0.0L, 0.0L, 1.0L,   -1.0L, 0.1L, 2.5L, 0x1p-16445L,
-                                      -kInf, kInf, 1e300L, -3.0L, 4.0L, 0.2L, 9.0L};
+  // Besides ordinary values: the smallest normal together with a pseudo-denormal of the
+  // same value (one group of two encodings), and an unnormal, which compares unordered.
+  static const long double kPool[] = {-0.0L, 0.0L, 1.0L,        -1.0L,           0.1L,     2.5L,
+                                      -kInf, kInf, 0x1p-16445L, 1e300L,          -3.0L,    4.0L,
+                                      0.2L,  9.0L, 0x1p-16382L, kPseudoDenormal, kUnnormal};
   constexpr std::size_t kPoolSize = std::size(kPool);
   const std::size_t distinct = std::uniform_int_distribution<std::size_t>(1, 6)(rng);
   std::vector<long double> values;
