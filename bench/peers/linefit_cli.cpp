@@ -1,0 +1,95 @@
+// The program's reading and fitting path without the window, as one command, so that it
+// can be timed as a whole process against other tools on the same file:
+//
+//   linefit_cli FILE          each line trimmed, X and Y read as the data area reads them,
+//                             bad lines skipped, then the fit of all accepted points
+//   linefit_cli --sort FILE   the same, with the points sorted by X first, as the window
+//                             does before it calculates (the sums' last bits may differ)
+//
+// Prints the number of points, the number of notices (bad numbers and the fit's own
+// message, counted, not shown), then M, B and R. The separators are "." and ",", whatever
+// the locale. Exit status 1 on an unreadable file, 2 on an arithmetic error.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "core/least_squares.h"
+#include "core/point_order.h"
+#include "core/points.h"
+#include "report/arith_error.h"
+#include "report/notice.h"
+#include "text/line_reader.h"
+
+namespace {
+
+bool ReadFile(const char* path, std::string& text) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  char buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  return ok;
+}
+
+std::string_view Trimmed(std::string_view line) {
+  std::size_t first = 0, last = line.size();
+  while (first < last && static_cast<unsigned char>(line[first]) <= 32) ++first;
+  while (last > first && static_cast<unsigned char>(line[last - 1]) <= 32) --last;
+  return line.substr(first, last - first);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool sort = false;
+  const char* path = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--sort") == 0)
+      sort = true;
+    else
+      path = argv[i];
+  }
+  if (path == nullptr) {
+    std::fprintf(stderr, "usage: linefit_cli [--sort] FILE\n");
+    return 1;
+  }
+  std::string text;
+  if (!ReadFile(path, text)) {
+    std::fprintf(stderr, "linefit_cli: cannot read %s\n", path);
+    return 1;
+  }
+
+  long notices = 0;
+  fit::SetNoticeSink([&notices](std::string_view) { ++notices; });
+
+  fit::TRealPointArray points;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const char* newline =
+        static_cast<const char*>(std::memchr(text.data() + begin, '\n', text.size() - begin));
+    const std::size_t end = newline == nullptr ? text.size() : newline - text.data();
+    const std::string_view line = Trimmed(std::string_view(text).substr(begin, end - begin));
+    begin = end + 1;
+
+    long double x, y;
+    const int p = fit::GetNextNumber(line, 1, x);
+    if (p <= 0) continue;
+    if (fit::GetNextNumber(line, p, y) > 0) points.push_back({x, y});
+  }
+
+  try {
+    if (sort) fit::SortPointsByX(points);
+    long double M, B, R;
+    fit::LeastSquares(points, M, B, R);
+    std::printf("points %zu notices %ld\nM = %.21Lg\nB = %.21Lg\nR = %.21Lg\n", points.size(),
+                notices, M, B, R);
+  } catch (const fit::EArithError& error) {
+    std::printf("points %zu notices %ld\narithmetic error: %s\n", points.size(), notices,
+                error.what());
+    return 2;
+  }
+  return 0;
+}
