@@ -3,10 +3,12 @@
 //
 // Input: one byte choosing the decimal separator, two values (any bit patterns), a width
 // and a count byte, an integer, then a text.
-// Checks: each number's text has one of the documented forms (blanks in front up to the
-// width; INF, -INF, NAN by the bit pattern; fixed with exactly d decimals and no leading
-// zeros; scientific for 10^18 and beyond); at most 18 significant digits; a minus sign
-// only on a negative value whose text has a non-zero digit; a normal value's text reads
+// Checks: the decimal record for 0, 1, 4, 18 and `count` decimals (at most 18 digits, no
+// trailing '0', first digit non-zero, no digit beyond the d-th decimal, infinity and NaN
+// by the bit pattern, negative only with digits); each number's text has one of the documented
+// forms (blanks in front up to the width; INF, -INF, NAN by the bit pattern; fixed with exactly d
+// decimals and no leading zeros; scientific for 10^18 and beyond); at most 18 significant digits; a
+// minus sign only on a negative value whose text has a non-zero digit; a normal value's text reads
 // back within half a unit of its last decimal (plus the 18-digit rounding); each system
 // pattern is the concatenation of its parts.
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "fuzz_input.h"
+#include "text/decimal_record.h"
 #include "text/format_text.h"
 #include "text/parse_real.h"
 #include "text/separators.h"
@@ -25,6 +28,43 @@ using fit::fuzz::Hex;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// The decimal record of v for d decimals.
+void CheckRecord(long double v, int d) {
+  const fit::DecimalRecord r = fit::RealToDecimal(v, d);
+  const std::string vs = Hex(v);
+  const std::string_view digits = r.DigitString();
+  FUZZ_CHECK(r.DigitCount <= 18, "value %s d %d: %d digits", vs.c_str(), d, r.DigitCount);
+  for (char c : digits) FUZZ_CHECK(IsDigit(c), "value %s d %d: digit 0x%02x", vs.c_str(), d, c);
+  if (!digits.empty()) {
+    FUZZ_CHECK(digits.front() != '0' && digits.back() != '0', "value %s d %d: digits %.*s",
+               vs.c_str(), d, static_cast<int>(digits.size()), digits.data());
+  }
+  const ExtendedBits b = ExtendedBits::Of(v);
+  if (b.ExponentField == ExtendedBits::kMaxExponentField) {
+    const bool inf =
+        b.Significand == ExtendedBits::kIntegerBit || !(b.Significand & ExtendedBits::kIntegerBit);
+    FUZZ_CHECK(digits.empty() &&
+                   (inf ? r.IsInfinity() && r.IsNegative == b.Sign : r.IsNaN() && !r.IsNegative),
+               "value %s: exponent %d negative %d", vs.c_str(), r.DecimalExponent, r.IsNegative);
+    return;
+  }
+  FUZZ_CHECK(!r.IsInfinity() && !r.IsNaN(), "value %s: a finite value marked %d", vs.c_str(),
+             r.DecimalExponent);
+  FUZZ_CHECK(!r.IsNegative || (b.Sign && !digits.empty()), "value %s d %d: negative record",
+             vs.c_str(), d);
+  if (digits.empty())
+    FUZZ_CHECK(r.DecimalExponent == 0 || r.DecimalExponent == -d,
+               "value %s d %d: zero record with exponent %d", vs.c_str(), d, r.DecimalExponent);
+  if (b.ExponentField == 0)
+    FUZZ_CHECK(digits.empty() && r.DecimalExponent == 0, "value %s: zero or denormal gives %.*s",
+               vs.c_str(), static_cast<int>(digits.size()), digits.data());
+  // A digit at or after the d-th decimal would have been rounded away.
+  if (!digits.empty())
+    FUZZ_CHECK(static_cast<int>(digits.size()) - r.DecimalExponent <= d,
+               "value %s d %d: %zu digits with exponent %d", vs.c_str(), d, digits.size(),
+               r.DecimalExponent);
 }
 
 // The text of one fixed directive with `d` decimals and width `w` for the value v.
@@ -130,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   try {
     for (long double v : {x, y}) {
+      for (int d : {0, 1, 4, 18, count % 19}) CheckRecord(v, d);
       CheckNumberText(fit::FormatText("%6.1f", {v}), v, 1, 6, sep);
       CheckNumberText(fit::FormatText("%6.4f", {v}), v, 4, 6, sep);
       const std::string directive = "%" + std::to_string(width) + "." + std::to_string(count) + "f";

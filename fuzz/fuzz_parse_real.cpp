@@ -4,7 +4,8 @@
 // floating-point flags to leave set before the call, then the text.
 // Checks: no exception; success gives a finite value; the same text read twice gives the
 // same bits; ParseRealOrDefault agrees; the text ends at its first NUL; blanks around the
-// text change nothing; no floating-point flag newly set, both control words unchanged.
+// text change nothing (unless the blank is the decimal separator); no floating-point flag
+// newly set, both control words unchanged.
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -91,7 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(SameOutcome(Parse(std::string_view(text).substr(0, nul), 0), first),
                "text after the NUL at %zu was read", nul);
   }
-  FUZZ_CHECK(SameOutcome(Parse("  " + text.substr(0, nul) + "  ", 0), first),
-             "surrounding blanks change the result");
+  // (Unless the blank is the decimal separator: then "+" is invalid but " + " reads 0.)
+  if (fit::Separators().Decimal != " ") {
+    FUZZ_CHECK(SameOutcome(Parse("  " + text.substr(0, nul) + "  ", 0), first),
+               "surrounding blanks change the result");
+  }
   return 0;
 }
