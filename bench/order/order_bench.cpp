@@ -4,8 +4,10 @@
 //
 //   build/<dir>/bench/order/order_bench            all sizes (the procedure at 10^5 takes
 //                                                  several seconds per list shape)
-//   order_bench --benchmark_filter=/1000$          one size only
+//   order_bench --benchmark_filter=/1000/          one size only
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -88,6 +90,7 @@ void BM_Sort(benchmark::State& state, Shape shape, std::string key) {
 // Keeps each run's time per iteration for the table.
 class TRecorder : public benchmark::ConsoleReporter {
  public:
+  TRecorder() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && !run.error_occurred)
