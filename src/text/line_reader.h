@@ -9,7 +9,7 @@
 // blank or equals the decimal separator, nothing is removed.
 // With the separators "." and "," (| marks a blank):
 //   "3|4|5"     from 1 -> 3, value 3;    from 3 -> 5, value 4
-//   "1.0,|||2.1" from 1 -> 6, value 1.0; from 6 -> 10, value 2.1
+//   "1.0,|||2.1" from 1 -> 6, value 1.0; from 6 -> 12, value 2.1
 //   "1,234,567|8" from 1 -> 11, value 1234567; from 11 -> 13, value 8
 //   "||5"       from 1 -> 5, value 5
 //   "", "|||"   from 1 -> 0, value unchanged
@@ -19,7 +19,7 @@
 //   ","         from 1 -> -1, empty token, position 3
 //   "1E300"     from 1 -> -1: it reads as exactly NotANumberMark
 // With the thousands separator "|" (or equal to the decimal separator), nothing is removed:
-//   "12|34"     from 1 -> 4, value 12; from 4 -> 6, value 34
+//   "12|34"     from 1 -> 4, value 12; from 4 -> 7, value 34
 #pragma once
 
 #include <string_view>

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "text/decimal_record.h"
+#include "text_test_support.h"
+
+namespace fit {
+namespace {
+
+using testing::FromBits;
+
+struct Row {
+  long double value;
+  int decimals;
+  int exponent;
+  bool negative;
+  const char* digits;
+};
+
+TEST(RealToDecimal, Records) {
+  constexpr long double kInf = std::numeric_limits<long double>::infinity();
+  const Row rows[] = {
+      {0.25L, 1, 0, false, "3"},
+      {0.35L, 1, 0, false, "4"},
+      {0.35L, 18, 0, false, "35"},  // 18 digits: 350000000000000000, exactly the half
+      {-0.05L, 1, 0, true, "1"},
+      {-0.04L, 1, -1, false, ""},  // the zero record of step 10 keeps exponent -d
+      {-0.04L, 0, 0, false, ""},   // k < 0: the plain zero record
+      {0.04L, 2, -1, false, "4"},
+      {9.95L, 1, 2, false, "1"},  // 10.0: the carry passes the first digit
+      {0.99995L, 4, 1, false, "1"},
+      {123.456L, 18, 3, false, "123456"},
+      {5877666957641366.14501953125L, 18, 16, false, "587766695764136614"},
+      {1E20L, 1, 21, false, "1"},
+      {999999999999999999.5L, 1, 19, false, "1"},  // N reaches 10^18 and is divided
+      {15.0L, 0, 2, false, "15"},                  // D estimated 1, corrected to 2
+      {8.0L, 0, 1, false, "8"},
+      {0.0L, 5, 0, false, ""},
+      {-0.0L, 5, 0, false, ""},
+      {std::numeric_limits<long double>::denorm_min(), 18, 0, false, ""},
+      {std::numeric_limits<long double>::min(), 18, 0, false, ""},  // 3.4E-4932: k < 0
+      // The largest value, 1.18973149535723176502E4932: the rule's 18th digit is 6.
+      {std::numeric_limits<long double>::max(), 0, 4933, false, "118973149535723176"},
+      {-std::numeric_limits<long double>::max(), 18, 4933, true, "118973149535723176"},
+      {kInf, 1, DecimalRecord::kInfinity, false, ""},
+      {-kInf, 1, DecimalRecord::kInfinity, true, ""},
+      {-std::numeric_limits<long double>::quiet_NaN(), 1, DecimalRecord::kNaN, false, ""},
+      // Exponent field all ones: the significand 2^63 or a clear integer bit is infinity.
+      {FromBits(true, 0x7FFF, 0x4000000000000000ULL), 1, DecimalRecord::kInfinity, true, ""},
+      {FromBits(true, 0x7FFF, 0xC000000000000000ULL), 1, DecimalRecord::kNaN, false, ""},
+  };
+  for (const Row& row : rows) {
+    const DecimalRecord r = RealToDecimal(row.value, row.decimals);
+    const std::string where = testing::Hex(row.value) + " d=" + std::to_string(row.decimals);
+    EXPECT_EQ(r.DecimalExponent, row.exponent) << where;
+    EXPECT_EQ(r.IsNegative, row.negative) << where;
+    EXPECT_EQ(r.DigitString(), row.digits) << where;
+  }
+}
+
+// The 18-digit string comes from two roundings (the scaling to extended, then to an
+// integer), not from the exact value: 5877666957641366.14501953125 has the correct
+// 18 digits 587766695764136615, the rule gives ...614.
+TEST(RealToDecimal, EighteenDigitsAfterTwoRoundings) {
+  const long double v = 5877666957641366.14501953125L;
+  EXPECT_EQ(RealToDecimal(v, 18).DigitString(), "587766695764136614");
+  EXPECT_EQ(RealToDecimal(v, 1).DigitString(), "58776669576413661");
+}
+
+TEST(RealToDecimal, DecimalsOutsideZeroToEighteenThrow) {
+  EXPECT_THROW(RealToDecimal(1.0L, -1), std::invalid_argument);
+  EXPECT_THROW(RealToDecimal(1.0L, 19), std::invalid_argument);
+  EXPECT_NO_THROW(RealToDecimal(1.0L, 18));
+}
+
+}  // namespace
+}  // namespace fit

@@ -1,0 +1,173 @@
+// The worked examples written in the headers of src/text, run as they stand there.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "text/decimal_record.h"
+#include "text/format_text.h"
+#include "text/line_reader.h"
+#include "text/parse_real.h"
+#include "text/power_of_ten.h"
+#include "text/separators.h"
+#include "text_test_support.h"
+
+namespace fit {
+namespace {
+
+using namespace std::string_view_literals;
+using testing::Hex;
+using HeaderExamples = testing::TextTest;
+
+constexpr long double kInf = std::numeric_limits<long double>::infinity();
+constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+
+TEST_F(HeaderExamples, Separators) {
+  SetSeparators({",", "."});
+  EXPECT_EQ(Separators().Decimal, ",");
+  EXPECT_NO_THROW(SetSeparators({"\u066B", ","}));
+  EXPECT_THROW(SetSeparators({"", ","}), std::invalid_argument);
+  EXPECT_TRUE(IsOneUtf8Character(","));
+  EXPECT_TRUE(IsOneUtf8Character("\xE2\x80\xAF"));
+  EXPECT_FALSE(IsOneUtf8Character(""));
+  EXPECT_FALSE(IsOneUtf8Character("ab"));
+  EXPECT_FALSE(IsOneUtf8Character("\xC0\xAE"));
+  // LoadSeparators under LC_ALL=C is in separators_test.cpp, with the environment restored.
+}
+
+TEST_F(HeaderExamples, PowerOfTen) {
+  EXPECT_EQ(ScaleByPowerOfTen(1.5L, 2), 150.0L);
+  EXPECT_EQ(ScaleByPowerOfTen(123456.0L, -3), 123.456L);
+  EXPECT_EQ(Hex(ScaleByPowerOfTen(1.0L, 300)), "43E3:BF21E44003ACDD2C");
+  EXPECT_EQ(ScaleByPowerOfTen(1.0L, 5120), kInf);
+  EXPECT_EQ(Hex(ScaleByPowerOfTen(1.0L, -5120)), Hex(0.0L));
+  EXPECT_EQ(Hex(ScaleByPowerOfTen(-0.0L, 0)), Hex(-0.0L));
+}
+
+TEST_F(HeaderExamples, ParseReal) {
+  const struct {
+    std::string_view text;
+    long double value;
+  } valid[] = {
+      {" 5 ", 5.0L},
+      {"5.", 5.0L},
+      {".5", 0.5L},
+      {"1e5", 100000.0L},
+      {"1E", 1.0L},
+      {"1E+", 1.0L},
+      {".", 0.0L},
+      {"+.", 0.0L},
+      {"-.", -0.0L},
+      {"-0", -0.0L},
+      {"1E-4999", 0.0L},
+      {"1E0500", ScaleByPowerOfTen(1.0L, 500)},
+      {"7\0x"sv, 7.0L},
+      {"1E300", NotANumberMark},
+      {"10E299", NotANumberMark},
+      {"0.1E301", NotANumberMark},
+      {"5877666957641366.145", 5877666957641366.14501953125L},
+  };
+  for (const auto& row : valid) {
+    long double value = 0;
+    EXPECT_TRUE(ParseReal(row.text, value)) << row.text;
+    EXPECT_EQ(Hex(value), Hex(row.value)) << row.text;
+  }
+  long double value = 0;
+  EXPECT_TRUE(ParseReal("1.00000000000000000000E300", value));
+  EXPECT_NE(Hex(value), Hex(NotANumberMark));
+  for (const char* text : {"", "   ", "+", "-", "E5", "\t5", "1 2", "- 5", "1E 5", "+-5", "1.5.2",
+                           "1E3.5", "1,5", "1E5000", "1E4999", "1.2E4932"})
+    EXPECT_FALSE(ParseReal(text, value)) << text;
+  EXPECT_EQ(ParseRealOrDefault("x", 3.0L), 3.0L);
+}
+
+TEST_F(HeaderExamples, DecimalRecord) {
+  const struct {
+    long double value;
+    int decimals;
+    int exponent;
+    bool negative;
+    const char* digits;
+  } rows[] = {
+      {0.25L, 1, 0, false, "3"},
+      {0.35L, 1, 0, false, "4"},
+      {-0.05L, 1, 0, true, "1"},
+      {-0.04L, 1, -1, false, ""},
+      {123.456L, 18, 3, false, "123456"},
+      {1E20L, 1, 21, false, "1"},
+      {0.0L, 1, 0, false, ""},
+      {std::numeric_limits<long double>::denorm_min(), 1, 0, false, ""},
+      {-kInf, 3, DecimalRecord::kInfinity, true, ""},
+      {kNaN, 3, DecimalRecord::kNaN, false, ""},
+  };
+  for (const auto& row : rows) {
+    const DecimalRecord r = RealToDecimal(row.value, row.decimals);
+    EXPECT_EQ(r.DecimalExponent, row.exponent) << Hex(row.value);
+    EXPECT_EQ(r.IsNegative, row.negative) << Hex(row.value);
+    EXPECT_EQ(r.DigitString(), row.digits) << Hex(row.value);
+  }
+}
+
+TEST_F(HeaderExamples, FormatText) {
+  EXPECT_EQ(FormatText("%6.1f", {0.25L}), "   0.3");
+  EXPECT_EQ(FormatText("%6.1f", {0.35L}), "   0.4");
+  EXPECT_EQ(FormatText("%6.1f", {9.95L}), "  10.0");
+  EXPECT_EQ(FormatText("%6.1f", {-0.04L}), "   0.0");
+  EXPECT_EQ(FormatText("%6.1f", {-0.05L}), "  -0.1");
+  EXPECT_EQ(FormatText("%6.2f", {0.125L}), "  0.13");
+  EXPECT_EQ(FormatText("%6.4f", {0.99995L}), "1.0000");
+  EXPECT_EQ(FormatText("%6.4f", {-0.99461L}), "-0.9946");
+  EXPECT_EQ(FormatText("%6.1f", {123456789012345678.0L}), "123456789012345678.0");
+  EXPECT_EQ(FormatText("%6.1f", {1E20L}), "  1E20");
+  EXPECT_EQ(FormatText("%6.4f", {1E20L}), "1E0020");
+  EXPECT_EQ(FormatText("%6.1f", {1.5E20L}), "1.5E20");
+  EXPECT_EQ(FormatText("%6.1f", {999999999999999999.5L}), "  1E18");
+  EXPECT_EQ(FormatText("%6.1f", {-kInf}), "  -INF");
+  EXPECT_EQ(FormatText("%6.1f", {kNaN}), "   NAN");
+  EXPECT_EQ(FormatText("%f", {1.0L}), "1.00");
+  EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1.0,   2.1");
+  EXPECT_EQ(FormatText("%s|%3s|%4d|%d", {"", "ab", -12, 7}), "| ab| -12|7");
+  EXPECT_THROW(FormatText("%d", {1.0L}), std::invalid_argument);
+  SetSeparators({",", "."});
+  EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1,0,   2,1");
+}
+
+TEST_F(HeaderExamples, LineReader) {
+  const auto read = [](std::string_view line, int from, long double expected) {
+    long double value = -1;
+    const int result = GetNextNumber(line, from, value);
+    EXPECT_EQ(value, expected) << line << " from " << from;
+    return result;
+  };
+  EXPECT_EQ(read("3 4 5", 1, 3.0L), 3);
+  EXPECT_EQ(read("3 4 5", 3, 4.0L), 5);
+  EXPECT_EQ(read("1.0,   2.1", 1, 1.0L), 6);
+  EXPECT_EQ(read("1.0,   2.1", 6, 2.1L), 12);
+  EXPECT_EQ(read("1,234,567 8", 1, 1234567.0L), 11);
+  EXPECT_EQ(read("1,234,567 8", 11, 8.0L), 13);
+  EXPECT_EQ(read("  5", 1, 5.0L), 5);
+  EXPECT_EQ(read("", 1, -1.0L), 0);
+  EXPECT_EQ(read("   ", 1, -1.0L), 0);
+  EXPECT_EQ(read("abc 5", 1, NotANumberMark), -1);
+  EXPECT_EQ(read("1\t2", 1, NotANumberMark), -1);
+  EXPECT_EQ(read(",", 1, NotANumberMark), -1);
+  EXPECT_EQ(read("1E300", 1, NotANumberMark), -1);
+  EXPECT_EQ(notices_,
+            (std::vector<std::string>{
+                "The string abc in position 5 of line abc 5 is not a valid number, line will "
+                "be ignored",
+                "The string 1\t2 in position 5 of line 1\t2 is not a valid number, line will be "
+                "ignored",
+                "The string  in position 3 of line , is not a valid number, line will be ignored",
+                "The string 1E300 in position 7 of line 1E300 is not a valid number, line will "
+                "be ignored"}));
+  SetSeparators({".", " "});
+  EXPECT_EQ(read("12 34", 1, 12.0L), 4);
+  EXPECT_EQ(read("12 34", 4, 34.0L), 7);
+}
+
+}  // namespace
+}  // namespace fit

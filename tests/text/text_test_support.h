@@ -1,0 +1,52 @@
+// Shared by the number text tests: fixed separators, a notice recorder, bit views.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/extended.h"
+#include "report/notice.h"
+#include "text/separators.h"
+
+namespace fit::testing {
+
+// "43E3:BF21E44003ACDD2C", with a leading '-' for a set sign bit: exact, and readable in a
+// failure message.
+inline std::string Hex(long double v) {
+  const ExtendedBits b = ExtendedBits::Of(v);
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%04X:%016llX", b.Sign ? "-" : "", b.ExponentField,
+                static_cast<unsigned long long>(b.Significand));
+  return text;
+}
+
+inline long double FromBits(bool sign, std::uint16_t exponent, std::uint64_t significand) {
+  return ExtendedBits{sign, exponent, significand}.Value();
+}
+
+// Every test runs with the separators "." and "," (never the machine's locale) and with
+// the notices recorded; both are restored afterwards.
+class TextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_separators_ = Separators();
+    SetSeparators({".", ","});
+    saved_sink_ = SetNoticeSink([this](std::string_view text) { notices_.emplace_back(text); });
+  }
+  void TearDown() override {
+    SetNoticeSink(saved_sink_);
+    SetSeparators(saved_separators_);
+  }
+
+  std::vector<std::string> notices_;
+
+ private:
+  TSeparators saved_separators_;
+  TextSink saved_sink_;
+};
+
+}  // namespace fit::testing
