@@ -37,6 +37,9 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);
   setFocusPolicy(Qt::StrongFocus);
+  // A narrow margin like the classic edit control's: the read-me's lines were broken by
+  // hand to fit the area's width.
+  document()->setDocumentMargin(2);
 }
 
 void TMemo::focusOutEvent(QFocusEvent* event) {

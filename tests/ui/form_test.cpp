@@ -1,0 +1,273 @@
+// The window as a user meets it: start-up, leaving the data area, the calculation, and the
+// dialogs, through real widgets, real focus changes and real mouse and key events.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <cmath>
+
+#include "core/points.h"
+#include "report/app_title.h"
+#include "ui/normal_form.h"
+#include "ui_support.h"
+
+namespace fit {
+namespace {
+
+using testing::ExitDataArea;
+using testing::ShownForm;
+using testing::TDialogCloser;
+using testing::TRealDialogs;
+using testing::TRecorder;
+using testing::TSeparatorsScope;
+
+// The document's lines joined by '\n', each exactly as stored (no conversion of U+00A0).
+QString Lines(TForm1& form) {
+  QStringList out;
+  for (QTextBlock b = form.Memo1->document()->begin(); b.isValid(); b = b.next()) out << b.text();
+  return out.join(QLatin1Char('\n'));
+}
+
+QString TestTitle() {
+  return QString::fromStdString(
+      ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+}
+
+QRgb Px(const TForm1& form, int x, int y) {
+  return form.Image1->Picture().pixel(x, y) & 0xFFFFFF;
+}
+constexpr QRgb kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000;
+
+TEST(Window, StartUpState) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  TForm1& f = *form;
+
+  EXPECT_EQ(f.windowTitle(), "Linear Least Squares");
+  EXPECT_EQ(f.EquationLbl->text(), "Best fit line:  y = Mx + B");
+  EXPECT_EQ(f.RLbl->text(), "Corelation Coefficient (R)");
+  EXPECT_EQ(f.R2Lbl->text(), "R Squared");
+  EXPECT_EQ(f.Label1->text(), "  X      Y");
+  EXPECT_EQ(f.CalcBtn->text(), "Calculate best fit line");
+  EXPECT_EQ(Lines(f), "   1.0,   2.1\n   2.0,   3.9\n   3.0,   6.1\n   4.0,   7.9\n   5.0,  11.0");
+  EXPECT_EQ(f.Memo1->Lines().Count(), 5);
+  ASSERT_EQ(f.Points.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(f.Points[i], (TRealPoint{StartX[i], StartY[i]}));
+  EXPECT_TRUE(f.ScreenPoints.empty());
+  EXPECT_TRUE(f.Image1->Picture().isNull()) << "the plot area is empty at start";
+
+  // The read-me, byte for byte, one typed line per block.
+  ASSERT_EQ(f.Memo5->Lines().Count(), 9);
+  for (int j = 0; j < 9; ++j) EXPECT_EQ(f.Memo5->Lines().Line(j).toStdString(), kReadMeLines[j]);
+
+  EXPECT_EQ(QApplication::focusWidget(), f.Memo5);
+  EXPECT_TRUE(recorder.Log.empty());
+}
+
+TEST(Window, LayoutFontsAndColours) {
+  auto form = ShownForm();
+  TForm1& f = *form;
+  EXPECT_EQ(f.size(), QSize(942, 578));
+  const QRect screen = f.screen()->availableGeometry();
+  EXPECT_LE((f.geometry().center() - screen.center()).manhattanLength(), 2) << "centred";
+
+  struct Row {
+    const char* name;
+    QWidget* w;
+    QRect rect;
+  };
+  const Row fixed[] = {
+      {"StaticText1", f.StaticText1, {0, 556, 942, 22}},
+      {"Panel1", f.Panel1, {0, 0, 942, 556}},
+      {"Image1", f.Image1, {35, 216, 659, 271}},
+      {"Memo5", f.Memo5, {28, 32, 661, 177}},
+      {"Memo1", f.Memo1, {726, 50, 162, 415}},
+      {"CalcBtn", f.CalcBtn, {720, 480, 201, 25}},
+  };
+  for (const Row& r : fixed) EXPECT_EQ(r.w->geometry(), r.rect) << r.name;
+
+  // Labels size to their captions: the positions are fixed, the sizes come from the font
+  // (Arial's metrics; a metric-compatible face gives the same heights, widths within a few
+  // pixels of the classic rasteriser's).
+  const Row labels[] = {
+      {"Label1", f.Label1, {752, 24, 52, 18}},
+      {"EquationLbl", f.EquationLbl, {48, 496, 196, 22}},
+      {"RLbl", f.RLbl, {48, 528, 176, 18}},
+      {"R2Lbl", f.R2Lbl, {464, 528, 75, 18}},
+  };
+  for (const Row& r : labels) {
+    EXPECT_EQ(r.w->pos(), r.rect.topLeft()) << r.name;
+    EXPECT_EQ(r.w->height(), r.rect.height()) << r.name;
+    EXPECT_NEAR(r.w->width(), r.rect.width(), 6) << r.name;
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{f.Image1, f.Label1, f.EquationLbl, f.RLbl,
+                                                    f.R2Lbl, f.Memo5, f.Memo1, f.CalcBtn})
+    EXPECT_EQ(w->parentWidget(), f.Panel1);
+
+  struct FontRow {
+    const char* name;
+    QWidget* w;
+    int px;
+    bool bold, underline;
+  };
+  const FontRow fonts[] = {
+      {"Form1", &f, 11, false, false},         {"StaticText1", f.StaticText1, 15, true, true},
+      {"Label1", f.Label1, 16, false, false},  {"EquationLbl", f.EquationLbl, 19, false, false},
+      {"RLbl", f.RLbl, 16, false, false},      {"R2Lbl", f.R2Lbl, 16, false, false},
+      {"Memo5", f.Memo5, 15, false, false},    {"Memo1", f.Memo1, 16, false, false},
+      {"CalcBtn", f.CalcBtn, 16, true, false},
+  };
+  for (const FontRow& r : fonts) {
+    EXPECT_EQ(r.w->font().family(), "Arial") << r.name;
+    EXPECT_EQ(r.w->font().pixelSize(), r.px) << r.name;
+    EXPECT_EQ(r.w->font().bold(), r.bold) << r.name;
+    EXPECT_EQ(r.w->font().underline(), r.underline) << r.name;
+  }
+  EXPECT_EQ(f.StaticText1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  EXPECT_EQ(f.EquationLbl->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_EQ(f.CalcBtn->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+  EXPECT_EQ(f.Memo5->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xDD));
+  EXPECT_EQ(f.StaticText1->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(f.StaticText1->alignment(), Qt::AlignCenter);
+  EXPECT_EQ(f.StaticText1->focusPolicy(), Qt::NoFocus);
+  EXPECT_FALSE(f.StaticText1->text().isEmpty());
+  EXPECT_EQ(f.Panel1->frameStyle(), QFrame::Panel | QFrame::Raised);
+  EXPECT_EQ(f.Panel1->lineWidth(), 1);
+  EXPECT_FALSE(f.CalcBtn->isDefault());
+  EXPECT_FALSE(f.CalcBtn->autoDefault());
+
+  for (TMemo* m : {f.Memo5, f.Memo1}) {
+    EXPECT_EQ(m->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(m->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(m->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_TRUE(m->tabChangesFocus());
+    EXPECT_FALSE(m->isReadOnly());
+  }
+  // The read-me's hand-broken lines fit its width: nine lines, none wrapped.
+  int shown = 0;
+  for (QTextBlock b = f.Memo5->document()->begin(); b.isValid(); b = b.next())
+    shown += b.layout()->lineCount();
+  EXPECT_EQ(shown, 9);
+
+  // A larger window moves only the panel and the credit line; the plot stays 659 x 271.
+  f.resize(1100, 700);
+  QApplication::processEvents();
+  EXPECT_EQ(f.Panel1->geometry(), QRect(0, 0, 1100, 678));
+  EXPECT_EQ(f.StaticText1->geometry(), QRect(0, 678, 1100, 22));
+  EXPECT_EQ(f.Image1->geometry(), QRect(35, 216, 659, 271));
+  EXPECT_EQ(f.Memo1->geometry(), QRect(726, 50, 162, 415));
+}
+
+TEST(Window, TabOrderAndEnter) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  TForm1& f = *form;
+  ASSERT_EQ(QApplication::focusWidget(), f.Memo5);
+  QTest::keyClick(f.Memo5, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), f.Memo1);
+  // Enter starts a new line in the data area.
+  f.Memo1->moveCursor(QTextCursor::End);
+  QTest::keyClick(f.Memo1, Qt::Key_Return);
+  QTest::keyClicks(f.Memo1, "6 13");
+  EXPECT_EQ(f.Memo1->Lines().Count(), 6);
+  QTest::keyClick(f.Memo1, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), f.CalcBtn);
+  EXPECT_EQ(f.Points.size(), 6u) << "the exit read the new line";
+  QTest::keyClick(f.CalcBtn, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), f.Memo5);
+  EXPECT_TRUE(recorder.Log.empty());
+}
+
+// Every pixel of the box [x0,x1] x [y0,y1] satisfies `ok`.
+template <class F>
+::testing::AssertionResult AllIn(const TForm1& f, int x0, int x1, int y0, int y1, F ok) {
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (!ok(Px(f, x, y)))
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << "," << y << ") = " << std::hex << Px(f, x, y);
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Window, BuiltInPointsCalculation) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  TForm1& f = *form;
+  QTest::mouseClick(f.CalcBtn, Qt::LeftButton);
+  EXPECT_TRUE(recorder.Log.empty());
+
+  EXPECT_EQ(f.EquationLbl->text(), "Best fit line Y=   2.2X -    0.3");
+  EXPECT_EQ(f.RLbl->text(), "Correlation Coefficient (R)= 0.9946");
+  EXPECT_EQ(f.R2Lbl->text(), "R Squared = 0.9893");
+  EXPECT_EQ(f.EquationLbl->size(), f.EquationLbl->sizeHint()) << "labels follow captions";
+
+  const TPointArray dots = {{65, 242}, {197, 198}, {329, 145}, {461, 101}, {593, 26}};
+  EXPECT_EQ(f.ScreenPoints, dots);
+  const QImage& img = f.Image1->Picture();
+  ASSERT_EQ(img.size(), QSize(659, 271));
+
+  auto blackOrRed = [](QRgb c) { return c == kBlack || c == kRed; };
+  auto notBlack = [](QRgb c) { return c != kBlack; };
+  for (const TPoint& d : dots) {
+    SCOPED_TRACE(::testing::Message() << "dot at " << d.X << "," << d.Y);
+    // The disc's middle row and column are covered over exactly x-4..x+3, y-4..y+3.
+    EXPECT_TRUE(AllIn(f, d.X - 4, d.X + 3, d.Y, d.Y, blackOrRed));
+    EXPECT_TRUE(AllIn(f, d.X, d.X, d.Y - 4, d.Y + 3, blackOrRed));
+    // Nothing black just outside that span.
+    EXPECT_TRUE(AllIn(f, d.X - 5, d.X - 5, d.Y - 5, d.Y + 4, notBlack));
+    EXPECT_TRUE(AllIn(f, d.X + 4, d.X + 4, d.Y - 5, d.Y + 4, notBlack));
+    EXPECT_TRUE(AllIn(f, d.X - 5, d.X + 4, d.Y - 5, d.Y - 5, notBlack));
+    EXPECT_TRUE(AllIn(f, d.X - 5, d.X + 4, d.Y + 4, d.Y + 4, notBlack));
+    // A disc, not a square: the corner pixels stay clear.
+    EXPECT_NE(Px(f, d.X - 4, d.Y - 4), kBlack);
+    EXPECT_NE(Px(f, d.X + 3, d.Y + 3), kBlack);
+    // Black where the red line does not cover it.
+    int black = 0;
+    for (int y = d.Y - 4; y <= d.Y + 3; ++y)
+      for (int x = d.X - 4; x <= d.X + 3; ++x) black += Px(f, x, y) == kBlack;
+    EXPECT_GT(black, 20);
+  }
+
+  // The red line from (0,275) to (659,10): red on it, white a few rows off it.
+  for (int x = 20; x <= 640; x += 20) {
+    const double y = 275.0 + (10.0 - 275.0) * x / 659.0;
+    if (y > 268) continue;
+    const int r = static_cast<int>(std::lround(y));
+    EXPECT_EQ(Px(f, x, r), kRed) << "x=" << x << " y=" << r;
+    bool nearDot = false;
+    for (const TPoint& d : dots) nearDot |= std::abs(d.X - x) <= 6;
+    if (!nearDot) {
+      EXPECT_EQ(Px(f, x, r - 5), kWhite) << "x=" << x;
+      if (r + 5 < 270) EXPECT_EQ(Px(f, x, r + 5), kWhite) << "x=" << x;
+    }
+  }
+  // White field, black one-pixel frame (away from where the line crosses it).
+  EXPECT_EQ(Px(f, 300, 250), kWhite);
+  EXPECT_EQ(Px(f, 100, 20), kWhite);
+  for (int y : {0, 100, 200, 270}) EXPECT_EQ(Px(f, 0, y), kBlack) << y;
+  for (int y : {0, 100, 200, 270}) EXPECT_EQ(Px(f, 658, y), kBlack) << y;
+  for (int x : {100, 300, 500, 658}) EXPECT_EQ(Px(f, x, 0), kBlack) << x;
+  for (int x : {100, 300, 500, 658}) EXPECT_EQ(Px(f, x, 270), kBlack) << x;
+  EXPECT_EQ(Px(f, 1, 100), kWhite);
+  EXPECT_EQ(Px(f, 657, 100), kWhite);
+
+  // The pen and the brush are back to black, width 1, and white.
+  TCanvas& c = f.Image1->Canvas();
+  EXPECT_EQ(c.Pen.Color, QColor(Qt::black));
+  EXPECT_EQ(c.Pen.Width, 1);
+  EXPECT_EQ(c.Brush.Color, QColor(Qt::white));
+
+  // The same picture again on a second press.
+  const QImage first = img.copy();
+  QTest::mouseClick(f.CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(f.Image1->Picture(), first);
+
+  // What the window shows is that picture.
+  QApplication::processEvents();
+  const QImage grabbed = f.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(grabbed, first.convertToFormat(QImage::Format_RGB32));
+}
+
+}  // namespace
+}  // namespace fit
