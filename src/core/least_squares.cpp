@@ -23,13 +23,16 @@ void LeastSquares(const TRealPointArray& points, long double& M, long double& B,
       !std::isfinite(sumY2) || !std::isfinite(sumXY))
     RaiseArithError(ArithErrorKind::Overflow);
 
+  // From here on each operation is its own statement, so that the first one to fail is
+  // the one that raises, in the order written.
   const long double n = static_cast<long double>(points.size());
   const long double nSumX2 = CheckedMul(n, sumX2);
   const long double sumXSq = CheckedMul(sumX, sumX);
   bool degenerate = nSumX2 == sumXSq;
+  long double sumYSq = 0.0L;
   if (!degenerate) {
     const long double nSumY2 = CheckedMul(n, sumY2);
-    const long double sumYSq = CheckedMul(sumY, sumY);
+    sumYSq = CheckedMul(sumY, sumY);
     degenerate = nSumY2 == sumYSq;
   }
   if (degenerate) {
@@ -40,12 +43,19 @@ void LeastSquares(const TRealPointArray& points, long double& M, long double& B,
     return;
   }
 
-  M = CheckedDiv(CheckedSub(CheckedMul(n, sumXY), CheckedMul(sumX, sumY)),
-                 CheckedSub(nSumX2, sumXSq));
+  // M, then B, are stored as soon as they are known: an error further on leaves them.
+  const long double nSumXY = CheckedMul(n, sumXY);
+  const long double sumXSumY = CheckedMul(sumX, sumY);
+  const long double mNum = CheckedSub(nSumXY, sumXSumY);
+  const long double mDen = CheckedSub(nSumX2, sumXSq);  // never 0: the test above
+  M = CheckedDiv(mNum, mDen);
   B = CheckedDiv(CheckedSub(sumY, CheckedMul(M, sumX)), n);
+
   const long double sx = CheckedSqrt(CheckedSub(sumX2, CheckedDiv(sumXSq, n)));
-  const long double sy = CheckedSqrt(CheckedSub(sumY2, CheckedDiv(CheckedMul(sumY, sumY), n)));
-  R = CheckedDiv(CheckedSub(sumXY, CheckedDiv(CheckedMul(sumX, sumY), n)), CheckedMul(sx, sy));
+  const long double sy = CheckedSqrt(CheckedSub(sumY2, CheckedDiv(sumYSq, n)));
+  const long double rNum = CheckedSub(sumXY, CheckedDiv(sumXSumY, n));
+  const long double rDen = CheckedMul(sx, sy);
+  R = CheckedDiv(rNum, rDen);
 }
 
 }  // namespace fit

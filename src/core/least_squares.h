@@ -5,8 +5,10 @@
 //   (0,0), (1,1)                  -> M = 1, B = 0, R = 1 + 2^-63
 //   (0,2), (1,2), (2,2)           -> the notice "LeastSquares() Error - X or Y  values
 //                                    cannot all be the same", M = B = R = 0
+//   (1,5), (1 + 2^-40, 6)         -> the notice: the two rounded X products are equal
+//   (0,0.1) ... (4,0.1)           -> M = 0, B = 0.1, R = 0: the Y products differ by rounding
 //   (0,0.1) ... (7,0.1)           -> throws EArithError(InvalidOp): the Y variance term
-//                                    rounds negative
+//                                    rounds negative; M and B are already stored
 //
 // Degenerate lists (no points, one point, all X equal, all Y equal, as the exact test of
 // the rounded products sees them) show the notice once and give zeros; arithmetic errors

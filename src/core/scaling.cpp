@@ -42,13 +42,15 @@ void ComputeScaling(const TRealPointArray& points, std::int32_t width, std::int3
     if (p.Y < minY) minY = p.Y;
   }
 
-  TScaling s;
-  s.XScale = CheckedDiv(CheckedMul(static_cast<long double>(width), 0.8L), CheckedSub(maxX, minX));
-  s.YScale =
+  // Each field is stored as soon as it is known, in this order; an arithmetic error
+  // leaves the fields already stored and the rest as they were.
+  scaling.XScale =
+      CheckedDiv(CheckedMul(static_cast<long double>(width), 0.8L), CheckedSub(maxX, minX));
+  scaling.YScale =
       CheckedDiv(CheckedMul(static_cast<long double>(height), -0.8L), CheckedSub(maxY, minY));
-  s.XOffset = WrapSub(DivTen(width), Low32(TruncToInt64(CheckedMul(minX, s.XScale))));
-  s.YOffset = WrapSub(DivTen(WrapMul(height, 9)), Low32(TruncToInt64(CheckedMul(minY, s.YScale))));
-  scaling = s;
+  scaling.XOffset = WrapSub(DivTen(width), Low32(TruncToInt64(CheckedMul(minX, scaling.XScale))));
+  scaling.YOffset =
+      WrapSub(DivTen(WrapMul(height, 9)), Low32(TruncToInt64(CheckedMul(minY, scaling.YScale))));
 
   for (std::size_t i = 0; i < points.size(); ++i)
     screenPoints[i] = ToScreen(scaling, points[i].X, points[i].Y);

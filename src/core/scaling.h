@@ -25,11 +25,12 @@ struct TScaling {
   std::int32_t YOffset = 0;   // pixel row of data Y = 0
 };
 
-// Throws EArithError(InvalidOp) when a mapped value lies outside the 64-bit range.
+// Throws EArithError: InvalidOp when a mapped value lies outside the 64-bit range,
+// Overflow when the product or the sum exceeds the extended range.
 TPoint ToScreen(const TScaling& scaling, long double x, long double y);
 
-// screenPoints gets its new length first; on an arithmetic error the scaling is not
-// written.
+// screenPoints gets its new length first; then XScale, YScale, XOffset, YOffset and the
+// pixels are stored one by one, so an arithmetic error leaves those stored before it.
 void ComputeScaling(const TRealPointArray& points, std::int32_t width, std::int32_t height,
                     TPointArray& screenPoints, TScaling& scaling);
 
