@@ -1,0 +1,120 @@
+// The worked examples in the comments of the fitting-core headers, as written there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/checked_arith.h"
+#include "core/extended.h"
+#include "core/least_squares.h"
+#include "core/points.h"
+#include "core/scaling.h"
+#include "core_test_support.h"
+
+namespace fit {
+namespace {
+
+using K = ArithErrorKind;
+
+TEST(HeaderExamples, CheckedArith) {
+  EXPECT_EQ(KindOf([] { CheckedDiv(1.0L, 0.0L); }), K::ZeroDivide);
+  EXPECT_EQ(KindOf([] { CheckedDiv(0.0L, 0.0L); }), K::InvalidOp);
+  EXPECT_EQ(KindOf([] { CheckedMul(0x1p16000L, 0x1p16000L); }), K::Overflow);
+  EXPECT_EQ(KindOf([] { CheckedSqrt(-0x1p-16445L); }), K::InvalidOp);
+  EXPECT_SAME_BITS(CheckedSqrt(-0.0L), -0.0L);
+  EXPECT_EQ(TruncToInt64(-0.7L), 0);
+  EXPECT_EQ(KindOf([] { TruncToInt64(0x1p63L); }), K::InvalidOp);
+  EXPECT_EQ(Low32(0x1'0000'0005), 5);
+  EXPECT_EQ(Low32(0xFFFF'FFFF), -1);
+}
+
+TEST(HeaderExamples, ExtendedBits) {
+  EXPECT_EQ(ExtendedBits::Of(1.0L), (ExtendedBits{false, 0x3FFF, 0x8000000000000000}));
+  EXPECT_EQ(ExtendedBits::Of(-0x1p-16382L), (ExtendedBits{true, 0x0001, 0x8000000000000000}));
+  // One ulp below the extended real nearest to 1E300.
+  const ExtendedBits mark{false, 0x43E3, 0xBF21E44003ACDD2C};
+  EXPECT_SAME_BITS(mark.Value(), std::nextafter(1E300L, 0.0L));
+}
+
+TEST(HeaderExamples, Points) {
+  EXPECT_EQ(StartY[0], 2.1L);
+  EXPECT_NE(StartY[0], static_cast<long double>(2.1));  // not the double 2.1
+}
+
+struct Fit {
+  long double M = -1, B = -1, R = -1;
+  std::vector<std::string> notices;
+};
+
+Fit RunFit(const TRealPointArray& points) {
+  NoticeRecorder recorder;
+  Fit fit;
+  LeastSquares(points, fit.M, fit.B, fit.R);
+  fit.notices = recorder.texts;
+  return fit;
+}
+
+TEST(HeaderExamples, LeastSquares) {
+  TRealPointArray builtIn;
+  for (std::size_t i = 0; i < StartX.size(); ++i) builtIn.push_back({StartX[i], StartY[i]});
+  const Fit f = RunFit(builtIn);
+  EXPECT_NEAR(f.M, 2.18L, 5e-7L);
+  EXPECT_NEAR(f.B, -0.34L, 5e-7L);
+  EXPECT_NEAR(f.R, 0.994615L, 5e-7L);
+  EXPECT_NEAR(f.R * f.R, 0.989259L, 5e-7L);  // R squared
+  EXPECT_TRUE(f.notices.empty());
+
+  const Fit rising = RunFit({{0, 0}, {1, 1}});
+  EXPECT_EQ(rising.M, 1);
+  EXPECT_EQ(rising.B, 0);
+  EXPECT_EQ(rising.R, 1 + 0x1p-63L);
+
+  const std::vector<std::string> notice = {
+      "LeastSquares() Error - X or Y  values cannot all be the same"};
+  const Fit flat = RunFit({{0, 2}, {1, 2}, {2, 2}});
+  EXPECT_EQ(flat.notices, notice);
+  EXPECT_EQ(flat.M, 0);
+  EXPECT_EQ(flat.B, 0);
+  EXPECT_EQ(flat.R, 0);
+  EXPECT_EQ(RunFit({{1, 5}, {1 + 0x1p-40L, 6}}).notices, notice);
+
+  TRealPointArray five, eight;
+  for (int i = 0; i < 8; ++i) {
+    eight.push_back({static_cast<long double>(i), 0.1L});
+    if (i < 5) five.push_back(eight.back());
+  }
+  const Fit f5 = RunFit(five);
+  EXPECT_TRUE(f5.notices.empty());
+  EXPECT_EQ(f5.M, 0);
+  EXPECT_EQ(f5.B, 0.1L);
+  EXPECT_EQ(f5.R, 0);
+
+  long double M = -1, B = -1, R = -1;
+  EXPECT_EQ(KindOf([&] { LeastSquares(eight, M, B, R); }), K::InvalidOp);
+  EXPECT_NE(M, -1);  // M and B already stored
+  EXPECT_NE(B, -1);
+  EXPECT_EQ(R, -1);
+}
+
+TEST(HeaderExamples, Scaling) {
+  TRealPointArray builtIn;
+  for (std::size_t i = 0; i < StartX.size(); ++i) builtIn.push_back({StartX[i], StartY[i]});
+  TPointArray pixels;
+  TScaling s;
+  ComputeScaling(builtIn, 659, 271, pixels, s);
+  EXPECT_NEAR(s.XScale, 131.8L, 5e-7L);
+  EXPECT_NEAR(s.YScale, -24.359551L, 5e-7L);
+  EXPECT_EQ(s.XOffset, -66);
+  EXPECT_EQ(s.YOffset, 294);
+  EXPECT_EQ(pixels, (TPointArray{{65, 242}, {197, 198}, {329, 145}, {461, 101}, {593, 26}}));
+
+  EXPECT_EQ(ToScreen({1, -1, 0, 0}, -0.7L, 0), (TPoint{0, 0}));
+  EXPECT_EQ(KindOf([&] { ComputeScaling({{1, 2}, {1, 3}}, 659, 271, pixels, s); }), K::ZeroDivide);
+  EXPECT_EQ(KindOf([&] { ComputeScaling({{1, 2}}, 659, 271, pixels, s); }), K::ZeroDivide);
+  EXPECT_EQ(KindOf([&] { ComputeScaling({}, 659, 271, pixels, s); }), K::ZeroDivide);
+  EXPECT_TRUE(pixels.empty());
+}
+
+}  // namespace
+}  // namespace fit
