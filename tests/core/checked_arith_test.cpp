@@ -58,7 +58,8 @@ TEST(TruncToInt64, CutsTowardZeroWithinTheRange) {
       {2.999999L, 2},
       {-0x1p63L, INT64_MIN},                          // lowest: accepted
       {-0x1.0000000000000001p63L + 0.0L, INT64_MIN},  // rounds to -2^63 exactly
-      {0x1.fffffffffffffffep62L, INT64_MAX},          // 2^63 - 1, exact in extended
+      {0x1.fffffffffffffffcp62L, INT64_MAX},          // 2^63 - 1
+      {0x1.fffffffffffffffep62L, INT64_MAX},          // 2^63 - 0.5, the last below 2^63
   };
   for (const auto& c : cases) EXPECT_EQ(TruncToInt64(c.x), c.t) << static_cast<double>(c.x);
 }

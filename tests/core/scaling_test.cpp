@@ -155,7 +155,7 @@ TEST(ToScreen, TruncatesTowardZeroAndKeepsTheLow32Bits) {
   EXPECT_EQ(ToScreen(unit, 2.999L, -2.999L), (TPoint{2, 2}));
   const TScaling shifted = {0.5L, -0.5L, -3, 7};
   EXPECT_EQ(ToScreen(shifted, 5, 3), (TPoint{0, 5}));  // 2.5 - 3 = -0.5 -> 0; 7 - 1.5 -> 5
-  // 2^63 - 1 and -2^63 are the ends that truncate; their low 32 bits are -1 and 0.
+  // The ends that truncate: 2^63 - 0.5 (to 2^63 - 1, low 32 bits -1) and -2^63 (0).
   EXPECT_EQ(ToScreen(unit, 0x1.fffffffffffffffep62L, 0x1p63L), (TPoint{-1, 0}));
   EXPECT_EQ(ToScreen({1, -1, 5, 0}, 0x1p32L, 0), (TPoint{5, 0}));
 }
