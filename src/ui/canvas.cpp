@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace fit {
@@ -420,17 +421,52 @@ void TCanvas::EllipseAtEach(const TPointArray& centres, std::int32_t r) {
   }
 
   const i64 width = target.Width(), height = target.Height();
-  for (const TPoint& c : centres) {
-    const i64 x = c.X - reach, y = c.Y - reach;
-    if (x >= width || y >= height || x + w <= 0 || y + h <= 0) continue;
-    if (target.Direct() && x >= 0 && y >= 0 && x + w <= width && y + h <= height) {
-      for (const TSegment& s : stamp) {
-        std::uint32_t* row = target.Row(y + s.Row) + x;
-        std::fill(row + s.L, row + s.R + 1, s.Ink->Pixel);
-      }
-    } else {
-      for (const TSegment& s : stamp) target.Span(y + s.Row, x + s.L, x + s.R, *s.Ink);
+  const auto clipped = [&](i64 x, i64 y) {
+    for (const TSegment& s : stamp) target.Span(y + s.Row, x + s.L, x + s.R, *s.Ink);
+  };
+
+  // A small stamp on a 32-bit image is also kept as w x h pixels with a mask, written
+  // row by row without branches wherever the dot lies wholly inside; the plot's dots are
+  // 8 pixels wide, a width the compiler gets as a constant.
+  constexpr i64 kMaxMaskedPixels = 64 * 64;
+  if (!target.Direct() || w * h > kMaxMaskedPixels) {
+    for (const TPoint& c : centres) {
+      const i64 x = c.X - reach, y = c.Y - reach;
+      if (x >= width || y >= height || x + w <= 0 || y + h <= 0) continue;
+      clipped(x, y);
     }
+    return;
+  }
+  std::vector<std::uint32_t> pixels(w * h, 0), mask(w * h, 0);
+  for (const TSegment& s : stamp) {
+    for (i64 i = s.L; i <= s.R; ++i) {
+      pixels[s.Row * w + i] = s.Ink->Pixel;
+      mask[s.Row * w + i] = ~std::uint32_t(0);
+    }
+  }
+  const std::uint32_t* const pixelsAt = pixels.data();
+  const std::uint32_t* const maskAt = mask.data();
+  const auto run = [&](auto fixedWidth) {
+    constexpr i64 kFixed = decltype(fixedWidth)::value;
+    const i64 n = kFixed > 0 ? kFixed : w;
+    for (const TPoint& c : centres) {
+      const i64 x = c.X - reach, y = c.Y - reach;
+      if (x >= 0 && y >= 0 && x + w <= width && y + h <= height) {
+        for (i64 row = 0; row < h; ++row) {
+          std::uint32_t* __restrict d = target.Row(y + row) + x;
+          const std::uint32_t* __restrict p = pixelsAt + row * n;
+          const std::uint32_t* __restrict m = maskAt + row * n;
+          for (i64 i = 0; i < n; ++i) d[i] = (d[i] & ~m[i]) | p[i];
+        }
+      } else if (x < width && y < height && x + w > 0 && y + h > 0) {
+        clipped(x, y);
+      }
+    }
+  };
+  if (w == 8) {
+    run(std::integral_constant<i64, 8>{});
+  } else {
+    run(std::integral_constant<i64, 0>{});
   }
 }
 

@@ -181,6 +181,22 @@ TEST(CanvasEllipse, ShapeTable) {
         EXPECT_EQ(row[i], p[y + i][x + j]) << "diagonal";
       }
     }
+    // With the pen and brush told apart, the pen has exactly the shape's pixels that have a
+    // left, right, upper or lower neighbour outside it.
+    QImage twoColours = Blank(50, 36);
+    TCanvas canvas(&twoColours);
+    canvas.Pen.Color = kRed;
+    canvas.Brush.Color = kBlue;
+    canvas.Ellipse(x, y, x + c.W, y + c.H);
+    const std::vector<std::string> q = Picture(twoColours);
+    for (int j = 1; j < 35; ++j) {
+      for (int i = 1; i < 49; ++i) {
+        if (p[j][i] != '#') continue;
+        const bool edge =
+            p[j][i - 1] != '#' || p[j][i + 1] != '#' || p[j - 1][i] != '#' || p[j + 1][i] != '#';
+        ASSERT_EQ(q[j][i], edge ? 'r' : 'b') << i << "," << j;
+      }
+    }
   }
 }
 
