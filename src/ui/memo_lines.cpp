@@ -91,8 +91,10 @@ void TMemoLines::Apply(std::vector<Pending>& edits) {
 
   QTextCursor cursor(doc);
   cursor.setPosition(first.position());
+  cursor.beginEditBlock();
   cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
   cursor.insertText(text);
+  cursor.endEditBlock();
 }
 
 }  // namespace fit

@@ -8,7 +8,8 @@ namespace fit {
 std::string NormalForm(long double x, long double y) {
   std::string text = FormatText("%6.1f", {x});
   const std::string yText = FormatText("%6.1f", {y});
-  if (Separators().Thousands == ",") {
+  const TSeparators& separators = Separators();
+  if (separators.Thousands == "," && separators.Decimal != ",") {
     text += ',';
     if (yText.empty() || yText.front() != ' ') text += ' ';
   } else {

@@ -1,0 +1,340 @@
+// Leaving the data area: the line table through the real memo and a real focus change,
+// the mended normal forms in each locale case, the batched rewrites, and the press on the
+// button that a notice takes away.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTextBlock>
+
+#include "report/app_title.h"
+#include "ui/normal_form.h"
+#include "ui_support.h"
+
+namespace fit {
+namespace {
+
+using testing::ExitDataArea;
+using testing::ShownForm;
+using testing::TDialogCloser;
+using testing::TRealDialogs;
+using testing::TRecorder;
+using testing::TSeparatorsScope;
+
+QString Lines(TForm1& form) {
+  QStringList out;
+  for (QTextBlock b = form.Memo1->document()->begin(); b.isValid(); b = b.next()) out << b.text();
+  return out.join(QLatin1Char('\n'));
+}
+
+std::string Bad(const char* token, int position, const char* line) {
+  return std::string("N:The string ") + token + " in position " + std::to_string(position) +
+         " of line " + line + " is not a valid number, line will be ignored";
+}
+
+struct ExitRow {
+  const char* name;
+  const char* typed;  // the data area's text before the exit
+  const char* shown;  // and after it
+  TRealPointArray points;
+  std::vector<std::string> notices;
+};
+
+TEST(DataArea, LineTable) {
+  const ExitRow rows[] = {
+      {"two decimals", "1.23 4.56", "   1.2,   4.6", {{1.23L, 4.56L}}, {}},
+      {"third number dropped", "1 2 3", "   1.0,   2.0", {{1, 2}}, {}},
+      {"one number", "7", "7", {}, {}},
+      {"comma joins into 12", "1,2", "1,2", {}, {}},
+      {"comma before Y", "1 ,2", "   1.0,   2.0", {{1, 2}}, {}},
+      // The position counts the removed comma (the reader's mended count).
+      {"lone comma", "1 , 2", "1 , 2", {}, {Bad("", 5, "1 , 2")}},
+      {"bad X marked", "x 1", "Err. x 1", {}, {Bad("x", 3, "x 1")}},
+      {"bad Y kept", "1 y", "1 y", {}, {Bad("y", 5, "1 y")}},
+      {"marked twice", "Err. x 1", "Err. Err. x 1", {}, {Bad("Err.", 6, "Err. x 1")}},
+      {"untrimmed line marked as typed", "  x 1\t", "Err.   x 1\t", {}, {Bad("x", 3, "x 1")}},
+      {"tab from a spreadsheet", "1\t2", "Err. 1\t2", {}, {Bad("1\t2", 5, "1\t2")}},
+      {"thousands separator", "1,234 5", "1234.0,   5.0", {{1234, 5}}, {}},
+      {"blank and empty lines", "\n   \n1 2\n", "\n   \n   1.0,   2.0\n", {{1, 2}}, {}},
+      {"sorted by X, lines kept",
+       "3 1\n1 2\n2 3",
+       "   3.0,   1.0\n   1.0,   2.0\n   2.0,   3.0",
+       {{1, 2}, {2, 3}, {3, 1}},
+       {}},
+      {"equal X in the exchange order",
+       "2 1\n2 2\n2 3\n1 0\n0 0",
+       "   2.0,   1.0\n   2.0,   2.0\n   2.0,   3.0\n   1.0,   0.0\n   0.0,   0.0",
+       {{0, 0}, {1, 0}, {2, 3}, {2, 1}, {2, 2}},
+       {}},
+      {"notices in line order",
+       "a 1\n1 b\n2 2",
+       "Err. a 1\n1 b\n   2.0,   2.0",
+       {{2, 2}},
+       {Bad("a", 3, "a 1"), Bad("b", 5, "1 b")}},
+      // Mended: Y fills its field; a blank after the comma keeps the two numbers apart.
+      {"Y of 1000", "1 1000", "   1.0, 1000.0", {{1, 1000}}, {}},
+      {"Y of -100", "1 -100", "   1.0, -100.0", {{1, -100}}, {}},
+      {"no acceptable line", "x", "Err. x", {}, {Bad("x", 3, "x")}},
+  };
+  auto form = ShownForm();
+  for (const ExitRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TRecorder recorder;
+    ExitDataArea(*form, QString::fromUtf8(row.typed));
+    EXPECT_EQ(Lines(*form).toStdString(), row.shown);
+    EXPECT_EQ(form->Points, row.points);
+    EXPECT_EQ(recorder.Log, row.notices);
+  }
+}
+
+TEST(DataArea, FullValueUntilTheNextExit) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  ExitDataArea(*form, "1.23 4.56\n2 5\n3 7");
+  EXPECT_EQ(form->Points[0], (TRealPoint{1.23L, 4.56L}));
+  ExitDataArea(*form, form->Memo1->toPlainText());
+  EXPECT_EQ(form->Points[0], (TRealPoint{1.2L, 4.6L}));
+  EXPECT_TRUE(recorder.Log.empty());
+}
+
+TEST(DataArea, DecimalCommaLocale) {
+  TSeparatorsScope locale({",", "."});
+  TRecorder recorder;
+  auto form = ShownForm();
+  // Mended: the comma would stay in the first token, so a blank joins X and Y.
+  ExitDataArea(*form, "1 2,1\n1,5 1000\n1.234,5 -100");
+  EXPECT_EQ(Lines(*form), "   1,0    2,1\n   1,5 1000,0\n1234,5 -100,0");
+  EXPECT_EQ(form->Points, (TRealPointArray{{1, 2.1L}, {1.5L, 1000}, {1234.5L, -100}}));
+  EXPECT_TRUE(recorder.Log.empty());
+}
+
+// Every normal form reads back on the next exit as the numbers it shows: no notice, no
+// mark, the same text, and the same points on every exit after.
+TEST(DataArea, NormalFormsReadBackInEachLocale) {
+  struct Locale {
+    const char* name;
+    TSeparators separators;
+  };
+  const Locale locales[] = {
+      {"point and comma", {".", ","}},
+      {"comma and point", {",", "."}},
+      {"point and apostrophe", {".", "'"}},
+      {"comma and no-break space", {",", "\u00a0"}},
+      {"comma and narrow no-break space", {",", "\u202f"}},
+      {"point and blank", {".", " "}},
+      {"comma and comma", {",", ","}},
+  };
+  const char* values[][2] = {
+      {"1", "2.1"},     {"-1.25", "0.04"}, {"1", "1000"},      {"-100", "-100"},
+      {"1000", "1000"}, {"99999.9", "-5"}, {"0.05", "-99.95"}, {"123456789.5", "1E20"},
+  };
+  for (const Locale& l : locales) {
+    SCOPED_TRACE(l.name);
+    TSeparatorsScope scope(l.separators);
+    TRecorder recorder;
+    auto form = ShownForm();
+    QStringList typed;
+    for (auto& v : values)
+      typed << QString(QString::fromUtf8(v[0]) + ' ' + QString::fromUtf8(v[1]))
+                   .replace('.', QString::fromStdString(l.separators.Decimal));
+    ExitDataArea(*form, typed.join('\n'));
+    ASSERT_EQ(form->Points.size(), std::size(values));
+    const QString first = Lines(*form);
+    ExitDataArea(*form, first);
+    const TRealPointArray second = form->Points;
+    EXPECT_EQ(Lines(*form), first);
+    ExitDataArea(*form, first);
+    EXPECT_EQ(form->Points, second);
+    EXPECT_EQ(Lines(*form), first);
+    EXPECT_TRUE(recorder.Log.empty()) << recorder.Log.front();
+  }
+}
+
+TEST(DataArea, NormalFormExamples) {
+  {
+    TSeparatorsScope s({".", ","});
+    EXPECT_EQ(NormalForm(1, 2.1L), "   1.0,   2.1");
+    EXPECT_EQ(NormalForm(1, 1000), "   1.0, 1000.0");
+    EXPECT_EQ(NormalForm(1, -100), "   1.0, -100.0");
+  }
+  {
+    TSeparatorsScope s({",", "."});
+    EXPECT_EQ(NormalForm(1, 2.1L), "   1,0    2,1");
+    EXPECT_EQ(NormalForm(1, 1000), "   1,0 1000,0");
+  }
+}
+
+// Lines the exit does not rewrite keep their exact UTF-16 text, lone surrogates and
+// no-break spaces included, also when they lie between rewritten lines of one batch.
+TEST(DataArea, UntouchedLinesKeepTheirExactText) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  const QString loneSurrogate(QChar(0xD800));
+  const QString badY = "1 y" + loneSurrogate;
+  const QString noBreak = QString("1 x") + QChar(0x00A0);
+  const QString badX = loneSurrogate + " 1";
+  ExitDataArea(*form, "1 2\n" + badY + "\n" + noBreak + "\n3 4\n" + badX);
+  ASSERT_EQ(form->Memo1->Lines().Count(), 5);
+  EXPECT_EQ(form->Memo1->Lines().Line(0), "   1.0,   2.0");
+  EXPECT_EQ(form->Memo1->Lines().Line(1), badY);
+  EXPECT_EQ(form->Memo1->Lines().Line(2), noBreak);
+  EXPECT_EQ(form->Memo1->Lines().Line(3), "   3.0,   4.0");
+  EXPECT_EQ(form->Memo1->Lines().Line(4), "Err. " + badX);
+  EXPECT_EQ(recorder.Log.size(), 3u);
+}
+
+// Behind each notice the data area shows every line before the bad one already rewritten,
+// and the pointer is the ordinary one; the busy cursor is gone after the handler.
+TEST(DataArea, NoticesSeeTheLinesRewrittenSoFar) {
+  auto form = ShownForm();
+  std::vector<QString> behind;
+  std::vector<bool> busyAtNotice;
+  const TextSink previous = SetNoticeSink([&](std::string_view) {
+    behind.push_back(Lines(*form));
+    busyAtNotice.push_back(QApplication::overrideCursor() != nullptr);
+  });
+  ExitDataArea(*form, "1 2\nx 3\n4 5\n6 y\n7 8");
+  SetNoticeSink(previous);
+  ASSERT_EQ(behind.size(), 2u);
+  EXPECT_EQ(behind[0], "   1.0,   2.0\nx 3\n4 5\n6 y\n7 8");
+  EXPECT_EQ(behind[1], "   1.0,   2.0\nErr. x 3\n   4.0,   5.0\n6 y\n7 8");
+  EXPECT_EQ(Lines(*form), "   1.0,   2.0\nErr. x 3\n   4.0,   5.0\n6 y\n   7.0,   8.0");
+  EXPECT_EQ(busyAtNotice, (std::vector<bool>{false, false}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(DataArea, OneUndoStepPerExit) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  QStringList many;
+  for (int i = 0; i < 2000; ++i) many << QString("%1 %2").arg(i).arg(2 * i);
+  const QString typed = many.join('\n');
+  ExitDataArea(*form, typed);
+  EXPECT_EQ(form->Memo1->Lines().Line(1999), "1999.0, 3998.0");
+  EXPECT_EQ(form->Points.size(), 2000u);
+  form->Memo1->undo();  // the whole rewrite is one edit
+  EXPECT_EQ(form->Memo1->toPlainText(), typed);
+  EXPECT_FALSE(form->Memo1->document()->isUndoAvailable());
+}
+
+// Only a move of the focus to another control of the window is an exit: a context menu
+// or another window taking the activation is not.
+TEST(DataArea, PopupsAndOtherWindowsAreNoExit) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  form->Memo1->setPlainText("x 1");
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
+
+  QMenu menu(form->Memo1);
+  menu.addAction("Copy");
+  menu.popup(form->Memo1->mapToGlobal(QPoint(10, 10)));
+  QApplication::processEvents();
+  menu.close();
+  QApplication::processEvents();
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+  EXPECT_TRUE(recorder.Log.empty());
+  EXPECT_EQ(form->Memo1->toPlainText(), "x 1");
+  EXPECT_EQ(form->Points.size(), 5u);
+  EXPECT_EQ(QApplication::focusWidget(), form->Memo1);
+}
+
+// A press on the button moves the focus first; when the exit then shows a notice, that
+// press makes no click. The focus is on the button, so the next click calculates.
+TEST(DataArea, NoticeTakesThePressAway) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  QSignalSpy clicks(form->CalcBtn, &QPushButton::clicked);
+  form->Memo1->setPlainText("x 1\n1 2\n2 3.5\n3 5");
+  form->Memo1->setFocus(Qt::TabFocusReason);
+
+  QTest::mousePress(form->CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), form->CalcBtn);
+  EXPECT_EQ(recorder.Log, (std::vector<std::string>{Bad("x", 3, "x 1")}));
+  EXPECT_FALSE(form->CalcBtn->isDown());
+  QTest::mouseRelease(form->CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(clicks.count(), 0);
+  EXPECT_EQ(form->EquationLbl->text(), "Best fit line:  y = Mx + B");
+
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_EQ(recorder.Log.size(), 1u) << "no second exit";
+  EXPECT_EQ(form->EquationLbl->text(), "Best fit line Y=   1.5X +    0.5");
+}
+
+TEST(DataArea, PressWithoutNoticeClicksWithTheNewPoints) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  QSignalSpy clicks(form->CalcBtn, &QPushButton::clicked);
+  form->Memo1->setPlainText("0 3\n1 1\n2 -1");
+  form->Memo1->setFocus(Qt::TabFocusReason);
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_TRUE(recorder.Log.empty());
+  EXPECT_EQ(form->EquationLbl->text(), "Best fit line Y=  -2.0X +    3.0");
+  EXPECT_EQ(form->RLbl->text(), "Correlation Coefficient (R)= -1.0000");
+  EXPECT_EQ(form->R2Lbl->text(), "R Squared = 1.0000");
+}
+
+// The same through the real modal notice, which runs its own event loop inside the focus
+// change, before Qt hands the press to the button.
+TEST(DataArea, RealNoticeTakesThePressAway) {
+  const QString title = QString::fromStdString(
+      ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+  TRealDialogs dialogs(title);
+  auto form = ShownForm();
+  QSignalSpy clicks(form->CalcBtn, &QPushButton::clicked);
+  form->Memo1->setPlainText("1 2\nx 1\n2 4\n3 6.5");
+  form->Memo1->setFocus(Qt::TabFocusReason);
+  {
+    TDialogCloser closer({TDialogCloser::How::Click});
+    QTest::mousePress(form->CalcBtn, Qt::LeftButton);
+    QTest::mouseRelease(form->CalcBtn, Qt::LeftButton);
+    ASSERT_EQ(closer.Seen.size(), 1u);
+    EXPECT_FALSE(closer.Expired);
+    const testing::TSeenDialog& d = closer.Seen[0];
+    EXPECT_EQ(d.Name, kNoticeDialogName);
+    EXPECT_EQ(d.Title, title);
+    EXPECT_EQ(d.Text.toStdString(), Bad("x", 3, "x 1").substr(2));
+    EXPECT_EQ(d.Icon, QMessageBox::NoIcon);
+    EXPECT_EQ(d.Buttons, QStringList{"OK"});
+    EXPECT_TRUE(d.OkIsDefault && d.OkIsEscape && d.Modal);
+  }
+  EXPECT_EQ(clicks.count(), 0);
+  EXPECT_EQ(form->focusWidget(), form->CalcBtn);
+  form->activateWindow();  // the offscreen platform does not hand the activation back
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(QApplication::focusWidget(), form->CalcBtn);
+  EXPECT_EQ(Lines(*form), "   1.0,   2.0\nErr. x 1\n   2.0,   4.0\n   3.0,   6.5");
+
+  TDialogCloser none;
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_TRUE(none.Seen.empty());
+  EXPECT_EQ(form->EquationLbl->text(), "Best fit line Y=   2.3X -    0.3");
+}
+
+TEST(DataArea, LocaleChangeReadsTheSeparatorsAgain) {
+  TSeparatorsScope scope({",", "."});
+  const QByteArray previous = qgetenv("LC_ALL");
+  qputenv("LC_ALL", "C");
+  auto form = ShownForm();
+  QEvent change(QEvent::LocaleChange);
+  QApplication::sendEvent(form.get(), &change);
+  EXPECT_EQ(Separators().Decimal, ".");
+  EXPECT_EQ(Separators().Thousands, ",");
+  if (previous.isNull())
+    qunsetenv("LC_ALL");
+  else
+    qputenv("LC_ALL", previous);
+}
+
+}  // namespace
+}  // namespace fit
