@@ -7,6 +7,7 @@
 // of them alike); the summary takes the fastest repetition of each and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <gsl/gsl_fit.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +94,7 @@ BENCHMARK(BM_GslFitLinear)->Unit(benchmark::kMillisecond);
 // Keeps the fastest real time per iteration of each benchmark across its repetitions.
 class FastestReporter : public benchmark::ConsoleReporter {
  public:
+  FastestReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
