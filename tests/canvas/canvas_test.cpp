@@ -465,6 +465,52 @@ TEST(CanvasLine, ThickLines) {
   }
 }
 
+// ---- Extreme pens and images --------------------------------------------------------------
+
+TEST(CanvasPen, ExtremeWidthsAndEmptyImage) {
+  // A width below 1 draws as 1; the widest pen covers the whole picture with every
+  // operation, quickly; a null image takes every call and stays null.
+  const auto draw = [](QImage& image, int penWidth) {
+    TCanvas canvas(&image);
+    canvas.Pen.Color = kRed;
+    canvas.Pen.Width = penWidth;
+    canvas.Brush.Color = kBlue;
+    canvas.Rectangle(2, 2, 9, 7);
+    canvas.Ellipse(20, 3, 28, 11);
+    canvas.MoveTo(1, 12);
+    canvas.LineTo(38, 25);
+    canvas.EllipseAtEach({{30, 20}, {33, 22}}, 3);
+    return Picture(image);
+  };
+  for (int width : {0, -5, kMin}) {
+    QImage one = Blank(40, 30), other = Blank(40, 30);
+    EXPECT_EQ(draw(other, width), draw(one, 1)) << width;
+  }
+  QImage widest = Blank(40, 30);
+  TCanvas canvas(&widest);
+  canvas.Pen.Color = kRed;
+  canvas.Pen.Width = kMax;
+  canvas.Brush.Color = kBlue;
+  const std::vector<std::string> allRed = Uniform(40, 30, 'r');
+  canvas.Rectangle(10, 10, 20, 20);
+  EXPECT_EQ(Picture(widest), allRed);
+  widest.fill(kGrey);
+  canvas.Ellipse(10, 10, 20, 20);
+  EXPECT_EQ(Picture(widest), allRed);
+  widest.fill(kGrey);
+  canvas.MoveTo(10, 10);
+  canvas.LineTo(20, 20);
+  EXPECT_EQ(Picture(widest), allRed);
+  widest.fill(kGrey);
+  canvas.EllipseAtEach({{10, 10}, {kMax - 4, kMin + 4}}, 4);
+  EXPECT_EQ(Picture(widest), allRed);
+
+  QImage null;
+  draw(null, 1);
+  draw(null, 3);
+  EXPECT_TRUE(null.isNull());
+}
+
 // ---- Stamping ---------------------------------------------------------------------------
 
 TEST(CanvasEllipseAtEach, SameAsEllipsePerDot) {
