@@ -1,0 +1,202 @@
+// The calculation's failure paths through the real modal dialogs, closed by the test, and
+// the state each path leaves behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "report/app_title.h"
+#include "ui_support.h"
+
+namespace fit {
+namespace {
+
+using testing::ShownForm;
+using testing::TDialogCloser;
+using testing::TRealDialogs;
+using testing::TRecorder;
+using testing::TSeenDialog;
+
+constexpr const char* kFitFailure = "LeastSquares() Error - X or Y  values cannot all be the same";
+
+QString Title() {
+  return QString::fromStdString(
+      ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+}
+
+void ExpectNotice(const TSeenDialog& d, const QString& text) {
+  EXPECT_EQ(d.Name, kNoticeDialogName);
+  EXPECT_EQ(d.Title, Title());
+  EXPECT_EQ(d.Text, text);
+  EXPECT_EQ(d.Icon, QMessageBox::NoIcon);
+  EXPECT_EQ(d.Buttons, QStringList{"OK"});
+  EXPECT_TRUE(d.OkIsDefault);
+  EXPECT_TRUE(d.OkIsEscape);
+  EXPECT_TRUE(d.Modal);
+  EXPECT_LE((d.Centre - d.ScreenCentre).manhattanLength(), 2) << "centred on the screen";
+}
+
+void ExpectReport(const TSeenDialog& d, const QString& text) {
+  EXPECT_EQ(d.Name, kErrorReportDialogName);
+  EXPECT_EQ(d.Title, Title());
+  EXPECT_EQ(d.Text, text);
+  EXPECT_EQ(d.Icon, QMessageBox::Critical);
+  EXPECT_EQ(d.Buttons, QStringList{"OK"});
+  EXPECT_TRUE(d.Modal);
+  EXPECT_LE((d.Centre - d.ScreenCentre).manhattanLength(), 2) << "centred on the screen";
+}
+
+struct Captions {
+  QString eq, r, r2;
+  friend bool operator==(const Captions&, const Captions&) = default;
+};
+Captions CaptionsOf(const TForm1& f) {
+  return {f.EquationLbl->text(), f.RLbl->text(), f.R2Lbl->text()};
+}
+
+// A zero range after the fit's failure: the notice, then the division-by-zero report; the
+// plot and the captions stay as the previous calculation left them. Rows: two points with
+// one X, all Y equal, a single point, and the empty list (after the fit's notice it goes
+// the way of a single point).
+TEST(Calculation, ZeroRangeAfterFitFailureThroughRealDialogs) {
+  struct Row {
+    const char* name;
+    TRealPointArray points;
+  };
+  const Row rows[] = {
+      {"same X", {{1, 2}, {1, 3}}},
+      {"all Y equal", {{0, 2}, {1, 2}, {2, 2}}},
+      {"single point", {{1, 2}}},
+      {"empty list", {}},
+  };
+  TRealDialogs dialogs(Title());
+  auto form = ShownForm();
+  {
+    TDialogCloser none;
+    QTest::mouseClick(form->CalcBtn, Qt::LeftButton);  // the built-in points
+    ASSERT_TRUE(none.Seen.empty());
+  }
+  const QImage before = form->Image1->Picture().copy();
+  const Captions shown = CaptionsOf(*form);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    form->Points = row.points;
+    // Esc closes the notice, Enter the report.
+    TDialogCloser closer({TDialogCloser::How::Escape, TDialogCloser::How::Enter});
+    QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+    ASSERT_EQ(closer.Seen.size(), 2u);
+    EXPECT_FALSE(closer.Expired);
+    ExpectNotice(closer.Seen[0], kFitFailure);
+    ExpectReport(closer.Seen[1], "Floating point division by zero.");
+    EXPECT_EQ(form->Image1->Picture(), before);
+    EXPECT_EQ(CaptionsOf(*form), shown);
+    EXPECT_EQ(form->ScreenPoints.size(), row.points.size());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+}
+
+// An empty list reached through the data area: no acceptable line, then a click.
+TEST(Calculation, NoAcceptableLineThenClick) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  testing::ExitDataArea(*form, "7\n\n8");
+  EXPECT_TRUE(form->Points.empty());
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(recorder.Log, (std::vector<std::string>{std::string("N:") + kFitFailure,
+                                                    "R:Floating point division by zero."}));
+  EXPECT_TRUE(form->Image1->Picture().isNull()) << "nothing drawn";
+  EXPECT_EQ(form->EquationLbl->text(), "Best fit line:  y = Mx + B");
+}
+
+// Values that differ only in their last bits fail the fit's exact test, but both ranges
+// are non-zero: the handler completes with M = B = R = 0, the line y = 0 (here below the
+// plot) and the frame and dots drawn.
+TEST(Calculation, FitFailureWithNonZeroRanges) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  form->Points = {{1, 5}, {1 + 0x1p-40L, 6}};
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(recorder.Log, (std::vector<std::string>{std::string("N:") + kFitFailure}));
+  EXPECT_EQ(CaptionsOf(*form),
+            (Captions{"Best fit line Y=   0.0X +    0.0", "Correlation Coefficient (R)= 0.0000",
+                      "R Squared = 0.0000"}));
+  const QImage& img = form->Image1->Picture();
+  EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(img.pixel(300, 100) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(form->Image1->Canvas().Pen.Width, 1);
+}
+
+// Equal values that pass the fit's test: the fit itself or the scaling then raises, with
+// no notice. Two errors in two clicks give two reports.
+TEST(Calculation, ArithmeticErrorsThroughTheRealReport) {
+  TRealDialogs dialogs(Title());
+  auto form = ShownForm();
+  TRealPointArray eight, five;
+  for (int i = 0; i < 8; ++i) eight.push_back({static_cast<long double>(i), 0.1L});
+  for (int i = 0; i < 5; ++i) five.push_back({static_cast<long double>(i), 0.1L});
+
+  TDialogCloser closer({TDialogCloser::How::Click});
+  form->Points = eight;
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  form->Points = five;
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  ASSERT_EQ(closer.Seen.size(), 3u);
+  EXPECT_FALSE(closer.Expired);
+  ExpectReport(closer.Seen[0], "Invalid floating point operation.");
+  ExpectReport(closer.Seen[1], "Invalid floating point operation.");
+  ExpectReport(closer.Seen[2], "Floating point division by zero.");
+  EXPECT_TRUE(form->Image1->Picture().isNull());
+  EXPECT_EQ(form->RLbl->text(), "Corelation Coefficient (R)");
+}
+
+// An error in the line step leaves the pen red and 3 pixels wide and the brush white; the
+// next calculation draws its frame with that pen. No data list reaches that error through
+// this window's arithmetic, so the test leaves the canvas in that state itself.
+TEST(Calculation, PenLeftByAnErrorInTheLineStepDrawsTheNextFrame) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  TCanvas& canvas = form->Image1->Canvas();
+  canvas.Pen.Color = QColor(255, 0, 0);
+  canvas.Pen.Width = 3;
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_TRUE(recorder.Log.empty());
+  const QImage& img = form->Image1->Picture();
+  EXPECT_EQ(img.pixel(0, 100) & 0xFFFFFF, 0xFF0000u) << "frame in the red pen";
+  EXPECT_EQ(img.pixel(1, 100) & 0xFFFFFF, 0xFF0000u) << "3 pixels wide";
+  EXPECT_EQ(canvas.Pen.Color, QColor(Qt::black));
+  EXPECT_EQ(canvas.Pen.Width, 1);
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(img.pixel(0, 100) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(img.pixel(1, 100) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// Signs in the captions: a falling line, an intercept of exactly 0.
+TEST(Calculation, CaptionSigns) {
+  struct Row {
+    const char* name;
+    TRealPointArray points;
+    Captions captions;
+  };
+  const Row rows[] = {
+      {"falling",
+       {{0, 3}, {1, 1}, {2, -1}},
+       {"Best fit line Y=  -2.0X +    3.0", "Correlation Coefficient (R)= -1.0000",
+        "R Squared = 1.0000"}},
+      {"through 0",
+       {{0, 0}, {1, 1}},
+       {"Best fit line Y=   1.0X +    0.0", "Correlation Coefficient (R)= 1.0000",
+        "R Squared = 1.0000"}},
+  };
+  TRecorder recorder;
+  auto form = ShownForm();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    form->Points = row.points;
+    QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+    EXPECT_EQ(CaptionsOf(*form), row.captions);
+  }
+  EXPECT_TRUE(recorder.Log.empty());
+}
+
+}  // namespace
+}  // namespace fit

@@ -1,0 +1,89 @@
+// The text area's lines as the handlers see them: the header's examples, typed lines
+// rather than wrapped ones, and batched replacement.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "ui/controls.h"
+#include "ui/memo_lines.h"
+
+namespace fit {
+namespace {
+
+TEST(MemoLines, CountAndRead) {
+  struct Row {
+    const char* text;
+    int count;
+  };
+  const Row rows[] = {
+      {"a\nb", 2}, {"a\nb\n", 2}, {"", 0}, {"a\n\nb", 3}, {"\n", 1}, {"a\r\nb\rc", 3},
+  };
+  QPlainTextEdit edit;
+  TMemoLines lines(&edit);
+  for (const Row& r : rows) {
+    edit.setPlainText(r.text);
+    EXPECT_EQ(lines.Count(), r.count) << r.text;
+    EXPECT_EQ(lines.Line(r.count), "") << "past the end reads empty";
+    EXPECT_EQ(lines.Line(-1), "");
+  }
+  edit.setPlainText("a\n\nb");
+  EXPECT_EQ(lines.Line(0), "a");
+  EXPECT_EQ(lines.Line(1), "");
+  EXPECT_EQ(lines.Line(2), "b");
+}
+
+TEST(MemoLines, TypedLinesNotWrappedOnes) {
+  TMemo memo(nullptr);
+  memo.resize(162, 415);
+  memo.show();
+  const QString longLine = QString("1 ").repeated(60);
+  memo.setPlainText(longLine + "\n2 3");
+  QApplication::processEvents();
+  ASSERT_GT(memo.document()->firstBlock().layout()->lineCount(), 1) << "shown wrapped";
+  EXPECT_EQ(memo.Lines().Count(), 2);
+  EXPECT_EQ(memo.Lines().Line(0), longLine);
+}
+
+TEST(MemoLines, AddAfterClear) {
+  QPlainTextEdit edit;
+  TMemoLines lines(&edit);
+  edit.setPlainText("Memo1");
+  lines.Clear();
+  lines.Add("x");
+  lines.Add("y");
+  EXPECT_EQ(edit.toPlainText(), "x\ny");
+  edit.setPlainText("a\n");
+  lines.Add("b");  // the empty last line takes it, as a final empty line is no line
+  EXPECT_EQ(edit.toPlainText(), "a\nb");
+}
+
+TEST(MemoLines, BatchAppliesOnFlush) {
+  QPlainTextEdit edit;
+  TMemoLines lines(&edit);
+  const QString odd = QString("k") + QChar(0xDC00) + QChar(0x00A0) + "\t";
+  edit.setPlainText("a\n" + odd + "\nc\nd");
+  lines.BeginBatch();
+  lines.Replace(0, "A");
+  lines.Replace(2, "C");
+  EXPECT_EQ(lines.PendingCount(), 2);
+  EXPECT_EQ(lines.Line(0), "a") << "the document is unchanged until the flush";
+  lines.Flush();
+  EXPECT_EQ(lines.Line(0), "A");
+  EXPECT_EQ(lines.Line(1), odd) << "a line between two replaced ones keeps its text";
+  lines.Replace(3, "D1");
+  lines.Replace(3, "D2");
+  lines.EndBatch();
+  EXPECT_EQ(lines.Line(2), "C");
+  EXPECT_EQ(lines.Line(3), "D2") << "the last replacement counts";
+  EXPECT_EQ(lines.PendingCount(), 0);
+  lines.Replace(0, "now");  // outside a batch: at once
+  EXPECT_EQ(lines.Line(0), "now");
+  lines.Replace(9, "ignored");
+  EXPECT_EQ(lines.Count(), 4);
+}
+
+}  // namespace
+}  // namespace fit
