@@ -531,6 +531,7 @@ TEST(CanvasEllipseAtEach, SameAsEllipsePerDot) {
       {7, 3, kRed, kBlue, QImage::Format_ARGB32_Premultiplied},
       {5, 2, kRed, kBlue, QImage::Format_ARGB32},
       {6, 1, kRed, kBlue, QImage::Format_RGB888},     // the slow per-pixel path
+      {40, 1, kRed, kBlue, QImage::Format_RGB32},     // too large for the masked stamp
       {0, 1, kRed, kBlue, QImage::Format_RGB32},      // empty box: nothing
       {40000, 1, kRed, kBlue, QImage::Format_RGB32},  // too tall to stamp: per dot
   };
