@@ -17,15 +17,29 @@ constexpr const char* kNotice = "LeastSquares() Error - X or Y  values cannot al
 constexpr long double kUntouched = 0x1.5p+99L;
 constexpr long double kMax = std::numeric_limits<long double>::max();
 
-enum class Outcome { Fits, Notice, Raises };
+// Fits, shows the notice, or raises an arithmetic error of the kind named.
+enum class Outcome { Fits, Notice, ZeroDivide, InvalidOp, Overflow };
 
 struct FitCase {
   const char* name;
   TRealPointArray points;
   Outcome outcome;
-  long double M, B, R;  // Raises: what M, B and R hold after the error
-  ArithErrorKind kind = ArithErrorKind::Overflow;
+  // What M, B and R hold afterwards, also after an error.
+  long double M = kUntouched, B = kUntouched, R = kUntouched;
 };
+
+std::optional<ArithErrorKind> KindRaised(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::ZeroDivide:
+      return ArithErrorKind::ZeroDivide;
+    case Outcome::InvalidOp:
+      return ArithErrorKind::InvalidOp;
+    case Outcome::Overflow:
+      return ArithErrorKind::Overflow;
+    default:
+      return std::nullopt;
+  }
+}
 
 TRealPointArray YAllEqual(int n, long double y) {
   TRealPointArray points;
@@ -39,6 +53,12 @@ TRealPointArray BuiltInPoints() {
   return points;
 }
 
+// Regrouping the formulas (M from the centred sums, B from the means, R's numerator as
+// SumX·(SumY/n), R as a quotient by Sx then by Sy) changes the last bits of these results.
+TRealPointArray SixPoints() {
+  return {{0.2L, 8.59L}, {1.6L, 6.44L}, {2.7L, 5.89L}, {3.3L, 4.41L}, {4.7L, 4.51L}, {5.5L, 5.96L}};
+}
+
 // Expected values were worked out with exact rational arithmetic rounded to a 64-bit
 // significand after each operation, independently of this code.
 const FitCase kCases[] = {
@@ -46,13 +66,7 @@ const FitCase kCases[] = {
      0x1.fd3e2c95c04cc018p-1L},
     {"Rising", {{0, 0}, {1, 1}}, Outcome::Fits, 1, 0, 0x1.0000000000000002p+0L},  // R = 1+2^-63
     {"Falling", {{0, 3}, {1, 1}, {2, -1}}, Outcome::Fits, -2, 3, -0x1.0000000000000002p+0L},
-    // Regrouping the formulas (M from the centred sums, B from the means, R's numerator
-    // as SumX·(SumY/n), R as a quotient by Sx then by Sy) changes the last bits here.
-    {"SixPointsLastBits",
-     {{0.2L, 8.59L}, {1.6L, 6.44L}, {2.7L, 5.89L}, {3.3L, 4.41L}, {4.7L, 4.51L}, {5.5L, 5.96L}},
-     Outcome::Fits,
-     -0x1.25167e64afaa4f44p-1L,
-     0x1.ebc64d439fbdbb96p+2L,
+    {"SixPoints", SixPoints(), Outcome::Fits, -0x1.25167e64afaa4f44p-1L, 0x1.ebc64d439fbdbb96p+2L,
      -0x1.775c85a24abafbbp-1L},
     {"Empty", {}, Outcome::Notice, 0, 0, 0},
     {"SinglePoint", {{3, 4}}, Outcome::Notice, 0, 0, 0},
@@ -63,36 +77,20 @@ const FitCase kCases[] = {
     // All Y equal, yet rounding makes the Y products differ: the test passes.
     {"FiveYPointOne", YAllEqual(5, 0.1L), Outcome::Fits, 0, 0.1L, 0},
     // The Y variance term rounds negative; M and B were stored before the square root.
-    {"EightYPointOne", YAllEqual(8, 0.1L), Outcome::Raises, -0x1.8618618618618618p-68L,
-     0x1.99999999999999a2p-4L, kUntouched, ArithErrorKind::InvalidOp},
+    {"EightYPointOne", YAllEqual(8, 0.1L), Outcome::InvalidOp, -0x1.8618618618618618p-68L,
+     0x1.99999999999999a2p-4L},
     // The Y variance term rounds to zero: a non-zero numerator over Sx·Sy = 0 ...
-    {"ElevenYSevenPointThree", YAllEqual(11, 7.3L), Outcome::Raises, 0x1.b14bbdfd760e6304p-62L,
-     0x1.d33333333333332cp+2L, kUntouched, ArithErrorKind::ZeroDivide},
+    {"ElevenYSevenPointThree", YAllEqual(11, 7.3L), Outcome::ZeroDivide, 0x1.b14bbdfd760e6304p-62L,
+     0x1.d33333333333332cp+2L},
     // ... and 0 / 0 when the numerator of R is zero as well.
-    {"ThreeYFourPointSeven", YAllEqual(3, 4.7L), Outcome::Raises, 0, 0x1.2cccccccccccccccp+2L,
-     kUntouched, ArithErrorKind::InvalidOp},
+    {"ThreeYFourPointSeven", YAllEqual(3, 4.7L), Outcome::InvalidOp, 0, 0x1.2cccccccccccccccp+2L},
     // Near the limit of the range: a square in the loop, a product of the test (n·SumX2,
     // then n·SumY2 with SumX2, SumY2 themselves finite), and the quotient of M.
-    {"SquareInLoop", {{0, 0}, {0x1p8192L, 1}}, Outcome::Raises, kUntouched, kUntouched, kUntouched},
-    {"SumInLoop", {{1, kMax}, {2, kMax}}, Outcome::Raises, kUntouched, kUntouched, kUntouched},
-    {"TestProductX",
-     {{0, 0}, {0x1.8p8191L, 1}},
-     Outcome::Raises,
-     kUntouched,
-     kUntouched,
-     kUntouched},
-    {"TestProductY",
-     {{0, 0}, {1, 0x1.8p8191L}},
-     Outcome::Raises,
-     kUntouched,
-     kUntouched,
-     kUntouched},
-    {"SlopeQuotient",
-     {{0, 0}, {0x1p-8220L, 0x1p8190L}},
-     Outcome::Raises,
-     kUntouched,
-     kUntouched,
-     kUntouched},  // M = 2^-30 / 2^-16440
+    {"SquareInLoop", {{0, 0}, {0x1p8192L, 1}}, Outcome::Overflow},
+    {"SumInLoop", {{1, kMax}, {2, kMax}}, Outcome::Overflow},
+    {"TestProductX", {{0, 0}, {0x1.8p8191L, 1}}, Outcome::Overflow},
+    {"TestProductY", {{0, 0}, {1, 0x1.8p8191L}}, Outcome::Overflow},
+    {"SlopeQuotient", {{0, 0}, {0x1p-8220L, 0x1p8190L}}, Outcome::Overflow},  // 2^-30 / 2^-16440
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) {
@@ -112,12 +110,7 @@ TEST_P(LeastSquaresCases, GivesExactResultsNoticeOrError) {
     raised = e.Kind();
   }
 
-  if (c.outcome == Outcome::Raises) {
-    ASSERT_TRUE(raised.has_value()) << "no arithmetic error";
-    EXPECT_EQ(*raised, c.kind);
-  } else {
-    ASSERT_FALSE(raised.has_value()) << ArithErrorText(*raised);
-  }
+  EXPECT_EQ(raised, KindRaised(c.outcome));
   if (c.outcome == Outcome::Notice)
     EXPECT_EQ(notices.texts, std::vector<std::string>{kNotice});
   else

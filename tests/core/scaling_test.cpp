@@ -26,11 +26,8 @@ struct ScalingCase {
   std::int32_t width, height;
   std::optional<ArithErrorKind> kind;  // empty: completes
   TScaling scaling;                    // after the call, stored or untouched
-  TPointArray pixels;                  // completes: the pixels
+  TPointArray pixels = {};             // completes: the pixels
 };
-
-constexpr TScaling kNothingStored = {kUntouchedScale, kUntouchedScale, kUntouchedOffset,
-                                     kUntouchedOffset};
 
 TRealPointArray BuiltInPoints() {
   TRealPointArray points;
@@ -39,81 +36,37 @@ TRealPointArray BuiltInPoints() {
 }
 
 // Scales were worked out with exact rational arithmetic rounded to a 64-bit significand,
-// independently of this code. 0x1.079999999999999ap+9L is the rounded 659 * 0.8.
+// independently of this code.
+constexpr long double k659 = 0x1.079999999999999ap+9L;   // 659 * 0.8, rounded
+constexpr long double k271 = -0x1.b19999999999999ap+7L;  // 271 * -0.8, rounded
+constexpr long double kU = kUntouchedScale;
+constexpr std::int32_t kUO = kUntouchedOffset;
+constexpr long double kBig = 0x1.f13cfd47ddd098p+53L;  // kBig * k659 = 2^63 - 223
+
+// clang-format off
 const ScalingCase kCases[] = {
     // YOffset = 243 - trunc(2.1 * YScale) = 243 - (-51): truncation toward zero.
-    {"BuiltIn659x271",
-     BuiltInPoints(),
-     659,
-     271,
-     std::nullopt,
-     {0x1.079999999999999ap+7L, -0x1.85c0b81702e05c0cp+4L, -66, 294},
+    {"BuiltIn659x271", BuiltInPoints(), 659, 271, {}, {0x1.079999999999999ap+7L, -0x1.85c0b81702e05c0cp+4L, -66, 294},
      {{65, 242}, {197, 198}, {329, 145}, {461, 101}, {593, 26}}},
-    // From 0: the margins alone, 659 div 10 = 65 and 2439 div 10 = 243.
-    {"Margins",
-     {{0, 0}, {1, 1}},
-     659,
-     271,
-     std::nullopt,
-     {0x1.079999999999999ap+9L, -0x1.b19999999999999ap+7L, 65, 243},
-     {{65, 243}, {592, 26}}},
+    // From 0 the margins alone: 659 div 10 = 65 and 2439 div 10 = 243.
+    {"Margins", {{0, 0}, {1, 1}}, 659, 271, {}, {k659, k271, 65, 243}, {{65, 243}, {592, 26}}},
     // trunc(5e9 * XScale) keeps its low 32 bits; 300000000 * 9 wraps to -1594967296.
-    {"OffsetsWrap",
-     {{5e9L, 0}, {5e9L + 1, 1}},
-     659,
-     300'000'000,
-     std::nullopt,
-     {0x1.079999999999999ap+9L, -0x1.c9c38p+27L, 1109919809, -159496729},
+    {"OffsetsWrap", {{5e9L, 0}, {5e9L + 1, 1}}, 659, 300'000'000, {}, {k659, -0x1.c9c38p+27L, 1109919809, -159496729},
      {{65, -159496729}, {592, -399496729}}},
-    {"ZeroXRange", {{1, 2}, {1, 3}}, 659, 271, ArithErrorKind::ZeroDivide, kNothingStored, {}},
-    {"ZeroYRange",
-     {{0, 2}, {1, 2}},
-     659,
-     271,
-     ArithErrorKind::ZeroDivide,
-     {0x1.079999999999999ap+9L, kUntouchedScale, kUntouchedOffset, kUntouchedOffset},
-     {}},
-    {"SinglePoint", {{3, 4}}, 659, 271, ArithErrorKind::ZeroDivide, kNothingStored, {}},
-    {"Empty", {}, 659, 271, ArithErrorKind::ZeroDivide, kNothingStored, {}},
-    {"ZeroWidthZeroRange",
-     {{1, 2}, {1, 3}},
-     0,
-     271,
-     ArithErrorKind::InvalidOp,
-     kNothingStored,
-     {}},  // 0 / 0
-    {"QuotientOverflows",
-     {{0, 0}, {kDenormMin, 1}},
-     659,
-     271,
-     ArithErrorKind::Overflow,
-     kNothingStored,
-     {}},
-    {"RangeOverflows",
-     {{-kMax, 0}, {kMax, 1}},
-     659,
-     271,
-     ArithErrorKind::Overflow,
-     kNothingStored,
-     {}},
+    {"ZeroXRange",         {{1, 2}, {1, 3}},         659, 271, ArithErrorKind::ZeroDivide, {kU, kU, kUO, kUO}},
+    {"ZeroYRange",         {{0, 2}, {1, 2}},         659, 271, ArithErrorKind::ZeroDivide, {k659, kU, kUO, kUO}},
+    {"SinglePoint",        {{3, 4}},                 659, 271, ArithErrorKind::ZeroDivide, {kU, kU, kUO, kUO}},
+    {"Empty",              {},                       659, 271, ArithErrorKind::ZeroDivide, {kU, kU, kUO, kUO}},
+    {"ZeroWidthZeroRange", {{1, 2}, {1, 3}},         0,   271, ArithErrorKind::InvalidOp,  {kU, kU, kUO, kUO}},  // 0 / 0
+    {"QuotientOverflows",  {{0, 0}, {kDenormMin, 1}}, 659, 271, ArithErrorKind::Overflow,  {kU, kU, kUO, kUO}},
+    {"RangeOverflows",     {{-kMax, 0}, {kMax, 1}},  659, 271, ArithErrorKind::Overflow,   {kU, kU, kUO, kUO}},
     // minX * XScale is about 6e20, beyond 2^63: the X offset cannot be truncated.
-    {"OffsetBeyondInt64",
-     {{0x1p70L, 0}, {0x1p70L + 1024, 1}},
-     659,
-     271,
-     ArithErrorKind::InvalidOp,
-     {0x1.079999999999999ap-1L, -0x1.b19999999999999ap+7L, kUntouchedOffset, kUntouchedOffset},
-     {}},
-    // minX * XScale = 2^63 - 223 truncates, low 32 bits -223, so XOffset = 288 and the
-    // first pixel column is 2^63 + 65: every offset stored, no pixel.
-    {"PixelBeyondInt64",
-     {{0x1.f13cfd47ddd098p+53L, 0}, {0x1.f13cfd47ddd098p+53L + 1, 1}},
-     659,
-     271,
-     ArithErrorKind::InvalidOp,
-     {0x1.079999999999999ap+9L, -0x1.b19999999999999ap+7L, 288, 243},
-     {}},
+    {"OffsetBeyondInt64",  {{0x1p70L, 0}, {0x1p70L + 1024, 1}}, 659, 271, ArithErrorKind::InvalidOp, {k659 / 1024, k271, kUO, kUO}},
+    // trunc(minX * XScale) has the low 32 bits -223, so XOffset = 288 and the first pixel
+    // column is 2^63 + 65: every field stored, no pixel.
+    {"PixelBeyondInt64",   {{kBig, 0}, {kBig + 1, 1}}, 659, 271, ArithErrorKind::InvalidOp, {k659, k271, 288, 243}},
 };
+// clang-format on
 
 void PrintTo(const ScalingCase& c, std::ostream* os) {
   *os << c.name;
@@ -123,7 +76,7 @@ class ComputeScalingCases : public ::testing::TestWithParam<ScalingCase> {};
 
 TEST_P(ComputeScalingCases, StoresFieldsAndPixelsUpToTheFirstError) {
   const ScalingCase& c = GetParam();
-  TScaling scaling = kNothingStored;
+  TScaling scaling = {kUntouchedScale, kUntouchedScale, kUntouchedOffset, kUntouchedOffset};
   TPointArray screenPoints(3, kUntouchedPixel);  // a stale list of another length
   std::optional<ArithErrorKind> raised;
   try {
