@@ -25,13 +25,14 @@
 // Pens. The pen's outline of a rectangle or an ellipse is the shape's boundary: its pixels
 // with a left, right, upper or lower neighbour outside the shape; the brush fills the rest.
 // A pen of width n > 1 is centred on that outline: the shape grows by n/2 pixels on each
-// side (integer division) and the brush fills only the inside of the shape shrunk by
-// (n-1)/2, so the outline is n pixels thick with the extra pixel of an even width outside.
+// side (integer division) and the brush fills only the inside of the box shrunk by
+// (n-1)/2 (its shape less that shape's outline), so the outline is n pixels thick, the extra
+// pixel of an even width outside.
 // A line of width 1 is a Bresenham line without its end point: per step along the longer
 // axis the nearest pixel, a tie rounding towards larger coordinates, so a line and its
 // reverse set the same pixels apart from their ends. A line of width n > 1 sets the pixels
 // whose centres lie within n/2 of the segment (round caps, like the default wide pen);
-// for an even width the segment is moved half a pixel up and left so it covers n rows.
+// for an even width the segment moves half a pixel up and left (a level line: n rows).
 // A width below 1 draws as 1.
 #pragma once
 
