@@ -55,8 +55,8 @@ struct TBrush {
 
 class TCanvas {
  public:
-  // Draws into *image, which must outlive the canvas. Any QImage format works; the 32-bit
-  // RGB formats (Format_RGB32, Format_ARGB32, Format_ARGB32_Premultiplied) are the fast ones.
+  // Draws into *image, which must outlive the canvas; any format setPixelColor can write.
+  // Format_RGB32, Format_ARGB32 and Format_ARGB32_Premultiplied are written directly (fast).
   explicit TCanvas(QImage* image);
 
   TPen Pen;
