@@ -3,10 +3,10 @@
 // long double must be the x87 extended format: 1 sign bit, a 15-bit exponent field with
 // bias 16383, and a 64-bit significand whose top bit is the explicit integer bit.
 //
-//   ExtendedBits::Of(1.0L)        -> {Sign=false, ExponentField=0x3FFF,
-//   Significand=0x8000000000000000} ExtendedBits::Of(-0x1p-16382L)-> {Sign=true,
-//   ExponentField=0x0001, Significand=0x8000000000000000} ExtendedBits{false, 0x43E3,
-//   0xBF21E44003ACDD2C}.Value()  -> one ulp below the nearest 1E300
+//   ExtendedBits::Of(1.0L)         -> {false, 0x3FFF, 0x8000000000000000}
+//   ExtendedBits::Of(-0x1p-16382L) -> {true,  0x0001, 0x8000000000000000}
+//   ExtendedBits{false, 0x43E3, 0xBF21E44003ACDD2C}.Value()
+//                                  -> one ulp below the extended value nearest 1E300
 #pragma once
 
 #include <cstdint>
