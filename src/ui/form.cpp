@@ -264,6 +264,7 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     const int count = lines.Count();
     Points.resize(static_cast<std::size_t>(count));
     std::size_t k = 0;
+    std::string normal;
     for (int j = 0; j < count; ++j) {
       const QString original = lines.Line(j);
       const QByteArray bytes = original.toUtf8();
@@ -275,7 +276,8 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
         const int q = GetNextNumber(line, p, y);
         if (q > 0) {
           Points[k].Y = y;
-          lines.Replace(j, FromUtf8(NormalForm(Points[k].X, Points[k].Y)));
+          AssignNormalForm(normal, Points[k].X, Points[k].Y);
+          lines.Replace(j, FromUtf8(normal));
           ++k;
         }
       } else if (p < 0) {

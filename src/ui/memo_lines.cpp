@@ -17,8 +17,18 @@ int TMemoLines::Count() const {
 }
 
 QString TMemoLines::Line(int j) const {
-  if (j < 0 || j >= Count()) return QString();
-  return edit_->document()->findBlockByNumber(j).text();
+  if (!batching_) {
+    if (j < 0 || j >= Count()) return QString();
+    return edit_->document()->findBlockByNumber(j).text();
+  }
+  if (cachedIndex_ < 0) cachedCount_ = Count();
+  if (j < 0 || j >= cachedCount_) return QString();
+  if (cachedIndex_ >= 0 && j == cachedIndex_ + 1)
+    cachedBlock_ = cachedBlock_.next();
+  else if (j != cachedIndex_)
+    cachedBlock_ = edit_->document()->findBlockByNumber(j);
+  cachedIndex_ = j;
+  return cachedBlock_.text();
 }
 
 void TMemoLines::Replace(int j, const QString& text) {
@@ -28,11 +38,13 @@ void TMemoLines::Replace(int j, const QString& text) {
 }
 
 void TMemoLines::Clear() {
+  Forget();
   pending_.clear();
   edit_->clear();
 }
 
 void TMemoLines::Add(const QString& text) {
+  Forget();
   QTextCursor cursor(edit_->document());
   cursor.movePosition(QTextCursor::End);
   // An empty last block is the place of the new line; otherwise a new block starts.
@@ -43,57 +55,45 @@ void TMemoLines::Add(const QString& text) {
 }
 
 void TMemoLines::BeginBatch() {
+  Forget();
   batching_ = true;
 }
 
 void TMemoLines::EndBatch() {
   Flush();
   batching_ = false;
+  Forget();
 }
 
 void TMemoLines::Flush() {
   if (pending_.empty()) return;
+  Forget();
   std::vector<Pending> edits;
   edits.swap(pending_);
   Apply(edits);
 }
 
-// One selection from the first to the last replaced line, replaced by one text in which
-// the lines between keep their own text unchanged: a single edit however many lines
-// change, so a million rewritten lines cost one insertion and one layout pass.
+// All replacements in one edit block: one undo step and one layout pass. Each line's text
+// is replaced inside its block, so the blocks themselves (and the lines between) stay.
 void TMemoLines::Apply(std::vector<Pending>& edits) {
   std::stable_sort(edits.begin(), edits.end(),
                    [](const Pending& a, const Pending& b) { return a.Index < b.Index; });
   QTextDocument* doc = edit_->document();
-  const QTextBlock first = doc->findBlockByNumber(edits.front().Index);
-  const QTextBlock last = doc->findBlockByNumber(edits.back().Index);
-
-  qsizetype size = 0;
-  for (QTextBlock b = first;; b = b.next()) {
-    size += b.length();
-    if (b == last) break;
-  }
-  QString text;
-  text.reserve(size + edits.size() * 16);
-  std::size_t e = 0;
-  int index = edits.front().Index;
-  for (QTextBlock b = first;; b = b.next(), ++index) {
-    if (index != edits.front().Index) text += QLatin1Char('\n');
-    // Several replacements of one line: the last one counts.
-    std::size_t chosen = edits.size();
-    while (e < edits.size() && edits[e].Index == index) chosen = e++;
-    if (chosen < edits.size())
-      text += edits[chosen].Text;
-    else
-      text += b.text();
-    if (b == last) break;
-  }
-
   QTextCursor cursor(doc);
-  cursor.setPosition(first.position());
   cursor.beginEditBlock();
-  cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-  cursor.insertText(text);
+  QTextBlock block = doc->findBlockByNumber(edits.front().Index);
+  int index = edits.front().Index;
+  for (std::size_t e = 0; e < edits.size(); ++e) {
+    // Several replacements of one line: the last one counts.
+    if (e + 1 < edits.size() && edits[e + 1].Index == edits[e].Index) continue;
+    while (index < edits[e].Index) {
+      block = block.next();
+      ++index;
+    }
+    cursor.setPosition(block.position());
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    cursor.insertText(edits[e].Text);
+  }
   cursor.endEditBlock();
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextBlock>
 #include <vector>
 
 class QPlainTextEdit;
@@ -43,10 +44,16 @@ class TMemoLines {
     QString Text;
   };
   void Apply(std::vector<Pending>& edits);
+  void Forget() const { cachedIndex_ = -1; }
 
   QPlainTextEdit* edit_;
   bool batching_ = false;
   std::vector<Pending> pending_;
+  // Within a batch the document changes only at a flush, so reading line j + 1 after
+  // line j steps to the next block instead of searching for it.
+  mutable int cachedIndex_ = -1;
+  mutable int cachedCount_ = 0;
+  mutable QTextBlock cachedBlock_;
 };
 
 }  // namespace fit

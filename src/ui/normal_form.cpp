@@ -5,17 +5,21 @@
 
 namespace fit {
 
-std::string NormalForm(long double x, long double y) {
-  std::string text = FormatText("%6.1f", {x});
-  const std::string yText = FormatText("%6.1f", {y});
+void AssignNormalForm(std::string& out, long double x, long double y) {
+  out.clear();
+  AppendFormatText(out, "%6.1f", {x});
+  const std::size_t yStart = out.size() + 1;
   const TSeparators& separators = Separators();
-  if (separators.Thousands == "," && separators.Decimal != ",") {
-    text += ',';
-    if (yText.empty() || yText.front() != ' ') text += ' ';
-  } else {
-    text += ' ';
-  }
-  text += yText;
+  const bool comma = separators.Thousands == "," && separators.Decimal != ",";
+  out += comma ? ',' : ' ';
+  AppendFormatText(out, "%6.1f", {y});
+  // Y's text fills its field: one blank keeps it apart from the joining comma.
+  if (comma && yStart < out.size() && out[yStart] != ' ') out.insert(yStart, 1, ' ');
+}
+
+std::string NormalForm(long double x, long double y) {
+  std::string text;
+  AssignNormalForm(text, x, y);
   return text;
 }
 

@@ -21,4 +21,7 @@ namespace fit {
 
 std::string NormalForm(long double x, long double y);  // UTF-8, with the separators in force
 
+// The same text written over `out` (its capacity is reused).
+void AssignNormalForm(std::string& out, long double x, long double y);
+
 }  // namespace fit
