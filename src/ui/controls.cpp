@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,6 +49,10 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
   // Activation of another window (a dialog included) and popups such as the context
   // menu take the focus only for a while: the focus has not moved to another control.
   if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+  // Qt names the new focus widget before it tells the old one; none, or one in another
+  // window, means the window is closing or the focus was cleared: no control took it.
+  const QWidget* next = QApplication::focusWidget();
+  if (!next || next == this || next->window() != window()) return;
   if (OnExit) OnExit(reason);
 }
 

@@ -246,6 +246,21 @@ TEST(DataArea, PopupsAndOtherWindowsAreNoExit) {
   EXPECT_EQ(QApplication::focusWidget(), form->Memo1);
 }
 
+// Closing the window, or clearing the focus, moves the focus to no control: no exit.
+TEST(DataArea, ClosingTheWindowIsNoExit) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  form->Memo1->setPlainText("x 1");
+  form->Memo1->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
+  form->Memo1->clearFocus();
+  form->Memo1->setFocus(Qt::TabFocusReason);
+  form->close();
+  QApplication::processEvents();
+  EXPECT_TRUE(recorder.Log.empty());
+  EXPECT_EQ(form->Memo1->toPlainText(), "x 1");
+}
+
 // A press on the button moves the focus first; when the exit then shows a notice, that
 // press makes no click. The focus is on the button, so the next click calculates.
 TEST(DataArea, NoticeTakesThePressAway) {
