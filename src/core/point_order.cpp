@@ -18,10 +18,11 @@
 // group's points and L the points with X < v. Start with an empty sequence R; for each
 // j = 1..k append the c_j points of the j-th G-run in their original order, then rotate R
 // left by d_j mod |R|. The final R is the group's order. (X = 2a, 2b, 2c, 1, 0 is G^3 L^2:
-// R = 2a 2b 2c, rotated left by 2 gives 2c 2a 2b.)
+// R = 2a 2b 2c, rotated left by 2 gives 2c 2a 2b.) The tests hold this rule against the
+// procedure itself on many random lists with ties.
 //
-// The d_j come from a Fenwick tree over the original positions, filled group by group in
-// ascending X: when a group is reached it holds exactly the positions of its L points.
+// The d_j are counts in a set of original positions (TPositionSet), filled group by group
+// in ascending X: when a group is reached it holds exactly the positions of its L points.
 //
 // The rotations need no rotating structure. R is kept as a list S with a head index h,
 // R = S[h..] S[..h]. Appending c points to R inserts them into S at index h and moves h
