@@ -1,0 +1,378 @@
+// The real window at scale, offscreen: pasting N lines of "%.3f %.3f" data into the data
+// area (setting its text), leaving it with Tab (Memo1Exit) and clicking the button
+// (CalcBtnClick), each timed until the window is up to date (the handler plus the event
+// loop's pending work), as the median of several rounds in one run; then the peak memory
+// of the window holding 10^6 lines after exit and calculation against a bare
+// QPlainTextEdit holding the same text, each measured in a process of its own.
+//
+//   build/<dir>/bench/ui/window_bench              the whole table (about a minute)
+//   window_bench --max 100000                      sizes up to 10^5 only, no memory part
+//   window_bench --peak window|bare KIND N         one memory case: prints VmHWM in kB
+//
+// Every notice and error report is recorded; random data has no bad lines, so any notice
+// makes the run fail, as does a data area that did not give N points.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextDocument>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/notice.h"
+#include "ui/form.h"
+
+namespace {
+
+using fit::TForm1;
+
+enum class Kind { Random, Replicates, Ascending, Descending };
+struct TKindName {
+  Kind Value;
+  const char* Name;
+};
+const TKindName kKinds[] = {{Kind::Random, "random"},
+                            {Kind::Replicates, "replicates"},
+                            {Kind::Ascending, "ascending"},
+                            {Kind::Descending, "descending"}};
+const int kSizes[] = {1000, 10000, 100000, 1000000};
+
+// N lines "%.3f %.3f" joined by newlines. X in thousandths: random over [-1000, 1000)
+// (ties appear as N grows), each value three times in random order, or 0.001 steps up or
+// down; Y random over the same range.
+QString MakeText(Kind kind, int n) {
+  std::mt19937_64 rng(4242 + static_cast<unsigned>(n) * 4 + static_cast<unsigned>(kind));
+  std::uniform_int_distribution<long long> milli(-1000000, 999999);
+  std::vector<long long> x(static_cast<std::size_t>(n));
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    switch (kind) {
+      case Kind::Random:
+        x[i] = milli(rng);
+        break;
+      case Kind::Replicates:
+        x[i] = i % 3 == 0 ? milli(rng) : x[i - i % 3];
+        break;
+      case Kind::Ascending:
+        x[i] = static_cast<long long>(i);
+        break;
+      case Kind::Descending:
+        x[i] = n - static_cast<long long>(i);
+        break;
+    }
+  }
+  if (kind == Kind::Replicates) std::shuffle(x.begin(), x.end(), rng);
+  std::string text;
+  text.reserve(x.size() * 20);
+  char line[64];
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const int len =
+        std::snprintf(line, sizeof line, "%s%.3f %.3f", i ? "\n" : "",
+                      static_cast<double>(x[i]) / 1000.0, static_cast<double>(milli(rng)) / 1000.0);
+    text.append(line, static_cast<std::size_t>(len));
+  }
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "window_bench: %s\n", what);
+  std::exit(1);
+}
+
+// Counts every notice and error report for the length of the run.
+class TNoticeCounter {
+ public:
+  TNoticeCounter() {
+    previousNotice_ = fit::SetNoticeSink([this](std::string_view t) { Note("notice", t); });
+    previousReport_ = fit::SetErrorReportSink([this](std::string_view t) { Note("report", t); });
+  }
+  ~TNoticeCounter() {
+    fit::SetNoticeSink(std::move(previousNotice_));
+    fit::SetErrorReportSink(std::move(previousReport_));
+  }
+  int Count = 0;
+
+ private:
+  void Note(const char* which, std::string_view text) {
+    if (Count++ < 5)
+      std::fprintf(stderr, "%s: %.*s\n", which, static_cast<int>(text.size()), text.data());
+  }
+  fit::TextSink previousNotice_, previousReport_;
+};
+
+// Looks at the cursor from inside the handlers: the exit changes the data area's document
+// (its rewrites are applied before the handler ends) and the calculation resizes the three
+// captions (blanked beforehand, so that their size changes and Qt sends the resize at once).
+class TCursorWatch : public QObject {
+ public:
+  explicit TCursorWatch(TForm1& form) : form_(form) {
+    connect(form.Memo1->document(), &QTextDocument::contentsChange, this, [this] { Look(); });
+    for (QWidget* w : Captions()) w->installEventFilter(this);
+  }
+  ~TCursorWatch() override {
+    for (QWidget* w : Captions()) w->removeEventFilter(this);
+  }
+  void BlankCaptions() {
+    for (fit::TLabel* w : Captions()) w->SetCaption(QString());
+  }
+  bool Running = false;
+  int Seen = 0, Busy = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Look();
+    return false;
+  }
+
+ private:
+  std::array<fit::TLabel*, 3> Captions() const {
+    return {form_.EquationLbl, form_.RLbl, form_.R2Lbl};
+  }
+  void Look() {
+    if (!Running) return;
+    ++Seen;
+    const QCursor* c = QApplication::overrideCursor();
+    if (c && c->shape() == Qt::WaitCursor) ++Busy;
+  }
+  TForm1& form_;
+};
+
+std::unique_ptr<TForm1> ShownForm() {
+  auto form = std::make_unique<TForm1>();
+  form->show();
+  form->activateWindow();
+  if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active");
+  return form;
+}
+
+void Settle() {
+  QApplication::processEvents();
+}
+
+// The three steps on a shown window. The focus is put into the data area before the exit,
+// outside the timing.
+void Paste(TForm1& form, const QString& text) {
+  form.Memo1->setPlainText(text);
+  Settle();
+}
+void Exit(TForm1& form) {
+  QTest::keyClick(form.Memo1, Qt::Key_Tab);
+  Settle();
+}
+void Calc(TForm1& form) {
+  QTest::mouseClick(form.CalcBtn, Qt::LeftButton);
+  Settle();
+}
+void FocusData(TForm1& form) {
+  form.Memo1->setFocus(Qt::MouseFocusReason);
+  Settle();
+  if (QApplication::focusWidget() != form.Memo1) Fail("the data area did not take the focus");
+}
+
+template <class F>
+double Ms(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+struct TRow {
+  double Paste = 0, Exit = 0, Calc = 0;
+};
+
+struct TBusySeen {
+  int ExitSeen = 0, ExitBusy = 0, CalcSeen = 0, CalcBusy = 0;
+  bool RestoredAfter = true;
+};
+
+TRow Measure(TForm1& form, Kind kind, int n, TBusySeen& busy) {
+  const QString text = MakeText(kind, n);
+  const int rounds = n >= 1000000 ? 3 : n >= 100000 ? 5 : 11;
+  std::vector<double> paste, exit, calc;
+  TCursorWatch watch(form);
+  for (int r = 0; r <= rounds; ++r) {
+    // Round 0 is a warm-up that also watches the cursor; it is not timed.
+    const bool warmUp = r == 0;
+    const double p = Ms([&] { Paste(form, text); });
+    FocusData(form);
+    watch.Running = warmUp;
+    const double e = Ms([&] { Exit(form); });
+    watch.Running = false;
+    if (warmUp) {
+      busy.ExitSeen += watch.Seen;
+      busy.ExitBusy += watch.Busy;
+      watch.Seen = watch.Busy = 0;
+    }
+    if (QApplication::focusWidget() != form.CalcBtn) Fail("Tab did not move the focus on");
+    if (form.Points.size() != static_cast<std::size_t>(n)) Fail("the data area lost points");
+    busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
+    if (warmUp) watch.BlankCaptions();
+    watch.Running = warmUp;
+    const double c = Ms([&] { Calc(form); });
+    watch.Running = false;
+    if (warmUp) {
+      busy.CalcSeen += watch.Seen;
+      busy.CalcBusy += watch.Busy;
+    }
+    busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
+    if (form.ScreenPoints.size() != static_cast<std::size_t>(n)) Fail("the plot lost points");
+    if (warmUp) continue;
+    paste.push_back(p);
+    exit.push_back(e);
+    calc.push_back(c);
+  }
+  return {Median(paste), Median(exit), Median(calc)};
+}
+
+long PeakKb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+  std::fclose(f);
+  return kb;
+}
+
+// One memory case in this process: builds the state, prints the peak resident size.
+int PeakCase(const char* what, const char* kindName, int n) {
+  const TKindName* kind = nullptr;
+  for (const TKindName& k : kKinds)
+    if (std::strcmp(k.Name, kindName) == 0) kind = &k;
+  if (!kind || n <= 0) Fail("bad --peak arguments");
+  const QString text = MakeText(kind->Value, n);
+  if (std::strcmp(what, "window") == 0) {
+    TNoticeCounter notices;
+    auto form = ShownForm();
+    Paste(*form, text);
+    FocusData(*form);
+    Exit(*form);
+    Calc(*form);
+    if (notices.Count != 0) Fail("notices shown");
+    if (form->Points.size() != static_cast<std::size_t>(n)) Fail("the data area lost points");
+    std::printf("%ld\n", PeakKb());
+  } else if (std::strcmp(what, "bare") == 0) {
+    // The data area's size, Qt's defaults for everything else.
+    QPlainTextEdit edit;
+    edit.resize(162, 415);
+    edit.show();
+    if (!QTest::qWaitForWindowExposed(&edit)) Fail("the bare edit was not shown");
+    edit.setPlainText(text);
+    Settle();
+    std::printf("%ld\n", PeakKb());
+  } else {
+    Fail("--peak takes window or bare");
+  }
+  return 0;
+}
+
+std::string SelfPath() {
+  char buf[4096];
+  const ssize_t len = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (len <= 0) Fail("cannot find this program's path");
+  return std::string(buf, static_cast<std::size_t>(len));
+}
+
+long PeakInChild(const char* what, const char* kind, int n) {
+  const std::string command = SelfPath() + " --peak " + what + " " + kind + " " + std::to_string(n);
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  long kb = -1;
+  if (std::fscanf(p, "%ld", &kb) != 1) kb = -1;
+  if (pclose(p) != 0) kb = -1;
+  return kb;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  unsetenv("QT_QPA_PLATFORMTHEME");
+  unsetenv("QT_STYLE_OVERRIDE");
+  int maxN = kSizes[3];
+  if (argc == 5 && std::strcmp(argv[1], "--peak") == 0) {
+    QApplication app(argc, argv);
+    return PeakCase(argv[2], argv[3], std::atoi(argv[4]));
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--max") == 0) {
+    maxN = std::atoi(argv[2]);
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: window_bench [--max N] | --peak window|bare KIND N\n");
+    return 2;
+  }
+
+  QApplication app(argc, argv);
+  TNoticeCounter notices;
+  std::printf("median of 11 rounds (10^3, 10^4), 5 (10^5), 3 (10^6); times in ms\n");
+  std::printf("%8s %-11s %10s %10s %10s %10s %10s  %s\n", "N", "kind", "paste", "exit",
+              "exit/paste", "calc", "calc/paste", "growth 10^5->10^6 paste/exit/calc");
+  TBusySeen busy;
+  bool met = true;
+  for (const TKindName& kind : kKinds) {
+    // A fresh window per kind, as a user would paste into a newly started program.
+    auto form = ShownForm();
+    TRow previous;
+    for (int n : kSizes) {
+      if (n > maxN) break;
+      const TRow row = Measure(*form, kind.Value, n, busy);
+      const double exitRatio = row.Exit / row.Paste, calcRatio = row.Calc / row.Paste;
+      met = met && exitRatio <= 2.0 && (n < 1000000 || calcRatio <= 0.25);
+      std::printf("%8d %-11s %10.2f %10.2f %10.2f %10.2f %10.3f", n, kind.Name, row.Paste, row.Exit,
+                  exitRatio, row.Calc, calcRatio);
+      if (n == 1000000) {
+        const std::array<double, 3> g = {row.Paste / previous.Paste, row.Exit / previous.Exit,
+                                         row.Calc / previous.Calc};
+        met = met && g[0] <= 12 && g[1] <= 12 && g[2] <= 12;
+        std::printf("  %.1fx / %.1fx / %.1fx", g[0], g[1], g[2]);
+      }
+      std::printf("\n");
+      std::fflush(stdout);
+      previous = row;
+    }
+  }
+  std::printf("targets: exit/paste <= 2, calc/paste <= 0.25 at 10^6, growth <= 12x each: %s\n",
+              met ? "met" : "MISSED");
+  std::printf(
+      "busy cursor: up at %d of %d looks inside exits, %d of %d inside calculations; "
+      "lifted after each: %s\n",
+      busy.ExitBusy, busy.ExitSeen, busy.CalcBusy, busy.CalcSeen,
+      busy.RestoredAfter ? "yes" : "NO");
+  if (busy.ExitBusy != busy.ExitSeen || busy.CalcBusy != busy.CalcSeen || busy.ExitSeen == 0 ||
+      busy.CalcSeen == 0 || !busy.RestoredAfter)
+    met = false;
+
+  if (maxN >= kSizes[3]) {
+    std::printf("\npeak memory (VmHWM) at %d lines, each in its own process\n", kSizes[3]);
+    std::printf("%-11s %12s %12s %8s\n", "kind", "window [MB]", "bare [MB]", "ratio");
+    for (const TKindName& kind : kKinds) {
+      const long w = PeakInChild("window", kind.Name, kSizes[3]);
+      const long b = PeakInChild("bare", kind.Name, kSizes[3]);
+      if (w <= 0 || b <= 0) Fail("a memory case failed");
+      met = met && static_cast<double>(w) / static_cast<double>(b) <= 1.5;
+      std::printf("%-11s %12.1f %12.1f %7.2fx\n", kind.Name, w / 1024.0, b / 1024.0,
+                  static_cast<double>(w) / static_cast<double>(b));
+    }
+    std::printf("target: ratio <= 1.5\n");
+  }
+  std::printf("notices and reports: %d (expected 0)\n", notices.Count);
+  std::printf("all targets: %s\n", met ? "met" : "MISSED");
+  return notices.Count == 0 ? 0 : 1;
+}
