@@ -275,12 +275,14 @@ TEST_F(ParseRealTest, LeavesTheFloatingPointStateAsItFoundIt) {
   const std::uint16_t unusual = static_cast<std::uint16_t>((original.control & ~0x033F) | 0x0200);
   SetControlWord(unusual);  // all exceptions unmasked, precision 53 bits
   const bool overflow_ok = ParseReal("1E4999", value);
-  const bool ok = ParseReal("1.45", value);
+  long double small = 0;
+  const bool ok = ParseReal("1.45", value) && ParseReal("1.45E-25", small);
   const std::uint16_t control_after = FloatState::Now().control;
   SetControlWord(original.control);
   EXPECT_FALSE(overflow_ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(Hex(value), Hex(1.45L));
+  EXPECT_EQ(Hex(small), Hex(1.45E-25L));  // 145 / 10^27 in extended, not in double
   EXPECT_EQ(control_after, unusual);
   EXPECT_EQ(FloatState::Now().status & 0x3F, 0);
 }
