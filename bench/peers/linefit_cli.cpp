@@ -5,10 +5,15 @@
 //                             bad lines skipped, then the fit of all accepted points
 //   linefit_cli --sort FILE   the same, with the points sorted by X first, as the window
 //                             does before it calculates (the sums' last bits may differ)
+//   --phases                  also the time of each phase on standard error
 //
 // Prints the number of points, the number of notices (bad numbers and the fit's own
 // message, counted, not shown), then M, B and R. The separators are "." and ",", whatever
 // the locale. Exit status 1 on an unreadable file, 2 on an arithmetic error.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,11 +28,20 @@
 
 namespace {
 
+// The whole file in one read of its known size (a pipe or other stream is read in pieces).
 bool ReadFile(const char* path, std::string& text) {
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return false;
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode))
+    text.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[1 << 16];
   std::size_t got;
+  if (text.capacity() > 0) {
+    text.resize(text.capacity());
+    got = std::fread(text.data(), 1, text.size(), file);
+    text.resize(got);
+  }
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
   const bool ok = std::ferror(file) == 0;
   std::fclose(file);
@@ -44,16 +58,20 @@ std::string_view Trimmed(std::string_view line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool sort = false;
+  bool sort = false, phases = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--sort") == 0)
       sort = true;
+    else if (std::strcmp(argv[i], "--phases") == 0)
+      phases = true;
     else
       path = argv[i];
   }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
   if (path == nullptr) {
-    std::fprintf(stderr, "usage: linefit_cli [--sort] FILE\n");
+    std::fprintf(stderr, "usage: linefit_cli [--sort] [--phases] FILE\n");
     return 1;
   }
   std::string text;
@@ -65,7 +83,10 @@ int main(int argc, char** argv) {
   long notices = 0;
   fit::SetNoticeSink([&notices](std::string_view) { ++notices; });
 
+  const Clock::time_point read = Clock::now();
+
   fit::TRealPointArray points;
+  points.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t begin = 0;
   while (begin < text.size()) {
     const char* newline =
@@ -80,10 +101,21 @@ int main(int argc, char** argv) {
     if (fit::GetNextNumber(line, p, y) > 0) points.push_back({x, y});
   }
 
+  const Clock::time_point parsed = Clock::now();
+
   try {
     if (sort) fit::SortPointsByX(points);
+    const Clock::time_point sorted = Clock::now();
     long double M, B, R;
     fit::LeastSquares(points, M, B, R);
+    const Clock::time_point fitted = Clock::now();
+    if (phases) {
+      auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+      };
+      std::fprintf(stderr, "read %.1f ms, lines %.1f ms, sort %.1f ms, fit %.1f ms\n",
+                   ms(start, read), ms(read, parsed), ms(parsed, sorted), ms(sorted, fitted));
+    }
     std::printf("points %zu notices %ld\nM = %.21Lg\nB = %.21Lg\nR = %.21Lg\n", points.size(),
                 notices, M, B, R);
   } catch (const fit::EArithError& error) {
