@@ -7,6 +7,7 @@
 // Every benchmark also counts the heap allocations made inside its timed loop.
 //
 //   build/<dir>/bench/text/text_bench
+//   text_bench --benchmark_repetitions=5      the ratios of the medians (a noisy machine)
 #include <benchmark/benchmark.h>
 #include <fenv.h>
 
@@ -227,10 +228,16 @@ BENCHMARK(BM_FenvHoldAndUpdate);
 class Recorder : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        ns[run.benchmark_name()] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+    // With --benchmark_repetitions the median of the repetitions stands for the run.
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const double time =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+      if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+        ns[run.run_name.function_name] = time;
+      else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        ns[run.run_name.function_name] = time;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> ns;

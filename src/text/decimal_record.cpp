@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "core/extended.h"
@@ -17,6 +18,23 @@ inline long double RoundToInteger(long double x) {
 }
 
 constexpr std::uint64_t kTenTo18 = 1'000'000'000'000'000'000ULL;
+
+// "00" to "99".
+constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// v (below 10^9) as exactly nine digits.
+inline void WriteNineDigits(std::uint32_t v, char* out) {
+  out[0] = static_cast<char>('0' + v / 100'000'000);
+  v %= 100'000'000;
+  const std::uint32_t high = v / 10'000, low = v % 10'000;
+  std::memcpy(out + 1, kDigitPairs + 2 * (high / 100), 2);
+  std::memcpy(out + 3, kDigitPairs + 2 * (high % 100), 2);
+  std::memcpy(out + 5, kDigitPairs + 2 * (low / 100), 2);
+  std::memcpy(out + 7, kDigitPairs + 2 * (low % 100), 2);
+}
 
 DecimalRecord ZeroRecord(int exponent) {
   DecimalRecord r;
@@ -55,10 +73,8 @@ DecimalRecord RealToDecimal(long double value, int decimals) {
   }
 
   char digits[DecimalRecord::kMaxDigits];
-  for (int i = DecimalRecord::kMaxDigits - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  }
+  WriteNineDigits(static_cast<std::uint32_t>(n / 1'000'000'000), digits);
+  WriteNineDigits(static_cast<std::uint32_t>(n % 1'000'000'000), digits + 9);
 
   const int k = d_exp + decimals;
   if (k < 0) return ZeroRecord(0);

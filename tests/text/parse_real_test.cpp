@@ -104,6 +104,10 @@ TEST_F(ParseRealTest, WorkedValuesReadAsTheNearestExtended) {
       {"-123.456", -123.456L},
       {"1e27", 1e27L},
       {"1e-27", 1e-27L},
+      // Rounding of the exact product: a carry out of the 64 bits, and the two ties.
+      {"17014118346046923173E19", 0x1p127L},
+      {"3689348814741910325E1", 36893488147419103250.0L},  // tie, rounds down to even
+      {"3689348814741910327E1", 36893488147419103270.0L},  // tie, rounds up to even
   };
   for (const auto& row : rows) {
     long double value = kInvalid;
