@@ -10,7 +10,10 @@
 // Prints the number of points, the number of notices (bad numbers and the fit's own
 // message, counted, not shown), then M, B and R. The separators are "." and ",", whatever
 // the locale. Exit status 1 on an unreadable file, 2 on an arithmetic error.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,25 +31,41 @@
 
 namespace {
 
-// The whole file in one read of its known size (a pipe or other stream is read in pieces).
-bool ReadFile(const char* path, std::string& text) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  struct stat info;
-  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode))
-    text.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  std::size_t got;
-  if (text.capacity() > 0) {
-    text.resize(text.capacity());
-    got = std::fread(text.data(), 1, text.size(), file);
-    text.resize(got);
+// The file's bytes: a regular file is mapped (no copy), anything else is read.
+class TFileText {
+ public:
+  bool Open(const char* path) {
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0) return false;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+      size_ = static_cast<std::size_t>(info.st_size);
+      map_ = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (map_ != MAP_FAILED) {
+        close(fd);
+        return true;
+      }
+      map_ = nullptr;
+    }
+    char buffer[1 << 16];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+      copy_.append(buffer, static_cast<std::size_t>(got));
+    close(fd);
+    return got == 0;
   }
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
-}
+  ~TFileText() {
+    if (map_ != nullptr) munmap(map_, size_);
+  }
+  std::string_view View() const {
+    return map_ != nullptr ? std::string_view(static_cast<const char*>(map_), size_) : copy_;
+  }
+
+ private:
+  void* map_ = nullptr;
+  std::size_t size_ = 0;
+  std::string copy_;
+};
 
 std::string_view Trimmed(std::string_view line) {
   std::size_t first = 0, last = line.size();
@@ -74,8 +93,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: linefit_cli [--sort] [--phases] FILE\n");
     return 1;
   }
-  std::string text;
-  if (!ReadFile(path, text)) {
+  TFileText file;
+  if (!file.Open(path)) {
     std::fprintf(stderr, "linefit_cli: cannot read %s\n", path);
     return 1;
   }
@@ -85,6 +104,7 @@ int main(int argc, char** argv) {
 
   const Clock::time_point read = Clock::now();
 
+  const std::string_view text = file.View();
   fit::TRealPointArray points;
   points.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t begin = 0;
@@ -92,7 +112,7 @@ int main(int argc, char** argv) {
     const char* newline =
         static_cast<const char*>(std::memchr(text.data() + begin, '\n', text.size() - begin));
     const std::size_t end = newline == nullptr ? text.size() : newline - text.data();
-    const std::string_view line = Trimmed(std::string_view(text).substr(begin, end - begin));
+    const std::string_view line = Trimmed(text.substr(begin, end - begin));
     begin = end + 1;
 
     long double x, y;
