@@ -1,9 +1,11 @@
 // Reading and writing reals against the C library on the same values, side by side in one
 // run, then a table of the ratios:
-//   ParseReal on typical data tokens ("-123.456")  vs  strtold
+//   ParseReal on typical data tokens ("-123.456")  vs  strtold, and both with the value
+//   loaded and used at once (ParseRealOrDefault returns it by value)
 //   FormatText / AppendFormatText "%6.1f"          vs  snprintf "%6.1Lf"
-// and the cost of keeping the caller's floating-point state around each read, with the
-// guard ParseReal uses and with the <fenv.h> calls that would do the same.
+// and the cost of keeping the caller's floating-point state around a read in extended
+// arithmetic, with the guard ParseReal uses and with the <fenv.h> calls that would do the
+// same; and the line reader on normal-form lines.
 // Every benchmark also counts the heap allocations made inside its timed loop.
 //
 //   build/<dir>/bench/text/text_bench
@@ -117,6 +119,33 @@ void BM_strtold(benchmark::State& state) {
   CountAllocations(state, before);
 }
 
+// The value returned and added up at once, as a caller that uses it would.
+void BM_ParseRealOrDefaultUsed(benchmark::State& state) {
+  const auto& tokens = Tokens();
+  std::size_t i = 0;
+  long double sum = 0.0L;
+  const std::size_t before = gAllocations;
+  for (auto _ : state) {
+    sum += fit::ParseRealOrDefault(tokens[i], 0.0L);
+    i = (i + 1) % kCount;
+  }
+  benchmark::DoNotOptimize(sum);
+  CountAllocations(state, before);
+}
+
+void BM_strtoldUsed(benchmark::State& state) {
+  const auto& tokens = Tokens();
+  std::size_t i = 0;
+  long double sum = 0.0L;
+  const std::size_t before = gAllocations;
+  for (auto _ : state) {
+    sum += std::strtold(tokens[i].c_str(), nullptr);
+    i = (i + 1) % kCount;
+  }
+  benchmark::DoNotOptimize(sum);
+  CountAllocations(state, before);
+}
+
 void BM_AppendFormatText(benchmark::State& state) {
   const auto& values = Values();
   std::string out;
@@ -216,6 +245,8 @@ void BM_NoStateKeeping(benchmark::State& state) {
 
 BENCHMARK(BM_ParseReal);
 BENCHMARK(BM_strtold);
+BENCHMARK(BM_ParseRealOrDefaultUsed);
+BENCHMARK(BM_strtoldUsed);
 BENCHMARK(BM_AppendFormatText);
 BENCHMARK(BM_FormatText);
 BENCHMARK(BM_snprintf);
@@ -275,15 +306,19 @@ int main(int argc, char** argv) {
   };
   std::printf("\n%-34s %11s %11s %8s\n", "", "ours", "C library", "ratio");
   ratio("read a token vs strtold", "BM_ParseReal", "BM_strtold", 3);
+  ratio("read and use the value vs strtold", "BM_ParseRealOrDefaultUsed", "BM_strtoldUsed", 3);
   ratio("%6.1f append vs snprintf %6.1Lf", "BM_AppendFormatText", "BM_snprintf", 2);
   ratio("%6.1f to a string vs snprintf", "BM_FormatText", "BM_snprintf", 2);
   const double none = ns("BM_NoStateKeeping"), guard = ns("BM_GuardFloatState"),
                fenv = ns("BM_FenvHoldAndUpdate");
   if (none > 0 && guard > 0 && fenv > 0)
     std::printf(
-        "floating-point state kept per read: %.1f ns with the guard, %.1f ns with "
-        "<fenv.h>\n",
+        "floating-point state kept around an extended read: %.1f ns with the guard, %.1f ns "
+        "with <fenv.h>\n(the typical tokens above take the integer path, which runs no "
+        "floating-point instruction and keeps nothing)\n",
         guard - none, fenv - none);
+  if (const double pair = ns("BM_GetNextNumberPair"); pair > 0)
+    std::printf("one normal-form line read as X and Y: %.1f ns\n", pair);
   std::printf("texts or values differing from the C library's: %zu of %zu\n", differing,
               2 * kCount);
   return 0;

@@ -21,6 +21,21 @@ inline bool IsTrimmed(char c) {
   return static_cast<unsigned char>(c) <= 32;
 }
 
+// Whether `what` stands at line[at], ending at or before `last`; its first byte is known
+// to match.
+inline bool IsAt(std::string_view line, std::size_t at, std::size_t last, std::string_view what) {
+  return last - at >= what.size() &&
+         (what.size() == 1 ||
+          std::memcmp(line.data() + at + 1, what.data() + 1, what.size() - 1) == 0);
+}
+
+// The mark compared by its bits: integer loads of what ParseReal stored, where an x87 load
+// of bytes just written as integers would wait for them. For a value that is not a NaN,
+// equal bits and equal values are the same thing (the mark is not a zero).
+inline bool IsNotANumberMark(const long double& value) {
+  return ExtendedBits::Of(value) == ExtendedBits::Of(NotANumberMark);
+}
+
 }  // namespace
 
 int GetNextNumber(std::string_view line, int from, long double& value) {
@@ -47,9 +62,9 @@ int GetNextNumber(std::string_view line, int from, long double& value) {
   std::size_t end = first;
   std::size_t removed_bytes = 0;
   std::size_t first_removed = std::string_view::npos;
+  const char first_byte = remove ? thousands[0] : ' ';  // ' ' ends the scan anyway
   while (end < last && line[end] != ' ') {
-    if (remove && last - end >= thousands.size() &&
-        std::memcmp(line.data() + end, thousands.data(), thousands.size()) == 0) {
+    if (line[end] == first_byte && IsAt(line, end, last, thousands)) {
       if (first_removed == std::string_view::npos) first_removed = end;
       end += thousands.size();
       removed_bytes += thousands.size();
@@ -64,8 +79,7 @@ int GetNextNumber(std::string_view line, int from, long double& value) {
   if (removed_bytes != 0) {
     stripped.assign(line.data() + first, first_removed - first);
     for (std::size_t p = first_removed; p < end;) {
-      if (last - p >= thousands.size() &&
-          std::memcmp(line.data() + p, thousands.data(), thousands.size()) == 0) {
+      if (line[p] == first_byte && IsAt(line, p, last, thousands)) {
         p += thousands.size();
       } else {
         stripped.push_back(line[p++]);
@@ -77,8 +91,9 @@ int GetNextNumber(std::string_view line, int from, long double& value) {
   // `end` is the 0-based index of the blank after the token (or one past the trimmed
   // rest): the next read starts just after it, at 1-based position end + 2.
   const int next = static_cast<int>(end) + 2;
-  value = ParseRealOrDefault(token, NotANumberMark);
-  if (value == NotANumberMark) {
+  // ParseRealOrDefault(token, NotANumberMark), written into `value` directly.
+  if (!ParseReal(token, value)) value = NotANumberMark;
+  if (IsNotANumberMark(value)) {
     ShowNotice(FormatText(
         "The string %s in position %d of line %s is not a valid number, line will be ignored",
         {token, next, line}));

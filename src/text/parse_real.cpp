@@ -108,13 +108,15 @@ constexpr std::uint64_t kPowers[20] = {1ULL,
 
 // Stores q * 2^power2, for a significand q with its top bit set, into `out` as integer
 // stores: no floating-point instruction runs, so no flag can be raised whatever the
-// caller's floating-point state.
+// caller's floating-point state. The sign and exponent go in with the six padding bytes
+// as one 8-byte store, so that integer loads of any part of them take it directly.
 inline void Compose(bool negative, std::uint64_t q, int power2, long double& out) {
-  const std::uint16_t top =
-      static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (power2 + 63 + ExtendedBits::kBias));
+  static_assert(sizeof(long double) == 16);
+  const std::uint64_t top =
+      static_cast<std::uint64_t>((negative ? 0x8000 : 0) | (power2 + 63 + ExtendedBits::kBias));
   unsigned char* raw = reinterpret_cast<unsigned char*>(&out);
   std::memcpy(raw, &q, 8);
-  std::memcpy(raw + 8, &top, 2);
+  std::memcpy(raw + 8, &top, 8);
 }
 
 // Rounds q + fraction to nearest, ties to even; a carry out of the 64 bits moves the point.
