@@ -1,6 +1,6 @@
-// The real window, offscreen, with the notices and error reports recorded instead of
-// shown: paste into the data area through its own editing, leave it with Tab, press the
-// button with the mouse.
+// The real window, offscreen (hostile_test_main.cpp makes the application), with the
+// notices and error reports recorded instead of shown: paste into the data area through its own
+// editing, leave it with Tab, press the button with the mouse.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,13 +23,6 @@ namespace fit::testing {
 
 class WindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "hostile_test";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-  }
-
   void SetUp() override {
     SetSeparators({".", ","});
     previousNotice_ = SetNoticeSink([this](std::string_view t) { notices.emplace_back(t); });

@@ -1,0 +1,132 @@
+// Arithmetic at the limits through the window: each calculation that meets an arithmetic
+// error ends with exactly one report of its kind, keeps the captions and what was drawn
+// before the failing step, and leaves the program ready for the next calculation.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "window_fixture.h"
+
+namespace fit::testing {
+namespace {
+
+const QString kBuiltInPoints = QStringLiteral("1 2.1\n2 3.9\n3 6.1\n4 7.9\n5 11.0");
+const QStringList kBuiltInCaptions = {QStringLiteral("Best fit line Y=   2.2X -    0.3"),
+                                      QStringLiteral("Correlation Coefficient (R)= 0.9946"),
+                                      QStringLiteral("R Squared = 0.9893")};
+
+const std::string kFitNotice = "LeastSquares() Error - X or Y  values cannot all be the same";
+
+class WindowLimits : public WindowTest {
+ protected:
+  QStringList Captions() const {
+    return {form->EquationLbl->text(), form->RLbl->text(), form->R2Lbl->text()};
+  }
+
+  void Calculate(const QString& text) {
+    Paste(text);
+    LeaveDataArea();
+    ClickCalculate();
+  }
+
+  QColor Pixel(int x, int y) const { return form->Image1->Picture().pixelColor(x, y); }
+
+  // The built-in points, calculated: their captions and a black dot at (65, 242).
+  void ExpectUsable() {
+    notices.clear();
+    reports.clear();
+    Calculate(kBuiltInPoints);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(Captions(), kBuiltInCaptions);
+    EXPECT_EQ(Pixel(65, 242), QColor(Qt::black));
+  }
+};
+
+TEST_F(WindowLimits, EachErrorIsReportedOnceAndTheNextCalculationWorks) {
+  const struct {
+    const char* name;
+    QString points;
+    std::vector<std::string> notices;
+    std::string report;
+  } cases[] = {
+      // Near the largest extended real: X·X overflows in the fit's sums.
+      {"X near the largest real", "1.1E4932 1\n-1.1E4932 2\n1 3", {}, "Floating point overflow."},
+      {"Y near the largest real", "1 1E4932\n2 -1E4932", {}, "Floating point overflow."},
+      // Sums finite, but n·SumX2 is not.
+      {"X products at the limit", "1E2466 1\n1.05E2466 2", {}, "Floating point overflow."},
+      // X this close fail the fit's exact test (its notice, zeros), and minX·XScale =
+      // 1e17 · 527.2 lies beyond 2^63: the offset cannot be truncated.
+      {"X offset beyond 64 bits",
+       "100000000000000000 1\n100000000000000001 2",
+       {kFitNotice},
+       "Invalid floating point operation."},
+      {"equal X",
+       "1 1\n1 2",
+       {"LeastSquares() Error - X or Y  values cannot all be the same"},
+       "Floating point division by zero."},
+      // Eight Y of 0.1 pass the fit's test; the Y variance term rounds negative.
+      {"Y variance below zero",
+       "0 0.1\n1 0.1\n2 0.1\n3 0.1\n4 0.1\n5 0.1\n6 0.1\n7 0.1",
+       {},
+       "Invalid floating point operation."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList before = Captions();
+    notices.clear();
+    reports.clear();
+    Calculate(c.points);
+    EXPECT_EQ(notices, c.notices);
+    EXPECT_EQ(reports, std::vector<std::string>{c.report});
+    EXPECT_EQ(Captions(), before);
+    ExpectUsable();
+  }
+}
+
+TEST_F(WindowLimits, WrappedPixelOffsetsStillPlaceTheDots) {
+  // minX·XScale = 5.272e11: XOffset wraps in 32 bits, and so does each mapped column, by
+  // the same multiple of 2^32. The line's ends use the wrapped offset; nothing is reported.
+  Calculate(QStringLiteral("1000000000 1\n1000000001 2"));
+  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(reports.empty()) << reports.front();
+  EXPECT_EQ(form->ScreenPoints, (TPointArray{{65, 242}, {592, 25}}));
+  EXPECT_EQ(Pixel(65, 242), QColor(Qt::black));
+  EXPECT_EQ(Pixel(592, 25), QColor(Qt::black));
+  EXPECT_EQ(Captions(), (QStringList{QStringLiteral("Best fit line Y=   1.0X - 999999999.0"),
+                                     QStringLiteral("Correlation Coefficient (R)= 1.0000"),
+                                     QStringLiteral("R Squared = 1.0000")}));
+  ExpectUsable();
+}
+
+TEST_F(WindowLimits, ALineEndBeyondThePixelRangeStopsTheLineStep) {
+  // Two points whose Y lie 156 apart near -3.7e18: rounding in the fit's sums gives the
+  // slope 8 instead of about -4.8e-7, and the line's left end maps to a row beyond 2^63.
+  // Frame and dots are drawn; the pen stays red and 3 wide, so the next calculation draws
+  // its frame with it; a calculation that completes sets the pen back.
+  ClickCalculate();  // the built-in points: a black frame
+  ASSERT_EQ(Pixel(0, 0), QColor(Qt::black));
+  const QStringList before = Captions();
+  reports.clear();
+  Calculate(
+      QStringLiteral("504641732152199313 -3678430006816708539\n"
+                     "504641731824449433 -3678430006816708383"));
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(reports, std::vector<std::string>{"Invalid floating point operation."});
+  EXPECT_EQ(Captions(), before);
+  EXPECT_EQ(form->ScreenPoints, (TPointArray{{65, 27}, {592, 243}}));
+  EXPECT_EQ(Pixel(65, 27), QColor(Qt::black));
+  EXPECT_EQ(Pixel(0, 0), QColor(Qt::black));
+
+  ExpectUsable();
+  EXPECT_EQ(Pixel(0, 0), QColor(Qt::red));  // the frame, drawn with the pen left red
+  ClickCalculate();
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(Pixel(0, 0), QColor(Qt::black));
+}
+
+}  // namespace
+}  // namespace fit::testing
