@@ -48,7 +48,7 @@ DecimalRecord RealToDecimal(long double value, int decimals) {
   if (decimals < 0 || decimals > DecimalRecord::kMaxDigits)
     throw std::invalid_argument("RealToDecimal: decimals must be 0 to 18");
 
-  const ExtendedBits bits = ExtendedBits::Of(value);
+  ExtendedBits bits = ExtendedBits::Of(value);
   if (bits.ExponentField == 0) return ZeroRecord(0);
   if (bits.ExponentField == ExtendedBits::kMaxExponentField) {
     DecimalRecord r;
@@ -57,6 +57,17 @@ DecimalRecord RealToDecimal(long double value, int decimals) {
     r.DecimalExponent = infinity ? DecimalRecord::kInfinity : DecimalRecord::kNaN;
     r.IsNegative = infinity && bits.Sign;
     return r;
+  }
+
+  // An unnormal (integer bit clear; no arithmetic makes one, the x87 refuses it as an
+  // operand) is written as the number its bits denote, normalised; one that falls in the
+  // denormal range writes as zero, as denormals do.
+  if ((bits.Significand & ExtendedBits::kIntegerBit) == 0) {
+    const int shift = bits.Significand == 0 ? 64 : __builtin_clzll(bits.Significand);
+    if (shift == 64 || bits.ExponentField <= shift) return ZeroRecord(0);
+    bits.Significand <<= shift;
+    bits.ExponentField = static_cast<std::uint16_t>(bits.ExponentField - shift);
+    value = bits.Value();
   }
 
   // D estimates the number of digits before the point; 19728 / 65536 lies just below

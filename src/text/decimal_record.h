@@ -15,6 +15,8 @@
 //   RealToDecimal(0.0L, 1), any denormal -> the zero record {0, not negative, ""}
 //   RealToDecimal(infinity, d) -> {DecimalRecord::kInfinity, IsNegative as the sign, ""}
 //   RealToDecimal(NaN, d)     -> {DecimalRecord::kNaN, not negative, ""}
+// Bit patterns no arithmetic makes (an unnormal, its integer bit clear) are written as the
+// number the bits denote; a pseudo-denormal like any denormal.
 #pragma once
 
 #include <cstdint>

@@ -51,6 +51,13 @@ TEST(RealToDecimal, Records) {
       // Exponent field all ones: the significand 2^63 or a clear integer bit is infinity.
       {FromBits(true, 0x7FFF, 0x4000000000000000ULL), 1, DecimalRecord::kInfinity, true, ""},
       {FromBits(true, 0x7FFF, 0xC000000000000000ULL), 1, DecimalRecord::kNaN, false, ""},
+      // Bit patterns no arithmetic makes: unnormals read as the number their bits denote
+      // (here 1.5 and -0.75), a pseudo-denormal and an unnormal zero as zero.
+      {FromBits(false, 0x4000, 0x6000000000000000ULL), 1, 1, false, "15"},
+      {FromBits(true, 0x3FFF, 0x6000000000000000ULL), 2, 0, true, "75"},
+      {FromBits(false, 0x0001, 0x4000000000000000ULL), 18, 0, false, ""},
+      {FromBits(false, 0x0000, 0x8000000000000000ULL), 18, 0, false, ""},
+      {FromBits(true, 0x4000, 0), 1, 0, false, ""},
   };
   for (const Row& row : rows) {
     const DecimalRecord r = RealToDecimal(row.value, row.decimals);

@@ -89,7 +89,9 @@ TEST_F(LineReaderTest, NextPositionCountsSkippedBlanksAndRemovedSeparators) {
           // The separator before the blanks is counted too; the second read is unchanged.
           {"1.0,   2.1", {{1, 6, 1.0L}, {6, 12, 2.1L}}, ""},
           {"1,0,2,0 3", {{1, 9, 1020.0L}, {9, 11, 3.0L}}, ""},
-          // Leading blanks and control characters the trim skipped.
+          // Leading blanks and control characters the trim skipped: the normal form as
+          // written, untrimmed.
+          {"   1.0,   2.1", {{1, 9, 1.0L}, {9, 15, 2.1L}}, ""},
           {"   12 34", {{1, 7, 12.0L}, {7, 10, 34.0L}}, ""},
           {"\t 12", {{1, 6, 12.0L}}, ""},
           {"1 ,5", {{1, 3, 1.0L}, {3, 6, 5.0L}}, ""},
