@@ -5,8 +5,9 @@
 // of the window holding 10^6 lines after exit and calculation against a bare
 // QPlainTextEdit holding the same text, each measured in a process of its own.
 //
-//   build/<dir>/bench/ui/window_bench              the whole table (about a minute)
+//   build/<dir>/bench/ui/window_bench              the whole table (about five minutes)
 //   window_bench --max 100000                      sizes up to 10^5 only, no memory part
+//   window_bench --min 100000                      10^5 and 10^6 only
 //   window_bench --peak window|bare KIND N         one memory case: prints VmHWM in kB
 //
 // Every notice and error report is recorded; random data has no bad lines, so any notice
@@ -194,7 +195,7 @@ double Median(std::vector<double> v) {
 }
 
 struct TRow {
-  double Paste = 0, Exit = 0, Calc = 0;
+  double Paste = 0, Exit = 0, Calc = 0, BarePaste = 0;
 };
 
 struct TBusySeen {
@@ -202,10 +203,10 @@ struct TBusySeen {
   bool RestoredAfter = true;
 };
 
-TRow Measure(TForm1& form, Kind kind, int n, TBusySeen& busy) {
+TRow Measure(TForm1& form, QPlainTextEdit& bare, Kind kind, int n, TBusySeen& busy) {
   const QString text = MakeText(kind, n);
   const int rounds = n >= 1000000 ? 3 : n >= 100000 ? 5 : 11;
-  std::vector<double> paste, exit, calc;
+  std::vector<double> paste, exit, calc, barePaste;
   TCursorWatch watch(form);
   for (int r = 0; r <= rounds; ++r) {
     // Round 0 is a warm-up that also watches the cursor; it is not timed.
@@ -233,12 +234,18 @@ TRow Measure(TForm1& form, Kind kind, int n, TBusySeen& busy) {
     }
     busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
     if (form.ScreenPoints.size() != static_cast<std::size_t>(n)) Fail("the plot lost points");
+    // The same paste into Qt's own text edit, for how much of the paste's cost is Qt's.
+    const double b = Ms([&] {
+      bare.setPlainText(text);
+      Settle();
+    });
     if (warmUp) continue;
     paste.push_back(p);
     exit.push_back(e);
     calc.push_back(c);
+    barePaste.push_back(b);
   }
-  return {Median(paste), Median(exit), Median(calc)};
+  return {Median(paste), Median(exit), Median(calc), Median(barePaste)};
 }
 
 long PeakKb() {
@@ -276,8 +283,9 @@ int PeakCase(const char* what, const char* kindName, int n) {
     edit.show();
     if (!QTest::qWaitForWindowExposed(&edit)) Fail("the bare edit was not shown");
     edit.setPlainText(text);
+    const long unpainted = PeakKb();
     Settle();
-    std::printf("%ld\n", PeakKb());
+    std::printf("%ld %ld\n", PeakKb(), unpainted);
   } else {
     Fail("--peak takes window or bare");
   }
@@ -291,13 +299,15 @@ std::string SelfPath() {
   return std::string(buf, static_cast<std::size_t>(len));
 }
 
-long PeakInChild(const char* what, const char* kind, int n) {
+// The peak in kB of one memory case, and the second figure it prints (-1 when none).
+long PeakInChild(const char* what, const char* kind, int n, long* second = nullptr) {
   const std::string command = SelfPath() + " --peak " + what + " " + kind + " " + std::to_string(n);
   std::FILE* p = popen(command.c_str(), "r");
   if (!p) return -1;
-  long kb = -1;
-  if (std::fscanf(p, "%ld", &kb) != 1) kb = -1;
+  long kb = -1, more = -1;
+  if (std::fscanf(p, "%ld %ld", &kb, &more) < 1) kb = -1;
   if (pclose(p) != 0) kb = -1;
+  if (second) *second = more;
   return kb;
 }
 
@@ -307,41 +317,54 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   unsetenv("QT_QPA_PLATFORMTHEME");
   unsetenv("QT_STYLE_OVERRIDE");
-  int maxN = kSizes[3];
+  int minN = kSizes[0], maxN = kSizes[3];
   if (argc == 5 && std::strcmp(argv[1], "--peak") == 0) {
     QApplication app(argc, argv);
     return PeakCase(argv[2], argv[3], std::atoi(argv[4]));
   }
-  if (argc == 3 && std::strcmp(argv[1], "--max") == 0) {
-    maxN = std::atoi(argv[2]);
-  } else if (argc != 1) {
-    std::fprintf(stderr, "usage: window_bench [--max N] | --peak window|bare KIND N\n");
-    return 2;
+  for (int i = 1; i < argc; i += 2) {
+    if (i + 1 < argc && std::strcmp(argv[i], "--max") == 0) {
+      maxN = std::atoi(argv[i + 1]);
+    } else if (i + 1 < argc && std::strcmp(argv[i], "--min") == 0) {
+      minN = std::atoi(argv[i + 1]);
+    } else {
+      std::fprintf(stderr, "usage: window_bench [--min N] [--max N] | --peak window|bare KIND N\n");
+      return 2;
+    }
   }
 
   QApplication app(argc, argv);
   TNoticeCounter notices;
   std::printf("median of 11 rounds (10^3, 10^4), 5 (10^5), 3 (10^6); times in ms\n");
-  std::printf("%8s %-11s %10s %10s %10s %10s %10s  %s\n", "N", "kind", "paste", "exit",
-              "exit/paste", "calc", "calc/paste", "growth 10^5->10^6 paste/exit/calc");
+  std::printf("%8s %-11s %10s %10s %10s %10s %10s %10s  %s\n", "N", "kind", "paste", "exit",
+              "exit/paste", "calc", "calc/paste", "bare paste",
+              "growth 10^5->10^6 paste/exit/calc (bare paste)");
   TBusySeen busy;
   bool met = true;
   for (const TKindName& kind : kKinds) {
     // A fresh window per kind, as a user would paste into a newly started program.
     auto form = ShownForm();
+    // Qt's text edit with its defaults at the data area's size.
+    QPlainTextEdit bare;
+    bare.resize(form->Memo1->size());
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare)) Fail("the bare edit was not shown");
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active");
     TRow previous;
     for (int n : kSizes) {
-      if (n > maxN) break;
-      const TRow row = Measure(*form, kind.Value, n, busy);
+      if (n < minN || n > maxN) continue;
+      const TRow row = Measure(*form, bare, kind.Value, n, busy);
       const double exitRatio = row.Exit / row.Paste, calcRatio = row.Calc / row.Paste;
       met = met && exitRatio <= 2.0 && (n < 1000000 || calcRatio <= 0.25);
-      std::printf("%8d %-11s %10.2f %10.2f %10.2f %10.2f %10.3f", n, kind.Name, row.Paste, row.Exit,
-                  exitRatio, row.Calc, calcRatio);
-      if (n == 1000000) {
+      std::printf("%8d %-11s %10.2f %10.2f %10.2f %10.2f %10.3f %10.2f", n, kind.Name, row.Paste,
+                  row.Exit, exitRatio, row.Calc, calcRatio, row.BarePaste);
+      if (n == 1000000 && previous.Paste > 0) {
         const std::array<double, 3> g = {row.Paste / previous.Paste, row.Exit / previous.Exit,
                                          row.Calc / previous.Calc};
         met = met && g[0] <= 12 && g[1] <= 12 && g[2] <= 12;
-        std::printf("  %.1fx / %.1fx / %.1fx", g[0], g[1], g[2]);
+        std::printf("  %.1fx / %.1fx / %.1fx (%.1fx)", g[0], g[1], g[2],
+                    row.BarePaste / previous.BarePaste);
       }
       std::printf("\n");
       std::fflush(stdout);
@@ -360,17 +383,23 @@ int main(int argc, char** argv) {
     met = false;
 
   if (maxN >= kSizes[3]) {
+    // The bare edit's peak is taken once it has painted; "unpainted" is its peak just after
+    // the text was set, before its first paint lays the lines out.
     std::printf("\npeak memory (VmHWM) at %d lines, each in its own process\n", kSizes[3]);
-    std::printf("%-11s %12s %12s %8s\n", "kind", "window [MB]", "bare [MB]", "ratio");
+    std::printf("%-11s %12s %12s %8s %16s %8s\n", "kind", "window [MB]", "bare [MB]", "ratio",
+                "bare unpainted", "ratio");
     for (const TKindName& kind : kKinds) {
+      long unpainted = -1;
       const long w = PeakInChild("window", kind.Name, kSizes[3]);
-      const long b = PeakInChild("bare", kind.Name, kSizes[3]);
-      if (w <= 0 || b <= 0) Fail("a memory case failed");
-      met = met && static_cast<double>(w) / static_cast<double>(b) <= 1.5;
-      std::printf("%-11s %12.1f %12.1f %7.2fx\n", kind.Name, w / 1024.0, b / 1024.0,
-                  static_cast<double>(w) / static_cast<double>(b));
+      const long b = PeakInChild("bare", kind.Name, kSizes[3], &unpainted);
+      if (w <= 0 || b <= 0 || unpainted <= 0) Fail("a memory case failed");
+      const double ratio = static_cast<double>(w) / static_cast<double>(b);
+      met = met && ratio <= 1.5;
+      std::printf("%-11s %12.1f %12.1f %7.2fx %16.1f %7.2fx\n", kind.Name, w / 1024.0, b / 1024.0,
+                  ratio, unpainted / 1024.0,
+                  static_cast<double>(w) / static_cast<double>(unpainted));
     }
-    std::printf("target: ratio <= 1.5\n");
+    std::printf("target: window/bare <= 1.5\n");
   }
   std::printf("notices and reports: %d (expected 0)\n", notices.Count);
   std::printf("all targets: %s\n", met ? "met" : "MISSED");
