@@ -1,11 +1,13 @@
 // ParseReal over any bytes with any pair of separators.
 //
 // Input: the decimal and thousands separators (see FuzzInput::Separators), one byte of
-// floating-point flags to leave set before the call, then the text.
-// Checks: no exception; success gives a finite value; the same text read twice gives the
-// same bits; ParseRealOrDefault agrees; the text ends at its first NUL; blanks around the
-// text change nothing (unless the blank is the decimal separator); no floating-point flag
-// newly set, both control words unchanged.
+// floating-point flags to leave set and the x87 control word to load before a second
+// call, then the text.
+// Checks: no exception; success gives a finite value; the second read, under the caller's
+// flags, rounding and precision, gives the same bits as the first under the defaults;
+// ParseRealOrDefault agrees; the text ends at its first NUL; blanks around the text change
+// nothing (unless the blank is the decimal separator); no floating-point flag newly set,
+// both control words unchanged.
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -42,10 +44,20 @@ struct Outcome {
   long double value = 0.0L;
 };
 
-// One call with the flags `preset` raised before it; checks the floating-point state.
-Outcome Parse(std::string_view text, int preset) {
+// x87 control words a caller might have set: the default (all masked, 64-bit precision, to
+// nearest), then rounding down, up and toward zero, then 24- and 53-bit precision.
+constexpr std::uint16_t kCallerControl[] = {0x037F, 0x077F, 0x0B7F, 0x0F7F, 0x007F, 0x027F};
+
+void LoadX87Control(std::uint16_t cw) {
+  asm volatile("fldcw %0" ::"m"(cw));
+}
+
+// One call with the flags `preset` raised and the x87 control word `control` loaded
+// before it; checks the floating-point state it leaves.
+Outcome Parse(std::string_view text, int preset, std::uint16_t control = kCallerControl[0]) {
   std::feclearexcept(FE_ALL_EXCEPT);
   if (preset) std::feraiseexcept(preset);
+  LoadX87Control(control);
   const FpControl before = ReadFpControl();
   Outcome o;
   try {
@@ -58,6 +70,7 @@ Outcome Parse(std::string_view text, int preset) {
   FUZZ_CHECK((flags & ~preset) == 0, "flags 0x%x newly set (preset 0x%x)", flags & ~preset, preset);
   FUZZ_CHECK(after == before, "control words changed: x87 %04x -> %04x, mxcsr %08x -> %08x",
              before.x87, after.x87, before.sse, after.sse);
+  LoadX87Control(kCallerControl[0]);
   std::feclearexcept(FE_ALL_EXCEPT);
   return o;
 }
@@ -72,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fit::fuzz::FuzzInput in(data, size);
   fit::SetSeparators(in.Separators());
   const std::uint8_t flagBits = in.Byte();
+  const std::uint16_t control = kCallerControl[(flagBits >> 5) % std::size(kCallerControl)];
   int preset = 0;
   for (int i = 0; i < 5; ++i)
     if (flagBits & (1 << i)) preset |= kFlags[i];
@@ -80,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome first = Parse(text, 0);
   if (first.ok)
     FUZZ_CHECK(std::isfinite(first.value), "accepted with value %s", Hex(first.value).c_str());
-  FUZZ_CHECK(SameOutcome(Parse(text, preset), first), "a second read differs");
+  FUZZ_CHECK(SameOutcome(Parse(text, preset, control), first),
+             "a read with flags 0x%x and control word %04x differs", preset, control);
 
   const long double fallback = -0x1.2345p-3L;
   const long double orDefault = fit::ParseRealOrDefault(text, fallback);
