@@ -76,8 +76,11 @@ void TMemoLines::Flush() {
 // All replacements in one edit block: one undo step and one layout pass. Each line's text
 // is replaced inside its block, so the blocks themselves (and the lines between) stay.
 void TMemoLines::Apply(std::vector<Pending>& edits) {
-  std::stable_sort(edits.begin(), edits.end(),
-                   [](const Pending& a, const Pending& b) { return a.Index < b.Index; });
+  // The handlers replace lines in ascending order; sorting what is sorted already would
+  // cost a merge pass over a million strings.
+  const auto byIndex = [](const Pending& a, const Pending& b) { return a.Index < b.Index; };
+  if (!std::is_sorted(edits.begin(), edits.end(), byIndex))
+    std::stable_sort(edits.begin(), edits.end(), byIndex);
   QTextDocument* doc = edit_->document();
   QTextCursor cursor(doc);
   cursor.beginEditBlock();
