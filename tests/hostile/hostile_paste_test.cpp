@@ -207,6 +207,23 @@ TEST_F(HostilePaste, AHundredThousandLinesOfMixedGarbage) {
   CheckOutcome(want);
 }
 
+TEST_F(HostilePaste, GarbageUnderOtherSeparators) {
+  const struct {
+    const char* decimal;
+    const char* thousands;
+  } pairs[] = {
+      {",", "."},
+      {".", " "},                // the blank as thousands separator
+      {"\xD9\xAB", "\xD9\xAC"},  // Arabic decimal and thousands separators
+  };
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.decimal);
+    SetSeparators({p.decimal, p.thousands});
+    form->Memo1->setFocus(Qt::MouseFocusReason);
+    PasteAndLeave(Garbage(20000, 7));
+  }
+}
+
 TEST_F(HostilePaste, NulCharacters) {
   const QChar nul(u'\0');
   const QStringList lines = {
