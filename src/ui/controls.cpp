@@ -33,7 +33,10 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent) {
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // Lines wrap at blanks. A word wider than the area runs past its edge instead of being
+  // broken: Qt's break-anywhere fallback rescans the rest of the paragraph for every shown
+  // line, so a pasted line of a megabyte without blanks would take minutes to lay out.
+  setWordWrapMode(QTextOption::WordWrap);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);

@@ -4,10 +4,11 @@
 //   TLabel      a caption that sizes itself to its text (SetCaption resizes)
 //   TStaticText one line of centred text
 //   TPanel      a flat container with a raised bevel one pixel wide
-//   TMemo       an editable text area: wraps at its width, no scroll bars, Enter starts a
-//               line, Tab moves the focus on; OnExit runs when the focus moves from it to
-//               another control of the window (not when the window loses activation nor
-//               when its context menu opens)
+//   TMemo       an editable text area: wraps at blanks within its width (a word wider
+//               than the area is not broken), no scroll bars, Enter starts a line, Tab
+//               moves the focus on; OnExit runs when the focus moves from it to another
+//               control of the window (not when the window loses activation or its context
+//               menu opens, nor when the focus goes to no control as the window closes)
 //   TButton     a push button that is neither default nor cancel; DropPressInProgress()
 //               makes the mouse press being delivered produce no click
 //   TImage      shows a picture of its fixed size, created white on first use of its

@@ -150,17 +150,27 @@ TEST(Calculation, ArithmeticErrorsThroughTheRealReport) {
 }
 
 // An error in the line step leaves the pen red and 3 pixels wide and the brush white; the
-// next calculation draws its frame with that pen. No data list reaches that error through
-// this window's arithmetic, so the test leaves the canvas in that state itself.
+// next calculation draws its frame with that pen. Two points whose Y lie 156 apart near
+// -3.7e18 get the slope 8 from the rounded sums, and the line's left end maps beyond 2^63.
 TEST(Calculation, PenLeftByAnErrorInTheLineStepDrawsTheNextFrame) {
   TRecorder recorder;
   auto form = ShownForm();
-  TCanvas& canvas = form->Image1->Canvas();
-  canvas.Pen.Color = QColor(255, 0, 0);
-  canvas.Pen.Width = 3;
+  testing::ExitDataArea(*form,
+                        "504641732152199313 -3678430006816708539\n"
+                        "504641731824449433 -3678430006816708383");
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
-  EXPECT_TRUE(recorder.Log.empty());
+  EXPECT_EQ(recorder.Log, (std::vector<std::string>{"R:Invalid floating point operation."}));
+  EXPECT_EQ(form->EquationLbl->text(), "Best fit line:  y = Mx + B");
   const QImage& img = form->Image1->Picture();
+  EXPECT_EQ(img.pixel(0, 100) & 0xFFFFFF, 0x000000u) << "frame and dots stay drawn";
+  TCanvas& canvas = form->Image1->Canvas();
+  EXPECT_EQ(canvas.Pen.Color, QColor(255, 0, 0));
+  EXPECT_EQ(canvas.Pen.Width, 3);
+  EXPECT_EQ(canvas.Brush.Color, QColor(Qt::white));
+
+  form->Points = {{0, 3}, {1, 1}, {2, -1}};
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(recorder.Log.size(), 1u);
   EXPECT_EQ(img.pixel(0, 100) & 0xFFFFFF, 0xFF0000u) << "frame in the red pen";
   EXPECT_EQ(img.pixel(1, 100) & 0xFFFFFF, 0xFF0000u) << "3 pixels wide";
   EXPECT_EQ(canvas.Pen.Color, QColor(Qt::black));

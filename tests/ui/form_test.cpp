@@ -29,11 +29,6 @@ QString Lines(TForm1& form) {
   return out.join(QLatin1Char('\n'));
 }
 
-QString TestTitle() {
-  return QString::fromStdString(
-      ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
-}
-
 QRgb Px(const TForm1& form, int x, int y) {
   return form.Image1->Picture().pixel(x, y) & 0xFFFFFF;
 }
@@ -239,7 +234,9 @@ TEST(Window, BuiltInPointsCalculation) {
     for (const TPoint& d : dots) nearDot |= std::abs(d.X - x) <= 6;
     if (!nearDot) {
       EXPECT_EQ(Px(f, x, r - 5), kWhite) << "x=" << x;
-      if (r + 5 < 270) EXPECT_EQ(Px(f, x, r + 5), kWhite) << "x=" << x;
+      if (r + 5 < 270) {
+        EXPECT_EQ(Px(f, x, r + 5), kWhite) << "x=" << x;
+      }
     }
   }
   // White field, black one-pixel frame (away from where the line crosses it).
