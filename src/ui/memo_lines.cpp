@@ -32,7 +32,7 @@ QString TMemoLines::Line(int j) const {
 }
 
 void TMemoLines::Replace(int j, const QString& text) {
-  if (j < 0 || j >= Count()) return;
+  if (j < 0) return;  // j past the end is dropped when applied
   pending_.push_back({j, text});
   if (!batching_) Flush();
 }
@@ -81,6 +81,9 @@ void TMemoLines::Apply(std::vector<Pending>& edits) {
   const auto byIndex = [](const Pending& a, const Pending& b) { return a.Index < b.Index; };
   if (!std::is_sorted(edits.begin(), edits.end(), byIndex))
     std::stable_sort(edits.begin(), edits.end(), byIndex);
+  const int count = Count();
+  while (!edits.empty() && edits.back().Index >= count) edits.pop_back();
+  if (edits.empty()) return;
   QTextDocument* doc = edit_->document();
   QTextCursor cursor(doc);
   cursor.beginEditBlock();
