@@ -336,6 +336,20 @@ TEST(DataArea, RealNoticeTakesThePressAway) {
   EXPECT_EQ(form->EquationLbl->text(), "Best fit line Y=   2.3X -    0.3");
 }
 
+// A data line is shown as typed, never read as markup.
+TEST(DataArea, RealNoticeShowsTheLineAsPlainText) {
+  const QString title = QString::fromStdString(
+      ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+  TRealDialogs dialogs(title);
+  auto form = ShownForm();
+  TDialogCloser closer({TDialogCloser::How::Enter});
+  ExitDataArea(*form, "<b>1</b> 2");
+  ASSERT_EQ(closer.Seen.size(), 1u);
+  EXPECT_TRUE(closer.Seen[0].PlainText);
+  EXPECT_EQ(closer.Seen[0].Text.toStdString(), Bad("<b>1</b>", 10, "<b>1</b> 2").substr(2));
+  EXPECT_EQ(Lines(*form), "Err. <b>1</b> 2");
+}
+
 TEST(DataArea, LocaleChangeReadsTheSeparatorsAgain) {
   TSeparatorsScope scope({",", "."});
   const QByteArray previous = qgetenv("LC_ALL");

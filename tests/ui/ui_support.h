@@ -63,7 +63,7 @@ struct TSeenDialog {
   QString Name, Title, Text;
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QStringList Buttons;
-  bool OkIsDefault = false, OkIsEscape = false, Modal = false;
+  bool OkIsDefault = false, OkIsEscape = false, Modal = false, PlainText = false;
   QPoint Centre, ScreenCentre;
 };
 
@@ -96,6 +96,7 @@ class TDialogCloser : public QObject {
     d.OkIsDefault = ok && box->defaultButton() == ok;
     d.OkIsEscape = ok && box->escapeButton() == ok;
     d.Modal = box->isModal();
+    d.PlainText = box->textFormat() == Qt::PlainText;
     d.Centre = box->frameGeometry().center();
     d.ScreenCentre = box->screen()->availableGeometry().center();
     Seen.push_back(d);
@@ -148,7 +149,9 @@ inline void ExitDataArea(TForm1& form, const QString& text) {
   form.Memo1->setFocus(Qt::MouseFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), form.Memo1);
   QTest::keyClick(form.Memo1, Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), form.CalcBtn);
+  // The window's focus widget: after a real dialog the offscreen platform does not give
+  // the activation back to the window, so the application may have none.
+  ASSERT_EQ(form.focusWidget(), form.CalcBtn);
 }
 
 inline QString MemoText(TForm1& form) {
