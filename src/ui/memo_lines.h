@@ -29,6 +29,7 @@ class TMemoLines {
 
   int Count() const;
   QString Line(int j) const;  // j in [0, Count()); any other j reads ""
+  // Line j's text becomes `text` (which holds no line break); any other j changes nothing.
   void Replace(int j, const QString& text);
   void Clear();
   void Add(const QString& text);  // appends a line after the last one
