@@ -22,6 +22,13 @@ TextSink& ReportSink() {
   return sink;
 }
 
+void Report(const std::string& text) {
+  if (ReportSink())
+    ReportSink()(text);
+  else
+    WriteLine(text);
+}
+
 }  // namespace
 
 void ShowNotice(std::string_view text) {
@@ -32,11 +39,11 @@ void ShowNotice(std::string_view text) {
 }
 
 void ReportArithError(const EArithError& error) {
-  const std::string text = ReportText(error.what());
-  if (ReportSink())
-    ReportSink()(text);
-  else
-    WriteLine(text);
+  Report(ReportText(error.what()));
+}
+
+void ReportOutOfMemory() {
+  Report(ReportText("Out of memory"));
 }
 
 TextSink SetNoticeSink(TextSink sink) {

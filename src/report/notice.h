@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <string_view>
 
 #include "report/arith_error.h"
@@ -18,21 +19,26 @@ using TextSink = std::function<void(std::string_view text)>;
 
 void ShowNotice(std::string_view text);
 void ReportArithError(const EArithError& error);
+// The same report for an allocation that failed (a paste larger than memory allows):
+// "Out of memory." The program carries on with what it had.
+void ReportOutOfMemory();
 
 // Install a sink; an empty function restores the default. Returns the previous sink.
 TextSink SetNoticeSink(TextSink sink);
 // The report sink receives the final text (already passed through ReportText).
 TextSink SetErrorReportSink(TextSink sink);
 
-// Runs `handler` as one event handler: an arithmetic error ends it and is reported once;
-// the call then returns normally. Use at every point where control returns to the GUI
-// toolkit, so that no exception unwinds through its frames.
+// Runs `handler` as one event handler: an arithmetic error (or a failed allocation) ends
+// it and is reported once; the call then returns normally. Use at every point where control returns
+// to the GUI toolkit, so that no exception unwinds through its frames.
 template <class F>
 void RunEventHandler(F&& handler) {
   try {
     handler();
   } catch (const EArithError& error) {
     ReportArithError(error);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
   }
 }
 

@@ -62,10 +62,12 @@ TEST(RunEventHandler, ReportsAnArithmeticErrorOnceAndReturns) {
   });
   RunEventHandler([] { throw EArithError(ArithErrorKind::InvalidOp); });
   RunEventHandler([] {});
+  RunEventHandler([] { throw std::bad_alloc(); });
   SetErrorReportSink(previous);
   EXPECT_FALSE(after);
-  EXPECT_EQ(reports, (std::vector<std::string>{"Floating point division by zero.",
-                                               "Invalid floating point operation."}));
+  EXPECT_EQ(reports,
+            (std::vector<std::string>{"Floating point division by zero.",
+                                      "Invalid floating point operation.", "Out of memory."}));
 }
 
 TEST(ShowNotice, GoesToTheInstalledSinkUnchanged) {
