@@ -33,9 +33,12 @@ struct Scanned {
   bool fits = true;
 };
 
+// 2^64 - 1 = 18446744073709551615: exact * 10 + digit fits while exact is below
+// 1844674407370955161, or equal to it with a digit up to 5.
 inline void AddExact(Scanned& s, char c) {
+  constexpr std::uint64_t kTenth = kMax64 / 10;
   const unsigned digit = static_cast<unsigned>(c - '0');
-  if (s.exact <= (kMax64 - digit) / 10)
+  if (s.exact < kTenth || (s.exact == kTenth && digit <= kMax64 % 10))
     s.exact = s.exact * 10 + digit;
   else
     s.fits = false;
