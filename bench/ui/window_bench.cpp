@@ -1,9 +1,11 @@
 // The real window at scale, offscreen: pasting N lines of "%.3f %.3f" data into the data
 // area (setting its text), leaving it with Tab (Memo1Exit) and clicking the button
 // (CalcBtnClick), each timed until the window is up to date (the handler plus the event
-// loop's pending work), as the median of several rounds in one run; then the peak memory
-// of the window holding 10^6 lines after exit and calculation against a bare
-// QPlainTextEdit holding the same text, each measured in a process of its own.
+// loop's pending work), as the median of several rounds in one run. The same paste into a
+// bare QPlainTextEdit (Qt's defaults, the data area's size) is timed in the same rounds:
+// it shows how much of the paste's cost, and of its growth, is Qt's own. Then the peak
+// memory of the window holding 10^6 lines after exit and calculation against the bare
+// edit holding the same text, each measured in a process of its own.
 //
 //   build/<dir>/bench/ui/window_bench              the whole table (about five minutes)
 //   window_bench --max 100000                      sizes up to 10^5 only, no memory part
@@ -11,7 +13,9 @@
 //   window_bench --peak window|bare KIND N         one memory case: prints VmHWM in kB
 //
 // Every notice and error report is recorded; random data has no bad lines, so any notice
-// makes the run fail, as does a data area that did not give N points.
+// makes the run fail, as does a round whose exit did not give N points or whose click did
+// not calculate. The busy cursor is looked at from inside the handlers in each size's
+// first round, which is not timed.
 #include <unistd.h>
 
 #include <QApplication>
@@ -208,11 +212,21 @@ TRow Measure(TForm1& form, QPlainTextEdit& bare, Kind kind, int n, TBusySeen& bu
   const int rounds = n >= 1000000 ? 3 : n >= 100000 ? 5 : 11;
   std::vector<double> paste, exit, calc, barePaste;
   TCursorWatch watch(form);
+  int clicks = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(form.CalcBtn, &QPushButton::clicked, [&] { ++clicks; });
   for (int r = 0; r <= rounds; ++r) {
     // Round 0 is a warm-up that also watches the cursor; it is not timed.
     const bool warmUp = r == 0;
+    // Each paste goes into an emptied area, so that it times building the text alone, not
+    // also taking down the last round's rewritten lines and their undo step.
+    form.Memo1->clear();
+    Settle();
     const double p = Ms([&] { Paste(form, text); });
     FocusData(form);
+    // Emptied outside the timing, so that the checks below see what this round built.
+    form.Points.clear();
+    form.ScreenPoints.clear();
     watch.Running = warmUp;
     const double e = Ms([&] { Exit(form); });
     watch.Running = false;
@@ -234,7 +248,10 @@ TRow Measure(TForm1& form, QPlainTextEdit& bare, Kind kind, int n, TBusySeen& bu
     }
     busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
     if (form.ScreenPoints.size() != static_cast<std::size_t>(n)) Fail("the plot lost points");
+    if (clicks != r + 1) Fail("the click did not reach the button");
     // The same paste into Qt's own text edit, for how much of the paste's cost is Qt's.
+    bare.clear();
+    Settle();
     const double b = Ms([&] {
       bare.setPlainText(text);
       Settle();
@@ -245,6 +262,7 @@ TRow Measure(TForm1& form, QPlainTextEdit& bare, Kind kind, int n, TBusySeen& bu
     calc.push_back(c);
     barePaste.push_back(b);
   }
+  QObject::disconnect(counting);
   return {Median(paste), Median(exit), Median(calc), Median(barePaste)};
 }
 
