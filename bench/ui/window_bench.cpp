@@ -7,7 +7,7 @@
 // memory of the window holding 10^6 lines after exit and calculation against the bare
 // edit holding the same text, each measured in a process of its own.
 //
-//   build/<dir>/bench/ui/window_bench              the whole table (about five minutes)
+//   build/<dir>/bench/ui/window_bench              the whole table (about eight minutes)
 //   window_bench --max 100000                      sizes up to 10^5 only, no memory part
 //   window_bench --min 100000                      10^5 and 10^6 only
 //   window_bench --peak window|bare KIND N         one memory case: prints VmHWM in kB
@@ -209,7 +209,8 @@ struct TBusySeen {
 
 TRow Measure(TForm1& form, QPlainTextEdit& bare, Kind kind, int n, TBusySeen& busy) {
   const QString text = MakeText(kind, n);
-  const int rounds = n >= 1000000 ? 3 : n >= 100000 ? 5 : 11;
+  // The machine is shared: enough rounds for a median that holds still between runs.
+  const int rounds = n >= 1000000 ? 5 : 11;
   std::vector<double> paste, exit, calc, barePaste;
   TCursorWatch watch(form);
   int clicks = 0;
@@ -353,7 +354,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   TNoticeCounter notices;
-  std::printf("median of 11 rounds (10^3, 10^4), 5 (10^5), 3 (10^6); times in ms\n");
+  std::printf("median of 11 rounds (5 at 10^6); times in ms\n");
   std::printf("%8s %-11s %10s %10s %10s %10s %10s %10s  %s\n", "N", "kind", "paste", "exit",
               "exit/paste", "calc", "calc/paste", "bare paste",
               "growth 10^5->10^6 paste/exit/calc (bare paste)");
