@@ -1,12 +1,14 @@
 #include "text/line_reader.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "core/extended.h"
 #include "report/notice.h"
+#include "text/exact_decimal.h"
 #include "text/format_text.h"
 #include "text/parse_real.h"
 #include "text/separators.h"
@@ -19,6 +21,22 @@ namespace {
 
 inline bool IsTrimmed(char c) {
   return static_cast<unsigned char>(c) <= 32;
+}
+
+inline bool IsDigit(char c) {
+  return static_cast<unsigned>(c - '0') <= 9;
+}
+
+// A one-byte decimal separator that is not a digit, sign, exponent letter, blank or
+// control byte: a plain token then reads the same whichever way it is scanned.
+inline bool IsPlainDecimal(char c) {
+  return !IsTrimmed(c) && !IsDigit(c) && c != '+' && c != '-' && c != 'E' && c != 'e';
+}
+
+// A thousands separator (one byte) that cannot stand in a plain token, so that none would
+// have been removed from it.
+inline bool IsPlainThousands(char c) {
+  return !IsDigit(c) && c != '+' && c != '-';
 }
 
 // Whether `what` stands at line[at], ending at or before `last`; its first byte is known
@@ -38,6 +56,35 @@ inline bool IsNotANumberMark(const long double& value) {
 
 }  // namespace
 
+// Reads a plain token, [sign] digits [decimal separator digits], at most 19 digits and
+// ending at a blank or at `last`, and stores the value ParseReal gives for it; returns
+// where the token ends, or nullptr for any other token (which is left to the full reader).
+// The caller makes sure the token can hold no thousands separator and that the decimal
+// separator is one byte that no other part of the syntax uses, so that the full reader
+// would see the same token, take the same path and get exactly this value.
+inline const char* ReadPlainToken(const char* p, const char* last, char decimal,
+                                  long double& value) {
+  const bool negative = *p == '-';
+  p += negative || *p == '+';
+  const char* const digits = p;
+  std::uint64_t acc = 0;
+  while (p != last && IsDigit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
+  const long integer = p - digits;
+  long fraction = 0;
+  bool consumed = integer != 0;
+  if (p != last && *p == decimal) {
+    const char* const fraction_digits = ++p;
+    while (p != last && IsDigit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
+    fraction = p - fraction_digits;
+    consumed = true;
+  }
+  // 19 digits are below 10^19 < 2^64, so the accumulation above was exact.
+  if (!consumed || integer + fraction > 19) return nullptr;
+  if (p != last && *p != ' ') return nullptr;
+  ExactDecimal(negative, acc, -static_cast<int>(fraction), value);
+  return p;
+}
+
 int GetNextNumber(std::string_view line, int from, long double& value) {
   if (from < 1) throw std::invalid_argument("GetNextNumber: positions count from 1");
   const std::size_t start = static_cast<std::size_t>(from) - 1;
@@ -50,11 +97,19 @@ int GetNextNumber(std::string_view line, int from, long double& value) {
   while (last > first && IsTrimmed(line[last - 1])) --last;
   if (first == last) return 0;
 
-  const TSeparators& seps = Separators();
-  const std::string_view thousands = seps.Thousands;
+  const TSeparatorBytes& bytes = SeparatorBytes();
   // A thousands separator that is the blank, or the decimal separator, would remove the
   // blanks between the numbers or every decimal point: then nothing is removed.
-  const bool remove = thousands != " " && thousands != seps.Decimal && !thousands.empty();
+  const bool remove = !(bytes.ThousandsSize == 1 && bytes.ThousandsFirst == ' ') && !bytes.Same;
+  if (bytes.DecimalSize == 1 && IsPlainDecimal(bytes.DecimalFirst) &&
+      (!remove || bytes.ThousandsSize > 1 || IsPlainThousands(bytes.ThousandsFirst))) {
+    if (const char* end =
+            ReadPlainToken(line.data() + first, line.data() + last, bytes.DecimalFirst, value))
+      return static_cast<int>(end - line.data()) + 2;  // such a value is never the mark
+  }
+
+  const TSeparators& seps = Separators();
+  const std::string_view thousands = seps.Thousands;
 
   // The token ends at the first blank of the rest (or at its end). Removal runs left to
   // right without overlap; a separator holds no blank byte, so no occurrence crosses the

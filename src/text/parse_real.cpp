@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/extended.h"
+#include "text/exact_decimal.h"
 #include "text/float_state.h"
 #include "text/power_of_ten.h"
 #include "text/separators.h"
@@ -88,87 +89,6 @@ bool Scan(const char* p, const char* end, std::string_view sep, Scanned& s) {
   return p == end || *p == '\0';  // the text ends at its first NUL
 }
 
-constexpr std::uint64_t kPowers[20] = {1ULL,
-                                       10ULL,
-                                       100ULL,
-                                       1000ULL,
-                                       10000ULL,
-                                       100000ULL,
-                                       1000000ULL,
-                                       10000000ULL,
-                                       100000000ULL,
-                                       1000000000ULL,
-                                       10000000000ULL,
-                                       100000000000ULL,
-                                       1000000000000ULL,
-                                       10000000000000ULL,
-                                       100000000000000ULL,
-                                       1000000000000000ULL,
-                                       10000000000000000ULL,
-                                       100000000000000000ULL,
-                                       1000000000000000000ULL,
-                                       10000000000000000000ULL};
-
-// Stores q * 2^power2, for a significand q with its top bit set, into `out` as integer
-// stores: no floating-point instruction runs, so no flag can be raised whatever the
-// caller's floating-point state. The sign and exponent go in with the six padding bytes
-// as one 8-byte store, so that integer loads of any part of them take it directly.
-inline void Compose(bool negative, std::uint64_t q, int power2, long double& out) {
-  static_assert(sizeof(long double) == 16);
-  const std::uint64_t top =
-      static_cast<std::uint64_t>((negative ? 0x8000 : 0) | (power2 + 63 + ExtendedBits::kBias));
-  unsigned char* raw = reinterpret_cast<unsigned char*>(&out);
-  std::memcpy(raw, &q, 8);
-  std::memcpy(raw + 8, &top, 8);
-}
-
-// Rounds q + fraction to nearest, ties to even; a carry out of the 64 bits moves the point.
-inline void RoundUpIf(bool up, std::uint64_t& q, int& power2) {
-  if (up && ++q == 0) {
-    q = ExtendedBits::kIntegerBit;
-    ++power2;
-  }
-}
-
-// acc * 10^m and acc / 10^m for 1 <= acc < 2^64 and 10^m < 2^64, rounded to nearest with
-// ties to even: the one rounding the single extended product or quotient of the scaling
-// makes, done in integers. The results are normal numbers; no floating-point instruction
-// runs, so no flag can be raised.
-void MultiplyExact(bool negative, std::uint64_t acc, int m, long double& out) {
-  const unsigned __int128 product = static_cast<unsigned __int128>(acc) * kPowers[m];
-  const std::uint64_t high = static_cast<std::uint64_t>(product >> 64);
-  const std::uint64_t low = static_cast<std::uint64_t>(product);
-  const int shift = high != 0 ? __builtin_clzll(high) : 64 + __builtin_clzll(low);
-  const unsigned __int128 normal = product << shift;
-  std::uint64_t q = static_cast<std::uint64_t>(normal >> 64);
-  const std::uint64_t rest = static_cast<std::uint64_t>(normal);
-  int power2 = 64 - shift;
-  RoundUpIf(rest > ExtendedBits::kIntegerBit || (rest == ExtendedBits::kIntegerBit && (q & 1)), q,
-            power2);
-  Compose(negative, q, power2, out);
-}
-
-void DivideExact(bool negative, std::uint64_t acc, int m, long double& out) {
-  const int acc_shift = __builtin_clzll(acc);
-  const std::uint64_t a = acc << acc_shift;
-  const int d_shift = __builtin_clzll(kPowers[m]);
-  const std::uint64_t d = kPowers[m] << d_shift;
-  // The 128-bit dividend high:low must have high < d for a 64-bit quotient with its top
-  // bit set: a * 2^64 when a < d, else a * 2^63.
-  std::uint64_t high = a, low = 0;
-  int power2 = d_shift - acc_shift - 64;
-  if (a >= d) {
-    high = a >> 1;
-    low = a << 63;
-    ++power2;
-  }
-  std::uint64_t q, r;
-  asm("divq %4" : "=a"(q), "=d"(r) : "a"(low), "d"(high), "rm"(d) : "cc");
-  // The exact quotient is q + r / d: above the half when r > d - r.
-  RoundUpIf(r > d - r || (r == d - r && (q & 1)), q, power2);
-  Compose(negative, q, power2, out);
-}
-
 // The literal rule in extended arithmetic, for the texts the integer path does not cover.
 // Out of line, so that none of its arithmetic moves outside the guard of ScaleInExtended.
 [[gnu::noinline]] bool ScaleUnguarded(const Scanned& s, long double& value) {
@@ -211,16 +131,7 @@ bool ParseReal(std::string_view text, long double& value) {
   Scanned s;
   if (!Scan(text.data(), text.data() + text.size(), Separators().Decimal, s)) return false;
   if (s.fits && s.n >= -19 && s.n <= 19) {
-    if (s.exact == 0) {
-      value = s.negative ? -0.0L : 0.0L;
-    } else if (s.n == 0) {
-      const int shift = __builtin_clzll(s.exact);
-      Compose(s.negative, s.exact << shift, -shift, value);
-    } else if (s.n > 0) {
-      MultiplyExact(s.negative, s.exact, static_cast<int>(s.n), value);
-    } else {
-      DivideExact(s.negative, s.exact, static_cast<int>(-s.n), value);
-    }
+    ExactDecimal(s.negative, s.exact, static_cast<int>(s.n), value);
     return true;
   }
   long double result;

@@ -7,6 +7,9 @@
 #include <utility>
 
 namespace fit {
+
+constinit TSeparatorBytes separators_detail::current_bytes;
+
 namespace {
 
 TSeparators& Current() {
@@ -59,6 +62,10 @@ const TSeparators& Separators() {
 void SetSeparators(TSeparators separators) {
   if (!IsOneUtf8Character(separators.Decimal) || !IsOneUtf8Character(separators.Thousands))
     throw std::invalid_argument("a number separator must be exactly one UTF-8 character");
+  separators_detail::current_bytes = {
+      separators.Decimal[0], static_cast<std::uint8_t>(separators.Decimal.size()),
+      separators.Thousands[0], static_cast<std::uint8_t>(separators.Thousands.size()),
+      separators.Decimal == separators.Thousands};
   Current() = std::move(separators);
 }
 

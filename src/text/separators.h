@@ -11,6 +11,7 @@
 //                                      separator falls back to ","
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,24 @@ struct TSeparators {
 
 // The pair in force. Every reading and writing of reals uses it.
 const TSeparators& Separators();
+
+// The pair in force as first bytes and lengths, kept in step by SetSeparators, for loops
+// that test one byte per character before comparing a whole separator. Inline, since a
+// reader asks for it once per number.
+//   defaults -> {'.', 1, ',', 1, Same false};  {"\u066B", "."} -> {'\xD9', 2, '.', 1, false}
+struct TSeparatorBytes {
+  char DecimalFirst = '.';
+  std::uint8_t DecimalSize = 1;
+  char ThousandsFirst = ',';
+  std::uint8_t ThousandsSize = 1;
+  bool Same = false;  // Decimal == Thousands
+};
+namespace separators_detail {
+extern constinit TSeparatorBytes current_bytes;
+}
+inline const TSeparatorBytes& SeparatorBytes() {
+  return separators_detail::current_bytes;
+}
 
 // Replaces both separators (tests, and LoadSeparators itself). Each value must be exactly
 // one well-formed UTF-8 character, since readers compare it byte for byte as one

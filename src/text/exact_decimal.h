@@ -1,0 +1,114 @@
+// The value of a short decimal, acc * 10^n with acc below 2^64 and |n| <= 19, rounded once
+// to extended with ties to even: what reading a real gives for digits that fit in 64 bits
+// (the accumulation is then exact, and the scaling is one product or quotient by an exact
+// power). Done in integers and written with integer stores: no floating-point instruction
+// runs, so no flag is raised and the caller's precision and rounding do not matter.
+//   ExactDecimal(false, 5, 0, v)       -> 5
+//   ExactDecimal(true, 0, -3, v)       -> negative zero
+//   ExactDecimal(false, 1, -1, v)      -> bits 3FFB:CCCCCCCCCCCCCCCD (the value nearest 0.1)
+//   ExactDecimal(false, 123456, -3, v) -> the value nearest 123.456
+// Shared by ParseReal and the line reader's own scan of plain tokens.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/extended.h"
+
+namespace fit {
+namespace exact_decimal {
+
+inline constexpr std::uint64_t kPowers[20] = {1ULL,
+                                              10ULL,
+                                              100ULL,
+                                              1000ULL,
+                                              10000ULL,
+                                              100000ULL,
+                                              1000000ULL,
+                                              10000000ULL,
+                                              100000000ULL,
+                                              1000000000ULL,
+                                              10000000000ULL,
+                                              100000000000ULL,
+                                              1000000000000ULL,
+                                              10000000000000ULL,
+                                              100000000000000ULL,
+                                              1000000000000000ULL,
+                                              10000000000000000ULL,
+                                              100000000000000000ULL,
+                                              1000000000000000000ULL,
+                                              10000000000000000000ULL};
+
+// Stores q * 2^power2, for a significand q with its top bit set, into `out` as integer
+// stores. The sign and exponent go in with the six padding bytes as one 8-byte store, so
+// that integer loads of any part of them take it directly.
+inline void Compose(bool negative, std::uint64_t q, int power2, long double& out) {
+  static_assert(sizeof(long double) == 16);
+  const std::uint64_t top =
+      static_cast<std::uint64_t>((negative ? 0x8000 : 0) | (power2 + 63 + ExtendedBits::kBias));
+  unsigned char* raw = reinterpret_cast<unsigned char*>(&out);
+  std::memcpy(raw, &q, 8);
+  std::memcpy(raw + 8, &top, 8);
+}
+
+// Rounds q + fraction to nearest, ties to even; a carry out of the 64 bits moves the point.
+inline void RoundUpIf(bool up, std::uint64_t& q, int& power2) {
+  if (up && ++q == 0) {
+    q = ExtendedBits::kIntegerBit;
+    ++power2;
+  }
+}
+
+// acc * 10^m and acc / 10^m for 1 <= acc < 2^64 and 1 <= m <= 19; the results are normal.
+inline void MultiplyExact(bool negative, std::uint64_t acc, int m, long double& out) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(acc) * kPowers[m];
+  const std::uint64_t high = static_cast<std::uint64_t>(product >> 64);
+  const std::uint64_t low = static_cast<std::uint64_t>(product);
+  const int shift = high != 0 ? __builtin_clzll(high) : 64 + __builtin_clzll(low);
+  const unsigned __int128 normal = product << shift;
+  std::uint64_t q = static_cast<std::uint64_t>(normal >> 64);
+  const std::uint64_t rest = static_cast<std::uint64_t>(normal);
+  int power2 = 64 - shift;
+  RoundUpIf(rest > ExtendedBits::kIntegerBit || (rest == ExtendedBits::kIntegerBit && (q & 1)), q,
+            power2);
+  Compose(negative, q, power2, out);
+}
+
+inline void DivideExact(bool negative, std::uint64_t acc, int m, long double& out) {
+  const int acc_shift = __builtin_clzll(acc);
+  const std::uint64_t a = acc << acc_shift;
+  const int d_shift = __builtin_clzll(kPowers[m]);
+  const std::uint64_t d = kPowers[m] << d_shift;
+  // The 128-bit dividend high:low must have high < d for a 64-bit quotient with its top
+  // bit set: a * 2^64 when a < d, else a * 2^63.
+  std::uint64_t high = a, low = 0;
+  int power2 = d_shift - acc_shift - 64;
+  if (a >= d) {
+    high = a >> 1;
+    low = a << 63;
+    ++power2;
+  }
+  std::uint64_t q, r;
+  asm("divq %4" : "=a"(q), "=d"(r) : "a"(low), "d"(high), "rm"(d) : "cc");
+  // The exact quotient is q + r / d: above the half when r > d - r.
+  RoundUpIf(r > d - r || (r == d - r && (q & 1)), q, power2);
+  Compose(negative, q, power2, out);
+}
+
+}  // namespace exact_decimal
+
+// acc * 10^n for acc < 2^64 and -19 <= n <= 19, negated when `negative`.
+inline void ExactDecimal(bool negative, std::uint64_t acc, int n, long double& out) {
+  if (acc == 0) {
+    out = negative ? -0.0L : 0.0L;
+  } else if (n == 0) {
+    const int shift = __builtin_clzll(acc);
+    exact_decimal::Compose(negative, acc << shift, -shift, out);
+  } else if (n > 0) {
+    exact_decimal::MultiplyExact(negative, acc, n, out);
+  } else {
+    exact_decimal::DivideExact(negative, acc, -n, out);
+  }
+}
+
+}  // namespace fit
