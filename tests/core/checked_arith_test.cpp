@@ -6,22 +6,13 @@
 
 #include "core/checked_arith.h"
 #include "core/extended.h"
+#include "core_test_support.h"
 
 namespace fit {
 namespace {
 
 constexpr long double kMax = std::numeric_limits<long double>::max();
 constexpr long double kDenormMin = std::numeric_limits<long double>::denorm_min();
-
-ArithErrorKind KindOf(auto&& op) {
-  try {
-    op();
-  } catch (const EArithError& e) {
-    return e.Kind();
-  }
-  ADD_FAILURE() << "no arithmetic error raised";
-  return ArithErrorKind::InvalidOp;
-}
 
 TEST(CheckedArith, ErrorKindTable) {
   using K = ArithErrorKind;
