@@ -15,17 +15,12 @@ namespace fit {
 namespace {
 
 using testing::ExitDataArea;
+using testing::Lines;
 using testing::ShownForm;
 using testing::TDialogCloser;
 using testing::TRealDialogs;
 using testing::TRecorder;
 using testing::TSeparatorsScope;
-
-QString Lines(TForm1& form) {
-  QStringList out;
-  for (QTextBlock b = form.Memo1->document()->begin(); b.isValid(); b = b.next()) out << b.text();
-  return out.join(QLatin1Char('\n'));
-}
 
 std::string Bad(const char* token, int position, const char* line) {
   return std::string("N:The string ") + token + " in position " + std::to_string(position) +

@@ -16,18 +16,12 @@ namespace fit {
 namespace {
 
 using testing::ExitDataArea;
+using testing::Lines;
 using testing::ShownForm;
 using testing::TDialogCloser;
 using testing::TRealDialogs;
 using testing::TRecorder;
 using testing::TSeparatorsScope;
-
-// The document's lines joined by '\n', each exactly as stored (no conversion of U+00A0).
-QString Lines(TForm1& form) {
-  QStringList out;
-  for (QTextBlock b = form.Memo1->document()->begin(); b.isValid(); b = b.next()) out << b.text();
-  return out.join(QLatin1Char('\n'));
-}
 
 QRgb Px(const TForm1& form, int x, int y) {
   return form.Image1->Picture().pixel(x, y) & 0xFFFFFF;

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -20,6 +21,13 @@
 #include "ui/form.h"
 
 namespace fit::testing {
+
+// The data area's lines joined by '\n', each exactly as stored (no conversion of U+00A0).
+inline QString Lines(TForm1& form) {
+  QStringList out;
+  for (QTextBlock b = form.Memo1->document()->begin(); b.isValid(); b = b.next()) out << b.text();
+  return out.join(QLatin1Char('\n'));
+}
 
 // Records every notice and report in order; "N:" or "R:" in front tells which. Restores
 // the previous sinks.
