@@ -54,8 +54,6 @@ inline bool IsNotANumberMark(const long double& value) {
   return ExtendedBits::Of(value) == ExtendedBits::Of(NotANumberMark);
 }
 
-}  // namespace
-
 // Reads a plain token, [sign] digits [decimal separator digits], at most 19 digits and
 // ending at a blank or at `last`, and stores the value ParseReal gives for it; returns
 // where the token ends, or nullptr for any other token (which is left to the full reader).
@@ -85,29 +83,10 @@ inline const char* ReadPlainToken(const char* p, const char* last, char decimal,
   return p;
 }
 
-int GetNextNumber(std::string_view line, int from, long double& value) {
-  if (from < 1) throw std::invalid_argument("GetNextNumber: positions count from 1");
-  const std::size_t start = static_cast<std::size_t>(from) - 1;
-  if (start >= line.size()) return 0;
-
-  // The trimmed rest is line[first, last).
-  std::size_t first = start;
-  std::size_t last = line.size();
-  while (first < last && IsTrimmed(line[first])) ++first;
-  while (last > first && IsTrimmed(line[last - 1])) --last;
-  if (first == last) return 0;
-
-  const TSeparatorBytes& bytes = SeparatorBytes();
-  // A thousands separator that is the blank, or the decimal separator, would remove the
-  // blanks between the numbers or every decimal point: then nothing is removed.
-  const bool remove = !(bytes.ThousandsSize == 1 && bytes.ThousandsFirst == ' ') && !bytes.Same;
-  if (bytes.DecimalSize == 1 && IsPlainDecimal(bytes.DecimalFirst) &&
-      (!remove || bytes.ThousandsSize > 1 || IsPlainThousands(bytes.ThousandsFirst))) {
-    if (const char* end =
-            ReadPlainToken(line.data() + first, line.data() + last, bytes.DecimalFirst, value))
-      return static_cast<int>(end - line.data()) + 2;  // such a value is never the mark
-  }
-
+// The token at line[first, last) read by the full rule, thousands separators removed when
+// `remove`; out of line, so that the plain path keeps a small frame.
+[[gnu::noinline]] int ReadFullToken(std::string_view line, std::size_t first, std::size_t last,
+                                    bool remove, long double& value) {
   const TSeparators& seps = Separators();
   const std::string_view thousands = seps.Thousands;
 
@@ -155,6 +134,38 @@ int GetNextNumber(std::string_view line, int from, long double& value) {
     return -1;
   }
   return next;
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowBadPosition() {
+  throw std::invalid_argument("GetNextNumber: positions count from 1");
+}
+
+}  // namespace
+
+int GetNextNumber(std::string_view line, int from, long double& value) {
+  if (from < 1) [[unlikely]]
+    ThrowBadPosition();
+  const std::size_t start = static_cast<std::size_t>(from) - 1;
+  if (start >= line.size()) return 0;
+
+  // The trimmed rest is line[first, last).
+  std::size_t first = start;
+  std::size_t last = line.size();
+  while (first < last && IsTrimmed(line[first])) ++first;
+  while (last > first && IsTrimmed(line[last - 1])) --last;
+  if (first == last) return 0;
+
+  const TSeparatorBytes& bytes = SeparatorBytes();
+  // A thousands separator that is the blank, or the decimal separator, would remove the
+  // blanks between the numbers or every decimal point: then nothing is removed.
+  const bool remove = !(bytes.ThousandsSize == 1 && bytes.ThousandsFirst == ' ') && !bytes.Same;
+  if (bytes.DecimalSize == 1 && IsPlainDecimal(bytes.DecimalFirst) &&
+      (!remove || bytes.ThousandsSize > 1 || IsPlainThousands(bytes.ThousandsFirst))) [[likely]] {
+    if (const char* end = ReadPlainToken(line.data() + first, line.data() + last,
+                                         bytes.DecimalFirst, value)) [[likely]]
+      return static_cast<int>(end - line.data()) + 2;  // such a value is never the mark
+  }
+  return ReadFullToken(line, first, last, remove, value);
 }
 
 }  // namespace fit
