@@ -198,7 +198,8 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-struct TRow {
+// One round's times in ms.
+struct TRound {
   double Paste = 0, Exit = 0, Calc = 0, BarePaste = 0;
 };
 
@@ -207,65 +208,85 @@ struct TBusySeen {
   bool RestoredAfter = true;
 };
 
-TRow Measure(TForm1& form, QPlainTextEdit& bare, Kind kind, int n, TBusySeen& busy) {
-  const QString text = MakeText(kind, n);
-  // The machine is shared: enough rounds for a median that holds still between runs.
-  const int rounds = n >= 1000000 ? 5 : 11;
-  std::vector<double> paste, exit, calc, barePaste;
+// Paste, exit and calculation on the window, then the same paste into the bare edit. A
+// warm-up round also looks at the cursor from inside the handlers.
+TRound OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, bool warmUp,
+                TBusySeen& busy) {
   TCursorWatch watch(form);
   int clicks = 0;
   const QMetaObject::Connection counting =
       QObject::connect(form.CalcBtn, &QPushButton::clicked, [&] { ++clicks; });
-  for (int r = 0; r <= rounds; ++r) {
-    // Round 0 is a warm-up that also watches the cursor; it is not timed.
-    const bool warmUp = r == 0;
-    // Each paste goes into an emptied area, so that it times building the text alone, not
-    // also taking down the last round's rewritten lines and their undo step.
-    form.Memo1->clear();
-    Settle();
-    const double p = Ms([&] { Paste(form, text); });
-    FocusData(form);
-    // Emptied outside the timing, so that the checks below see what this round built.
-    form.Points.clear();
-    form.ScreenPoints.clear();
-    watch.Running = warmUp;
-    const double e = Ms([&] { Exit(form); });
-    watch.Running = false;
-    if (warmUp) {
-      busy.ExitSeen += watch.Seen;
-      busy.ExitBusy += watch.Busy;
-      watch.Seen = watch.Busy = 0;
-    }
-    if (QApplication::focusWidget() != form.CalcBtn) Fail("Tab did not move the focus on");
-    if (form.Points.size() != static_cast<std::size_t>(n)) Fail("the data area lost points");
-    busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
-    if (warmUp) watch.BlankCaptions();
-    watch.Running = warmUp;
-    const double c = Ms([&] { Calc(form); });
-    watch.Running = false;
-    if (warmUp) {
-      busy.CalcSeen += watch.Seen;
-      busy.CalcBusy += watch.Busy;
-    }
-    busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
-    if (form.ScreenPoints.size() != static_cast<std::size_t>(n)) Fail("the plot lost points");
-    if (clicks != r + 1) Fail("the click did not reach the button");
-    // The same paste into Qt's own text edit, for how much of the paste's cost is Qt's.
-    bare.clear();
-    Settle();
-    const double b = Ms([&] {
-      bare.setPlainText(text);
-      Settle();
-    });
-    if (warmUp) continue;
-    paste.push_back(p);
-    exit.push_back(e);
-    calc.push_back(c);
-    barePaste.push_back(b);
+  TRound t;
+  // Each paste goes into an emptied area, so that it times building the text alone, not
+  // also taking down the last round's rewritten lines and their undo step.
+  form.Memo1->clear();
+  Settle();
+  t.Paste = Ms([&] { Paste(form, text); });
+  FocusData(form);
+  // Emptied outside the timing, so that the checks below see what this round built.
+  form.Points.clear();
+  form.ScreenPoints.clear();
+  watch.Running = warmUp;
+  t.Exit = Ms([&] { Exit(form); });
+  watch.Running = false;
+  if (warmUp) {
+    busy.ExitSeen += watch.Seen;
+    busy.ExitBusy += watch.Busy;
+    watch.Seen = watch.Busy = 0;
   }
+  if (QApplication::focusWidget() != form.CalcBtn) Fail("Tab did not move the focus on");
+  if (form.Points.size() != static_cast<std::size_t>(n)) Fail("the data area lost points");
+  busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
+  if (warmUp) watch.BlankCaptions();
+  watch.Running = warmUp;
+  t.Calc = Ms([&] { Calc(form); });
+  watch.Running = false;
+  if (warmUp) {
+    busy.CalcSeen += watch.Seen;
+    busy.CalcBusy += watch.Busy;
+  }
+  busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
+  if (form.ScreenPoints.size() != static_cast<std::size_t>(n)) Fail("the plot lost points");
+  if (clicks != 1) Fail("the click did not reach the button");
   QObject::disconnect(counting);
-  return {Median(paste), Median(exit), Median(calc), Median(barePaste)};
+  // The same paste into Qt's own text edit, for how much of the paste's cost is Qt's.
+  bare.clear();
+  Settle();
+  t.BarePaste = Ms([&] {
+    bare.setPlainText(text);
+    Settle();
+  });
+  return t;
 }
+
+// The rounds of one size after its warm-up. 10^5 and 10^6 have the same number, taken in
+// alternation, so that a change in the machine's load falls on both sides of the growth.
+int Rounds(int n) {
+  return n >= 100000 ? 5 : 11;
+}
+
+struct TSeries {
+  int N = 0;
+  QString Text;
+  std::vector<TRound> Rounds;
+  double Median(double TRound::*field) const {
+    std::vector<double> v;
+    for (const TRound& r : Rounds) v.push_back(r.*field);
+    return ::Median(v);
+  }
+  // The median of each round's own ratio.
+  double Ratio(double TRound::*top, double TRound::*bottom) const {
+    std::vector<double> v;
+    for (const TRound& r : Rounds) v.push_back(r.*top / r.*bottom);
+    return ::Median(v);
+  }
+  double Growth(const TSeries& from, double TRound::*field) const {
+    std::vector<double> v;
+    for (std::size_t i = 0; i < Rounds.size() && i < from.Rounds.size(); ++i)
+      v.push_back(Rounds[i].*field / from.Rounds[i].*field);
+    return ::Median(v);
+  }
+};
 
 long PeakKb() {
   std::FILE* f = std::fopen("/proc/self/status", "r");
@@ -354,7 +375,9 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   TNoticeCounter notices;
-  std::printf("median of 11 rounds (5 at 10^6); times in ms\n");
+  std::printf(
+      "times in ms, medians of 11 rounds (5 at 10^5 and 10^6, which alternate); ratios and "
+      "growth: medians of each round's own\n");
   std::printf("%8s %-11s %10s %10s %10s %10s %10s %10s  %s\n", "N", "kind", "paste", "exit",
               "exit/paste", "calc", "calc/paste", "bare paste",
               "growth 10^5->10^6 paste/exit/calc (bare paste)");
@@ -370,25 +393,37 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(&bare)) Fail("the bare edit was not shown");
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active");
-    TRow previous;
-    for (int n : kSizes) {
-      if (n < minN || n > maxN) continue;
-      const TRow row = Measure(*form, bare, kind.Value, n, busy);
-      const double exitRatio = row.Exit / row.Paste, calcRatio = row.Calc / row.Paste;
-      met = met && exitRatio <= 2.0 && (n < 1000000 || calcRatio <= 0.25);
-      std::printf("%8d %-11s %10.2f %10.2f %10.2f %10.2f %10.3f %10.2f", n, kind.Name, row.Paste,
-                  row.Exit, exitRatio, row.Calc, calcRatio, row.BarePaste);
-      if (n == 1000000 && previous.Paste > 0) {
-        const std::array<double, 3> g = {row.Paste / previous.Paste, row.Exit / previous.Exit,
-                                         row.Calc / previous.Calc};
+    std::vector<TSeries> series;
+    for (int n : kSizes)
+      if (n >= minN && n <= maxN) series.push_back({n, MakeText(kind.Value, n), {}});
+    int most = 0;
+    for (const TSeries& s : series) most = std::max(most, Rounds(s.N));
+    for (int r = 0; r <= most; ++r)
+      for (TSeries& s : series) {
+        if (r > Rounds(s.N)) continue;
+        const TRound t = OneRound(*form, bare, s.Text, s.N, r == 0, busy);
+        if (r > 0) s.Rounds.push_back(t);  // round 0 is the warm-up
+      }
+    const TSeries* previous = nullptr;
+    for (const TSeries& s : series) {
+      const double exitRatio = s.Ratio(&TRound::Exit, &TRound::Paste);
+      const double calcRatio = s.Ratio(&TRound::Calc, &TRound::Paste);
+      met = met && exitRatio <= 2.0 && (s.N < 1000000 || calcRatio <= 0.25);
+      std::printf("%8d %-11s %10.2f %10.2f %10.2f %10.2f %10.3f %10.2f", s.N, kind.Name,
+                  s.Median(&TRound::Paste), s.Median(&TRound::Exit), exitRatio,
+                  s.Median(&TRound::Calc), calcRatio, s.Median(&TRound::BarePaste));
+      if (s.N == 1000000 && previous && previous->N == 100000) {
+        const std::array<double, 3> g = {s.Growth(*previous, &TRound::Paste),
+                                         s.Growth(*previous, &TRound::Exit),
+                                         s.Growth(*previous, &TRound::Calc)};
         met = met && g[0] <= 12 && g[1] <= 12 && g[2] <= 12;
         std::printf("  %.1fx / %.1fx / %.1fx (%.1fx)", g[0], g[1], g[2],
-                    row.BarePaste / previous.BarePaste);
+                    s.Growth(*previous, &TRound::BarePaste));
       }
       std::printf("\n");
-      std::fflush(stdout);
-      previous = row;
+      previous = &s;
     }
+    std::fflush(stdout);
   }
   std::printf("targets: exit/paste <= 2, calc/paste <= 0.25 at 10^6, growth <= 12x each: %s\n",
               met ? "met" : "MISSED");
