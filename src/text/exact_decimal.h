@@ -44,19 +44,68 @@ inline constexpr std::uint64_t kPowers[20] = {1ULL,
 // that integer loads of any part of them take it directly.
 inline void Compose(bool negative, std::uint64_t q, int power2, long double& out) {
   static_assert(sizeof(long double) == 16);
-  const std::uint64_t top =
-      static_cast<std::uint64_t>((negative ? 0x8000 : 0) | (power2 + 63 + ExtendedBits::kBias));
+  const std::uint64_t top = (static_cast<std::uint64_t>(negative) << 15) |
+                            static_cast<std::uint64_t>(power2 + 63 + ExtendedBits::kBias);
   unsigned char* raw = reinterpret_cast<unsigned char*>(&out);
   std::memcpy(raw, &q, 8);
   std::memcpy(raw + 8, &top, 8);
 }
 
 // Rounds q + fraction to nearest, ties to even; a carry out of the 64 bits moves the point.
+// Whether to round up is about as often yes as no: it is added, not branched on.
 inline void RoundUpIf(bool up, std::uint64_t& q, int& power2) {
-  if (up && ++q == 0) {
+  q += up;
+  if (q == 0) [[unlikely]] {
     q = ExtendedBits::kIntegerBit;
     ++power2;
   }
+}
+
+// A power of ten shifted to have its top bit set, with the reciprocal that divides by it
+// in two products (Moller and Granlund, "Improved division by invariant integers"):
+// Reciprocal = floor((2^128 - 1) / Normal) - 2^64.
+struct TDivisor {
+  std::uint64_t Normal = 0;
+  std::uint64_t Reciprocal = 0;
+  int Shift = 0;
+};
+
+constexpr TDivisor MakeDivisor(std::uint64_t power) {
+  TDivisor t;
+  t.Shift = __builtin_clzll(power);
+  t.Normal = power << t.Shift;
+  t.Reciprocal = static_cast<std::uint64_t>(~static_cast<unsigned __int128>(0) / t.Normal);
+  return t;
+}
+
+inline constexpr TDivisor kDivisors[20] = {
+    MakeDivisor(kPowers[0]),  MakeDivisor(kPowers[1]),  MakeDivisor(kPowers[2]),
+    MakeDivisor(kPowers[3]),  MakeDivisor(kPowers[4]),  MakeDivisor(kPowers[5]),
+    MakeDivisor(kPowers[6]),  MakeDivisor(kPowers[7]),  MakeDivisor(kPowers[8]),
+    MakeDivisor(kPowers[9]),  MakeDivisor(kPowers[10]), MakeDivisor(kPowers[11]),
+    MakeDivisor(kPowers[12]), MakeDivisor(kPowers[13]), MakeDivisor(kPowers[14]),
+    MakeDivisor(kPowers[15]), MakeDivisor(kPowers[16]), MakeDivisor(kPowers[17]),
+    MakeDivisor(kPowers[18]), MakeDivisor(kPowers[19])};
+
+// floor(high:low / d) and its remainder, for a normalized d and high < d: exactly what
+// the divide instruction gives, without its latency.
+inline std::uint64_t DivideByInvariant(std::uint64_t high, std::uint64_t low, const TDivisor& t,
+                                       std::uint64_t& remainder) {
+  unsigned __int128 q = static_cast<unsigned __int128>(t.Reciprocal) * high;
+  q += (static_cast<unsigned __int128>(high + 1) << 64) | low;
+  std::uint64_t q1 = static_cast<std::uint64_t>(q >> 64);
+  const std::uint64_t q0 = static_cast<std::uint64_t>(q);
+  std::uint64_t r = low - q1 * t.Normal;
+  // One step back about half the time: masks instead of a branch.
+  const std::uint64_t back = 0 - static_cast<std::uint64_t>(r > q0);
+  q1 += back;
+  r += back & t.Normal;
+  if (r >= t.Normal) [[unlikely]] {
+    ++q1;
+    r -= t.Normal;
+  }
+  remainder = r;
+  return q1;
 }
 
 // acc * 10^m and acc / 10^m for 1 <= acc < 2^64 and 1 <= m <= 19; the results are normal.
@@ -75,23 +124,21 @@ inline void MultiplyExact(bool negative, std::uint64_t acc, int m, long double& 
 }
 
 inline void DivideExact(bool negative, std::uint64_t acc, int m, long double& out) {
+  const TDivisor& t = kDivisors[m];
   const int acc_shift = __builtin_clzll(acc);
   const std::uint64_t a = acc << acc_shift;
-  const int d_shift = __builtin_clzll(kPowers[m]);
-  const std::uint64_t d = kPowers[m] << d_shift;
   // The 128-bit dividend high:low must have high < d for a 64-bit quotient with its top
-  // bit set: a * 2^64 when a < d, else a * 2^63.
-  std::uint64_t high = a, low = 0;
-  int power2 = d_shift - acc_shift - 64;
-  if (a >= d) {
-    high = a >> 1;
-    low = a << 63;
-    ++power2;
-  }
-  std::uint64_t q, r;
-  asm("divq %4" : "=a"(q), "=d"(r) : "a"(low), "d"(high), "rm"(d) : "cc");
+  // bit set: a * 2^64 when a < d, else a * 2^63 (chosen without a branch: either is as
+  // likely).
+  const bool halve = a >= t.Normal;
+  const std::uint64_t high = a >> halve;
+  const std::uint64_t low = (a << 63) & (0 - static_cast<std::uint64_t>(halve));
+  int power2 = t.Shift - acc_shift - 64 + halve;
+  std::uint64_t r;
+  std::uint64_t q = DivideByInvariant(high, low, t, r);
   // The exact quotient is q + r / d: above the half when r > d - r.
-  RoundUpIf(r > d - r || (r == d - r && (q & 1)), q, power2);
+  const std::uint64_t rest = t.Normal - r;
+  RoundUpIf((r > rest) | ((r == rest) & (q & 1)), q, power2);
   Compose(negative, q, power2, out);
 }
 
