@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
   const std::string_view text = file.View();
   fit::TRealPointArray points;
   points.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  fit::TRealPoint point;
   std::size_t begin = 0;
   while (begin < text.size()) {
     const char* newline =
@@ -115,10 +116,11 @@ int main(int argc, char** argv) {
     const std::string_view line = Trimmed(text.substr(begin, end - begin));
     begin = end + 1;
 
-    long double x, y;
-    const int p = fit::GetNextNumber(line, 1, x);
-    if (p <= 0) continue;
-    if (fit::GetNextNumber(line, p, y) > 0) points.push_back({x, y});
+    // Read into one point kept across lines and copied whole, as 16 bytes per value: the
+    // reader stores each value that way, and an extended load of it (a copy of single
+    // values, or a fresh zero point) would wait for the store to reach the cache.
+    const int p = fit::GetNextNumber(line, 1, point.X);
+    if (p > 0 && fit::GetNextNumber(line, p, point.Y) > 0) points.push_back(point);
   }
 
   const Clock::time_point parsed = Clock::now();

@@ -10,6 +10,8 @@
 // Shared by ParseReal and the line reader's own scan of plain tokens.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -39,16 +41,16 @@ inline constexpr std::uint64_t kPowers[20] = {1ULL,
                                               1000000000000000000ULL,
                                               10000000000000000000ULL};
 
-// Stores q * 2^power2, for a significand q with its top bit set, into `out` as integer
-// stores. The sign and exponent go in with the six padding bytes as one 8-byte store, so
-// that integer loads of any part of them take it directly.
+// Stores q * 2^power2, for a significand q with its top bit set, into `out` as one 16-byte
+// integer store, the six padding bytes zero: a 16-byte copy of the value (what copying a
+// point compiles to) or an integer load of any part of it then takes the bytes straight
+// from the store, where loads that span two stores would wait for both to reach the cache.
 inline void Compose(bool negative, std::uint64_t q, int power2, long double& out) {
-  static_assert(sizeof(long double) == 16);
+  static_assert(sizeof(long double) == 16 && alignof(long double) == 16);
   const std::uint64_t top = (static_cast<std::uint64_t>(negative) << 15) |
                             static_cast<std::uint64_t>(power2 + 63 + ExtendedBits::kBias);
-  unsigned char* raw = reinterpret_cast<unsigned char*>(&out);
-  std::memcpy(raw, &q, 8);
-  std::memcpy(raw + 8, &top, 8);
+  _mm_store_si128(reinterpret_cast<__m128i*>(&out),
+                  _mm_set_epi64x(static_cast<long long>(top), static_cast<long long>(q)));
 }
 
 // Rounds q + fraction to nearest, ties to even; a carry out of the 64 bits moves the point.
