@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,6 +68,16 @@ class TFileText {
   std::string copy_;
 };
 
+// The point array of a large file is tens of megabytes written once from start to end:
+// in 2 MB pages its first writes take a few hundred page faults instead of thousands.
+// Only a request: where the system has no such pages the array is built the same way.
+void AskForHugePages(void* start, std::size_t bytes) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHuge - 1);
+  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 std::string_view Trimmed(std::string_view line) {
   std::size_t first = 0, last = line.size();
   while (first < last && static_cast<unsigned char>(line[first]) <= 32) ++first;
@@ -107,6 +118,7 @@ int main(int argc, char** argv) {
   const std::string_view text = file.View();
   fit::TRealPointArray points;
   points.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  AskForHugePages(points.data(), points.capacity() * sizeof(fit::TRealPoint));
   fit::TRealPoint point;
   std::size_t begin = 0;
   while (begin < text.size()) {
