@@ -10,6 +10,7 @@
 // Prints the number of points, the number of notices (bad numbers and the fit's own
 // message, counted, not shown), then M, B and R. The separators are "." and ",", whatever
 // the locale. Exit status 1 on an unreadable file, 2 on an arithmetic error.
+#include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -69,13 +70,29 @@ class TFileText {
 };
 
 // The point array of a large file is tens of megabytes written once from start to end:
-// in 2 MB pages its first writes take a few hundred page faults instead of thousands.
+// in 2 MB pages its first writes take one page fault per 2 MB instead of one per 4 KB.
 // Only a request: where the system has no such pages the array is built the same way.
 void AskForHugePages(void* start, std::size_t bytes) {
   constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
   const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
   const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHuge - 1);
   if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// The first '\n' in [at, end), or end. Data lines are short: the 32 bytes from `at` are
+// looked at inline, and only a longer line goes to memchr.
+const char* NextNewline(const char* at, const char* end) {
+  if (end - at >= 32) {
+    const __m128i newline = _mm_set1_epi8('\n');
+    const auto hits = [&](const char* from) {
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), newline)));
+    };
+    const unsigned mask = hits(at) | hits(at + 16) << 16;
+    if (mask != 0) return at + __builtin_ctz(mask);
+  }
+  const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+  return found != nullptr ? static_cast<const char*>(found) : end;
 }
 
 std::string_view Trimmed(std::string_view line) {
@@ -122,9 +139,8 @@ int main(int argc, char** argv) {
   fit::TRealPoint point;
   std::size_t begin = 0;
   while (begin < text.size()) {
-    const char* newline =
-        static_cast<const char*>(std::memchr(text.data() + begin, '\n', text.size() - begin));
-    const std::size_t end = newline == nullptr ? text.size() : newline - text.data();
+    const std::size_t end =
+        NextNewline(text.data() + begin, text.data() + text.size()) - text.data();
     const std::string_view line = Trimmed(text.substr(begin, end - begin));
     begin = end + 1;
 
