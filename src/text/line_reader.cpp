@@ -27,18 +27,6 @@ inline bool IsDigit(char c) {
   return static_cast<unsigned>(c - '0') <= 9;
 }
 
-// A one-byte decimal separator that is not a digit, sign, exponent letter, blank or
-// control byte: a plain token then reads the same whichever way it is scanned.
-inline bool IsPlainDecimal(char c) {
-  return !IsTrimmed(c) && !IsDigit(c) && c != '+' && c != '-' && c != 'E' && c != 'e';
-}
-
-// A thousands separator (one byte) that cannot stand in a plain token, so that none would
-// have been removed from it.
-inline bool IsPlainThousands(char c) {
-  return !IsDigit(c) && c != '+' && c != '-';
-}
-
 // Whether `what` stands at line[at], ending at or before `last`; its first byte is known
 // to match.
 inline bool IsAt(std::string_view line, std::size_t at, std::size_t last, std::string_view what) {
@@ -57,9 +45,8 @@ inline bool IsNotANumberMark(const long double& value) {
 // Reads a plain token, [sign] digits [decimal separator digits], at most 19 digits and
 // ending at a blank or at `last`, and stores the value ParseReal gives for it; returns
 // where the token ends, or nullptr for any other token (which is left to the full reader).
-// The caller makes sure the token can hold no thousands separator and that the decimal
-// separator is one byte that no other part of the syntax uses, so that the full reader
-// would see the same token, take the same path and get exactly this value.
+// Only for separators that are Plain (see TSeparatorBytes): the full reader then sees the
+// same token, takes the same path and gets exactly this value.
 inline const char* ReadPlainToken(const char* p, const char* last, char decimal,
                                   long double& value) {
   const bool negative = *p == '-';
@@ -83,12 +70,15 @@ inline const char* ReadPlainToken(const char* p, const char* last, char decimal,
   return p;
 }
 
-// The token at line[first, last) read by the full rule, thousands separators removed when
-// `remove`; out of line, so that the plain path keeps a small frame.
+// The token at line[first, last) read by the full rule; out of line, so that the plain
+// path keeps a small frame.
 [[gnu::noinline]] int ReadFullToken(std::string_view line, std::size_t first, std::size_t last,
-                                    bool remove, long double& value) {
+                                    long double& value) {
   const TSeparators& seps = Separators();
   const std::string_view thousands = seps.Thousands;
+  // A thousands separator that is the blank, or the decimal separator, would remove the
+  // blanks between the numbers or every decimal point: then nothing is removed.
+  const bool remove = thousands != " " && thousands != seps.Decimal && !thousands.empty();
 
   // The token ends at the first blank of the rest (or at its end). Removal runs left to
   // right without overlap; a separator holds no blank byte, so no occurrence crosses the
@@ -156,16 +146,12 @@ int GetNextNumber(std::string_view line, int from, long double& value) {
   if (first == last) return 0;
 
   const TSeparatorBytes& bytes = SeparatorBytes();
-  // A thousands separator that is the blank, or the decimal separator, would remove the
-  // blanks between the numbers or every decimal point: then nothing is removed.
-  const bool remove = !(bytes.ThousandsSize == 1 && bytes.ThousandsFirst == ' ') && !bytes.Same;
-  if (bytes.DecimalSize == 1 && IsPlainDecimal(bytes.DecimalFirst) &&
-      (!remove || bytes.ThousandsSize > 1 || IsPlainThousands(bytes.ThousandsFirst))) [[likely]] {
+  if (bytes.Plain) [[likely]] {
     if (const char* end = ReadPlainToken(line.data() + first, line.data() + last,
                                          bytes.DecimalFirst, value)) [[likely]]
       return static_cast<int>(end - line.data()) + 2;  // such a value is never the mark
   }
-  return ReadFullToken(line, first, last, remove, value);
+  return ReadFullToken(line, first, last, value);
 }
 
 }  // namespace fit

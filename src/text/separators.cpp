@@ -23,6 +23,18 @@ std::string OneCharacterOr(const char* value, const char* fallback) {
   return fallback;
 }
 
+bool IsSyntaxByte(char c) {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-';
+}
+
+bool IsPlain(const TSeparators& separators) {
+  const char decimal = separators.Decimal[0];
+  const char thousands = separators.Thousands[0];
+  return separators.Decimal.size() == 1 && static_cast<unsigned char>(decimal) > 32 &&
+         !IsSyntaxByte(decimal) && decimal != 'E' && decimal != 'e' &&
+         (separators.Thousands.size() > 1 || !IsSyntaxByte(thousands));
+}
+
 }  // namespace
 
 bool IsOneUtf8Character(std::string_view text) {
@@ -65,7 +77,7 @@ void SetSeparators(TSeparators separators) {
   separators_detail::current_bytes = {
       separators.Decimal[0], static_cast<std::uint8_t>(separators.Decimal.size()),
       separators.Thousands[0], static_cast<std::uint8_t>(separators.Thousands.size()),
-      separators.Decimal == separators.Thousands};
+      IsPlain(separators)};
   Current() = std::move(separators);
 }
 
