@@ -74,10 +74,7 @@ const TSeparators& Separators() {
 void SetSeparators(TSeparators separators) {
   if (!IsOneUtf8Character(separators.Decimal) || !IsOneUtf8Character(separators.Thousands))
     throw std::invalid_argument("a number separator must be exactly one UTF-8 character");
-  separators_detail::current_bytes = {
-      separators.Decimal[0], static_cast<std::uint8_t>(separators.Decimal.size()),
-      separators.Thousands[0], static_cast<std::uint8_t>(separators.Thousands.size()),
-      IsPlain(separators)};
+  separators_detail::current_bytes = {separators.Decimal[0], IsPlain(separators)};
   Current() = std::move(separators);
 }
 

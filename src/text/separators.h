@@ -11,7 +11,6 @@
 //                                      separator falls back to ","
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,17 +24,12 @@ struct TSeparators {
 // The pair in force. Every reading and writing of reals uses it.
 const TSeparators& Separators();
 
-// The pair in force as first bytes and lengths, kept in step by SetSeparators, for loops
-// that test one byte per character before comparing a whole separator. Inline, since a
-// reader asks for it once per number.
-//   defaults -> {'.', 1, ',', 1, Plain true}
-//   {"\u066B", "."} -> {'\xD9', 2, '.', 1, Plain false}
-//   {",", "."} -> Plain true;   {".", "1"}, {"e", ","}, {"-", ","} -> Plain false
+// What the line reader's fast path needs of the pair in force, kept in step by
+// SetSeparators. Inline, since a reader asks for it once per number.
+//   defaults -> {DecimalFirst '.', Plain true};  {",", "."} -> {',', true}
+//   {"\u066B", "."} -> {'\xD9', false};  {".", "1"}, {"e", ","}, {"-", ","} -> Plain false
 struct TSeparatorBytes {
-  char DecimalFirst = '.';
-  std::uint8_t DecimalSize = 1;
-  char ThousandsFirst = ',';
-  std::uint8_t ThousandsSize = 1;
+  char DecimalFirst = '.';  // the decimal separator's first byte
   // Decimal is one byte other than a digit, sign, "E", "e" or a byte up to 32, and no
   // Thousands byte can be a digit or sign: a text of sign, digits and one Decimal then
   // holds no Thousands and reads the same however it is scanned.
