@@ -8,6 +8,7 @@
 #include <string>
 
 #include "text/decimal_record.h"
+#include "text/exact_decimal.h"
 #include "text/format_text.h"
 #include "text/line_reader.h"
 #include "text/parse_real.h"
@@ -24,6 +25,23 @@ using HeaderExamples = testing::TextTest;
 
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+
+TEST_F(HeaderExamples, ExactDecimal) {
+  long double v = 1.0L;
+  ExactDecimal(false, 5, 0, v);
+  EXPECT_EQ(ExtendedBits::Of(v), ExtendedBits::Of(5.0L));
+  ExactDecimal(true, 0, -3, v);
+  EXPECT_EQ(ExtendedBits::Of(v), ExtendedBits::Of(-0.0L));
+  ExactDecimal(false, 1, -1, v);
+  EXPECT_EQ(ExtendedBits::Of(v), (ExtendedBits{false, 0x3FFB, 0xCCCCCCCCCCCCCCCDULL}));
+  ExactDecimal(false, 123456, -3, v);
+  EXPECT_EQ(ExtendedBits::Of(v), ExtendedBits::Of(123.456L));
+  SetSeparators({".", ","});
+  EXPECT_EQ(SeparatorBytes().DecimalFirst, '.');
+  EXPECT_TRUE(SeparatorBytes().Plain);
+  SetSeparators({" ", ","});  // a blank decimal separator: plain tokens need the full reader
+  EXPECT_FALSE(SeparatorBytes().Plain);
+}
 
 TEST_F(HeaderExamples, Separators) {
   SetSeparators({",", "."});
