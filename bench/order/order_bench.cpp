@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/point_order.h"
+#include "time_recorder.h"
 
 namespace {
 
@@ -87,19 +88,7 @@ void BM_Sort(benchmark::State& state, Shape shape, std::string key) {
   }
 }
 
-// Keeps each run's time per iteration for the table.
-class TRecorder : public benchmark::ConsoleReporter {
- public:
-  TRecorder() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds[run.run_name.function_name] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
+using TRecorder = fit::bench::TTimeRecorder;
 
 }  // namespace
 

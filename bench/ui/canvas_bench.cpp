@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "time_recorder.h"
 #include "ui/canvas.h"
 
 namespace {
@@ -70,19 +71,7 @@ void BM_Dots(benchmark::State& state, const TCase* c, bool stamp) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kDots));
 }
 
-// Keeps each run's time per iteration for the table.
-class TRecorder : public benchmark::ConsoleReporter {
- public:
-  TRecorder() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds[run.run_name.function_name] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
+using TRecorder = fit::bench::TTimeRecorder;
 
 }  // namespace
 
