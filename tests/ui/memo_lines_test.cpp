@@ -85,5 +85,18 @@ TEST(MemoLines, BatchAppliesOnFlush) {
   EXPECT_EQ(lines.Count(), 4);
 }
 
+TEST(MemoLines, BatchOutOfLineOrder) {
+  QPlainTextEdit edit;
+  TMemoLines lines(&edit);
+  edit.setPlainText("a\nb\nc\nd\ne");
+  lines.BeginBatch();
+  lines.Replace(3, "D1");
+  lines.Replace(0, "A");
+  lines.Replace(3, "D2");  // after a replacement of an earlier line: still the last one wins
+  lines.Replace(1, "longer line B");
+  lines.EndBatch();
+  EXPECT_EQ(edit.toPlainText(), "A\nlonger line B\nc\nD2\ne");
+}
+
 }  // namespace
 }  // namespace fit
