@@ -26,4 +26,14 @@ class TTimeRecorder : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds;
 };
 
+// Runs the registered benchmarks with the command line's options into `recorder`; false
+// when the command line holds an option the library does not know.
+inline bool RunRecorded(int& argc, char** argv, TTimeRecorder& recorder) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  benchmark::Shutdown();
+  return true;
+}
+
 }  // namespace fit::bench

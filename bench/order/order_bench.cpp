@@ -109,11 +109,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TRecorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  benchmark::Shutdown();
+  if (!fit::bench::RunRecorded(argc, argv, recorder)) return 1;
 
   auto timeOf = [&](const std::string& which, const std::string& key) {
     const auto it = recorder.seconds.find(which + "/" + key);

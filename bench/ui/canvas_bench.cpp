@@ -84,11 +84,8 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TRecorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  benchmark::Shutdown();
+  if (!fit::bench::RunRecorded(argc, argv, recorder)) return 1;
 
   std::printf("\n%zu dots of radius %d on %d x %d\n", kDots, kRadius, kWidth, kHeight);
   std::printf("%-11s %14s %14s %15s %s\n", "case", "per-dot [ms]", "stamp [ms]", "per-dot/stamp",
