@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextCursor>
 #include <QTimer>
+#include <QUrl>
+
+#include "report/notice.h"
+#include "ui/file_text.h"
 
 namespace fit {
 
@@ -57,6 +63,67 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
   const QWidget* next = QApplication::focusWidget();
   if (!next || next == this || next->window() != window()) return;
   if (OnExit) OnExit(reason);
+}
+
+namespace {
+
+// The local files a mime source carries (a file manager's drag or copy), in its order;
+// empty when any of its URLs is not a local file, so that a link is pasted as its text.
+QStringList LocalFiles(const QMimeData* source) {
+  QStringList files;
+  if (!source->hasUrls()) return files;
+  for (const QUrl& url : source->urls()) {
+    if (!url.isLocalFile()) return {};
+    files << url.toLocalFile();
+  }
+  return files;
+}
+
+}  // namespace
+
+bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
+  return source->hasText() || !LocalFiles(source).isEmpty();
+}
+
+// Qt's own paste turns the text into a document fragment and copies it in block by block,
+// more than twice the cost of inserting the text; the result is the same plain text.
+void TMemo::insertFromMimeData(const QMimeData* source) {
+  RunEventHandler([&] {
+    const QStringList files = LocalFiles(source);
+    if (files.isEmpty()) {
+      if (source->hasText()) InsertPlainText(source->text());
+      return;
+    }
+    // Every file is read before anything is inserted: one that cannot be read inserts
+    // nothing at all, so the area is never left with a part of what was dropped.
+    QString text;
+    for (const QString& file : files) {
+      QString one, error;
+      if (!ReadTextFile(file, one, error)) {
+        // Reported once the drop is over: a modal dialog inside the drop would keep the
+        // dragging program waiting for its answer.
+        QTimer::singleShot(0, this, [error] {
+          const QByteArray utf8 = error.toUtf8();
+          ReportError(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+        });
+        return;
+      }
+      // Each further file starts a line of its own.
+      if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
+        text += QLatin1Char('\n');
+      text += one;
+    }
+    InsertPlainText(text);
+  });
+}
+
+void TMemo::InsertPlainText(const QString& text) {
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.insertText(text);
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  ensureCursorVisible();
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {

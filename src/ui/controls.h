@@ -8,7 +8,11 @@
 //               than the area is not broken), no scroll bars, Enter starts a line, Tab
 //               moves the focus on; OnExit runs when the focus moves from it to another
 //               control of the window (not when the window loses activation or its context
-//               menu opens, nor when the focus goes to no control as the window closes)
+//               menu opens, nor when the focus goes to no control as the window closes).
+//               A paste (Ctrl+V, the context menu, middle-click) or a drop inserts plain
+//               text at the cursor (the drop point) as one undo step; local files, pasted
+//               or dropped, insert their text (ReadTextFile), and one that cannot be read
+//               inserts nothing and gives the error report
 //   TButton     a push button that is neither default nor cancel; DropPressInProgress()
 //               makes the mouse press being delivered produce no click
 //   TImage      shows a picture of its fixed size, created white on first use of its
@@ -52,8 +56,14 @@ class TMemo : public QPlainTextEdit {
   // Called with the reason of the focus change.
   std::function<void(Qt::FocusReason)> OnExit;
 
+  // Replaces the selection by `text` (line breaks "\n", "\r\n", "\r" each start a line)
+  // in one undo step, without Qt's rich-text fragment: the paths of a paste and a drop.
+  void InsertPlainText(const QString& text);
+
  protected:
   void focusOutEvent(QFocusEvent* event) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
   TMemoLines lines_;

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -120,6 +121,17 @@ class TNoticeHook {
   TextSink previous_;
   int shown_ = 0;
 };
+
+// Whether the data-area line `line` (`utf8` its UTF-8) is the UTF-8 text `normal`. When the
+// byte count equals the UTF-16 unit count every unit is ASCII and equal bytes are equal
+// texts; otherwise the texts themselves are compared, since a lone surrogate and U+FFFD
+// have one UTF-8 form.
+bool SameText(const QString& line, const QByteArray& utf8, const std::string& normal) {
+  if (static_cast<std::size_t>(utf8.size()) != normal.size() ||
+      std::memcmp(utf8.constData(), normal.data(), normal.size()) != 0)
+    return false;
+  return line.size() == utf8.size() || line == FromUtf8(normal);
+}
 
 // Pending rewrites of the data area are applied however the handler ends.
 class TBatch {
@@ -256,7 +268,11 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
       if (kind == DataLineKind::Point) {
         Points[k] = {x, y};
         AssignNormalForm(normal, Points[k].X, Points[k].Y);
-        lines.Replace(j, FromUtf8(normal));
+        // A line that already reads as its rewrite is left alone: replacing it by the same
+        // text would change nothing but cost a block edit and an undo record, which at a
+        // million lines makes every further exit as slow as the first.
+        if (!SkipUnchangedLines || !SameText(original, bytes, normal))
+          lines.Replace(j, FromUtf8(normal));
         ++k;
       } else if (kind == DataLineKind::BadX) {
         lines.Replace(j, QStringLiteral("Err. ") + original);

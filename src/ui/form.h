@@ -44,6 +44,11 @@ class TForm1 : public QWidget {
   TRealPointArray Points;
   TPointArray ScreenPoints;  // the pixels of the last plot
 
+  // Memo1Exit leaves alone a line whose text already is its rewrite (after one exit every
+  // accepted line is). Off, it replaces every accepted line; the text, notices and points
+  // are the same either way, which the tests check and the window benchmark times.
+  bool SkipUnchangedLines = true;
+
   // The handlers; each may throw EArithError. The window calls them inside one guard
   // that reports the error, so no exception reaches Qt.
   void FormCreate();

@@ -40,7 +40,7 @@ void TMemoLines::Replace(int j, const QString& text) {
 void TMemoLines::Clear() {
   Forget();
   pending_.clear();
-  edit_->clear();
+  edit_->clear();  // Qt's clear() empties the undo history too
 }
 
 void TMemoLines::Add(const QString& text) {
@@ -52,16 +52,19 @@ void TMemoLines::Add(const QString& text) {
     cursor.insertText(text);
   else
     cursor.insertText(QLatin1Char('\n') + text);
+  edit_->document()->clearUndoRedoStacks();
 }
 
 void TMemoLines::BeginBatch() {
   Forget();
   batching_ = true;
+  joinEdit_ = false;
 }
 
 void TMemoLines::EndBatch() {
   Flush();
   batching_ = false;
+  joinEdit_ = false;
   Forget();
 }
 
@@ -73,8 +76,9 @@ void TMemoLines::Flush() {
   Apply(edits);
 }
 
-// All replacements in one edit block: one undo step and one layout pass. Each line's text
-// is replaced inside its block, so the blocks themselves (and the lines between) stay.
+// All replacements in one edit block: one layout pass, and with the batch's earlier flushes
+// one undo step, which replaces the history. Each line's text is replaced inside its
+// block, so the blocks themselves (and the lines between) stay.
 void TMemoLines::Apply(std::vector<Pending>& edits) {
   // The handlers replace lines in ascending order; sorting what is sorted already would
   // cost a merge pass over a million strings.
@@ -86,7 +90,15 @@ void TMemoLines::Apply(std::vector<Pending>& edits) {
   if (edits.empty()) return;
   QTextDocument* doc = edit_->document();
   QTextCursor cursor(doc);
-  cursor.beginEditBlock();
+  if (joinEdit_) {
+    cursor.joinPreviousEditBlock();
+  } else {
+    // The single level: what this step replaces is all Ctrl+Z gives back. The old steps go
+    // before the edit, so their records are freed before this one's are made.
+    doc->clearUndoRedoStacks();
+    cursor.beginEditBlock();
+    joinEdit_ = batching_;
+  }
   QTextBlock block = doc->findBlockByNumber(edits.front().Index);
   int index = edits.front().Index;
   for (std::size_t e = 0; e < edits.size(); ++e) {

@@ -12,7 +12,13 @@
 // Replacements can be batched: between BeginBatch() and EndBatch(), Replace() only records
 // the new text and Line() still reads the document as it was (a pending line is never read
 // back by the handlers, which visit each line once). Flush() applies everything pending in
-// one document edit: one undo step, one layout pass. EndBatch() flushes.
+// one document edit, one layout pass. EndBatch() flushes.
+//
+// Undo keeps a single level for the rewrites: all that one batch (or one Replace outside a
+// batch) changes is one undo step, and the only one, since the history before it is
+// dropped. Ctrl+Z after an exit gives back the area as the user left it; the exits' own
+// rewrites never pile up. A batch that changes nothing leaves the history as it was.
+// Clear() and Add() set the area up as start-up does: no undo step is left afterwards.
 #pragma once
 
 #include <QString>
@@ -49,6 +55,7 @@ class TMemoLines {
 
   QPlainTextEdit* edit_;
   bool batching_ = false;
+  bool joinEdit_ = false;  // an earlier flush of this batch began its undo step
   std::vector<Pending> pending_;
   // Within a batch the document changes only at a flush, so reading line j + 1 after
   // line j steps to the next block instead of searching for it.
