@@ -1,24 +1,33 @@
-// The real window at scale, offscreen: pasting N lines of "%.3f %.3f" data into the data
-// area (setting its text), leaving it with Tab (Memo1Exit) and clicking the button
-// (CalcBtnClick), each timed until the window is up to date (the handler plus the event
-// loop's pending work), as the median of several rounds in one run. The same paste into a
-// bare QPlainTextEdit (Qt's defaults, the data area's size) is timed in the same rounds:
-// it shows how much of the paste's cost, and of its growth, is Qt's own. Then the peak
-// memory of the window holding 10^6 lines after exit and calculation against the bare
-// edit holding the same text, each measured in a process of its own.
+// The real window offscreen, timed along the paths a user takes, side by side with a bare
+// QPlainTextEdit (Qt's defaults, the data area's size) in the same run. N lines of
+// "%.3f %.3f" random data are put on the clipboard (QClipboard), as another program would
+// have copied them; then, each timed until the window is up to date (the handler plus the
+// event loop's pending work):
 //
-//   build/<dir>/bench/ui/window_bench              the whole table (about eight minutes)
-//   window_bench --max 100000                      sizes up to 10^5 only, no memory part
-//   window_bench --min 100000                      10^5 and 10^6 only
-//   window_bench --peak window|bare KIND N         one memory case: prints VmHWM in kB
+//   paste        Ctrl+A, Ctrl+V in the data area (the key events go through the editor's
+//                own key handling to its paste); the selection holds the built-in lines
+//   exit 1       Tab out of the data area (a real focus change: Memo1Exit)
+//   exit 2       back in, nothing edited, Tab again
+//   calculate    a click on the button (press and release)
+//   bare         the same Ctrl+A, Ctrl+V into the bare edit, and its setPlainText
+//
+// Resident memory is read after the first exit and after ten further exits without
+// edits. The peak (VmHWM) of the window through the paste and one exit, and of the bare
+// edit through its own paste, are each measured in a process of their own.
+//
+//   build/bench/bench/ui/window_bench                 10^6 lines, 3 rounds, with the peaks
+//   window_bench --n 10000000 --rounds 1              10^7 lines (minutes, several GB)
+//   window_bench --n 100000 --no-peak                 a quick look
+//   window_bench --peak window|bare|plain N           one peak: prints VmHWM in kB
 //
 // Every notice and error report is recorded; random data has no bad lines, so any notice
-// makes the run fail, as does a round whose exit did not give N points or whose click did
-// not calculate. The busy cursor is looked at from inside the handlers in each size's
-// first round, which is not timed.
+// fails the run, as does a paste that did not give N lines, an exit that did not give N
+// points, or a click that did not calculate. The first round is a warm-up, not counted; it
+// also looks at the busy cursor from inside the handlers.
 #include <unistd.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -42,52 +51,24 @@ namespace {
 
 using fit::TForm1;
 
-enum class Kind { Random, Replicates, Ascending, Descending };
-struct TKindName {
-  Kind Value;
-  const char* Name;
-};
-const TKindName kKinds[] = {{Kind::Random, "random"},
-                            {Kind::Replicates, "replicates"},
-                            {Kind::Ascending, "ascending"},
-                            {Kind::Descending, "descending"}};
-const int kSizes[] = {1000, 10000, 100000, 1000000};
-
-// N lines "%.3f %.3f" joined by newlines. X in thousandths: random over [-1000, 1000)
-// (ties appear as N grows), each value three times in random order, or 0.001 steps up or
-// down; Y random over the same range.
-QString MakeText(Kind kind, int n) {
-  std::mt19937_64 rng(4242 + static_cast<unsigned>(n) * 4 + static_cast<unsigned>(kind));
+// N lines "%.3f %.3f" joined by newlines, X and Y random over [-1000, 1000).
+QString MakeText(int n) {
+  std::mt19937_64 rng(4242 + static_cast<unsigned>(n));
   std::uniform_int_distribution<long long> milli(-1000000, 999999);
-  std::vector<long long> x(static_cast<std::size_t>(n));
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    switch (kind) {
-      case Kind::Random:
-        x[i] = milli(rng);
-        break;
-      case Kind::Replicates:
-        x[i] = i % 3 == 0 ? milli(rng) : x[i - i % 3];
-        break;
-      case Kind::Ascending:
-        x[i] = static_cast<long long>(i);
-        break;
-      case Kind::Descending:
-        x[i] = n - static_cast<long long>(i);
-        break;
-    }
-  }
-  if (kind == Kind::Replicates) std::shuffle(x.begin(), x.end(), rng);
   std::string text;
-  text.reserve(x.size() * 20);
+  text.reserve(static_cast<std::size_t>(n) * 20);
   char line[64];
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const int len =
-        std::snprintf(line, sizeof line, "%s%.3f %.3f", i ? "\n" : "",
-                      static_cast<double>(x[i]) / 1000.0, static_cast<double>(milli(rng)) / 1000.0);
+  for (int i = 0; i < n; ++i) {
+    const double x = static_cast<double>(milli(rng)) / 1000.0;
+    const double y = static_cast<double>(milli(rng)) / 1000.0;
+    const int len = std::snprintf(line, sizeof line, "%s%.3f %.3f", i ? "\n" : "", x, y);
     text.append(line, static_cast<std::size_t>(len));
   }
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+const char* const kBuiltIn =
+    "   1.0,   2.1\n   2.0,   3.9\n   3.0,   6.1\n   4.0,   7.9\n   5.0,  11.0";
 
 void Fail(const char* what) {
   std::fprintf(stderr, "window_bench: %s\n", what);
@@ -152,6 +133,10 @@ class TCursorWatch : public QObject {
   TForm1& form_;
 };
 
+void Settle() {
+  QApplication::processEvents();
+}
+
 std::unique_ptr<TForm1> ShownForm() {
   auto form = std::make_unique<TForm1>();
   form->show();
@@ -160,28 +145,44 @@ std::unique_ptr<TForm1> ShownForm() {
   return form;
 }
 
-void Settle() {
-  QApplication::processEvents();
+// The bare edit: Qt's defaults at the data area's size, in a window of its own.
+std::unique_ptr<QPlainTextEdit> ShownBare() {
+  auto bare = std::make_unique<QPlainTextEdit>();
+  bare->resize(162, 415);
+  bare->show();
+  bare->activateWindow();
+  if (!QTest::qWaitForWindowActive(bare.get())) Fail("the bare edit did not become active");
+  return bare;
 }
 
-// The three steps on a shown window. The focus is put into the data area before the exit,
-// outside the timing.
-void Paste(TForm1& form, const QString& text) {
-  form.Memo1->setPlainText(text);
+// Puts `edit` back to the five built-in lines with an empty undo history, gives it the
+// focus and selects everything: the state before the user's Ctrl+V.
+void ReadyForPaste(QPlainTextEdit& edit) {
+  edit.setPlainText(QString::fromLatin1(kBuiltIn));
+  edit.activateWindow();
+  if (!QTest::qWaitForWindowActive(edit.window())) Fail("the edit's window did not become active");
+  edit.setFocus(Qt::MouseFocusReason);
+  Settle();
+  if (QApplication::focusWidget() != &edit) Fail("the edit did not take the focus");
+  QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
   Settle();
 }
-void Exit(TForm1& form) {
-  QTest::keyClick(form.Memo1, Qt::Key_Tab);
+
+void CtrlV(QPlainTextEdit& edit) {
+  QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
   Settle();
 }
-void Calc(TForm1& form) {
-  QTest::mouseClick(form.CalcBtn, Qt::LeftButton);
-  Settle();
-}
-void FocusData(TForm1& form) {
+
+void EnterData(TForm1& form) {
   form.Memo1->setFocus(Qt::MouseFocusReason);
   Settle();
   if (QApplication::focusWidget() != form.Memo1) Fail("the data area did not take the focus");
+}
+
+void TabOut(TForm1& form) {
+  QTest::keyClick(form.Memo1, Qt::Key_Tab);
+  Settle();
+  if (QApplication::focusWidget() != form.CalcBtn) Fail("Tab did not move the focus on");
 }
 
 template <class F>
@@ -198,9 +199,23 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-// One round's times in ms.
+long StatusKb(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kb = -1;
+  const std::size_t len = std::strlen(key);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, len) == 0) kb = std::strtol(line + len, nullptr, 10);
+  std::fclose(f);
+  return kb;
+}
+
+// One round's times in ms and resident sizes in kB.
 struct TRound {
-  double Paste = 0, Exit = 0, Calc = 0, BarePaste = 0;
+  double Paste = 0, Exit1 = 0, Exit2 = 0, Exit2Full = 0, Calc = 0, BarePaste = 0, BareSet = 0;
+  double RssAfterExit1 = 0, RssAfterTen = 0;
+  int UndoAfterExit1 = 0, UndoAfterTen = 0;
 };
 
 struct TBusySeen {
@@ -208,38 +223,67 @@ struct TBusySeen {
   bool RestoredAfter = true;
 };
 
-// Paste, exit and calculation on the window, then the same paste into the bare edit. A
-// warm-up round also looks at the cursor from inside the handlers.
 TRound OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, bool warmUp,
                 TBusySeen& busy) {
+  QApplication::clipboard()->setText(text);
   TCursorWatch watch(form);
   int clicks = 0;
   const QMetaObject::Connection counting =
       QObject::connect(form.CalcBtn, &QPushButton::clicked, [&] { ++clicks; });
   TRound t;
-  // Each paste goes into an emptied area, so that it times building the text alone, not
-  // also taking down the last round's rewritten lines and their undo step.
-  form.Memo1->clear();
-  Settle();
-  t.Paste = Ms([&] { Paste(form, text); });
-  FocusData(form);
+
+  ReadyForPaste(*form.Memo1);
+  t.Paste = Ms([&] { CtrlV(*form.Memo1); });
+  if (form.Memo1->Lines().Count() != n) Fail("the paste did not give N lines");
   // Emptied outside the timing, so that the checks below see what this round built.
   form.Points.clear();
   form.ScreenPoints.clear();
+
   watch.Running = warmUp;
-  t.Exit = Ms([&] { Exit(form); });
+  t.Exit1 = Ms([&] { TabOut(form); });
   watch.Running = false;
+  if (form.Points.size() != static_cast<std::size_t>(n)) Fail("the exit lost points");
+  busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
+  t.RssAfterExit1 = static_cast<double>(StatusKb("VmRSS:"));
+  t.UndoAfterExit1 = form.Memo1->document()->availableUndoSteps();
+
+  // Ten exits without edits; the first of them is the timed second exit. It reads the
+  // one-decimal values the first exit wrote; the others must read the same.
+  fit::TRealPointArray second;
+  for (int i = 0; i < 10; ++i) {
+    EnterData(form);
+    form.Points.clear();
+    const double ms = Ms([&] { TabOut(form); });
+    if (i == 0) {
+      t.Exit2 = ms;
+      second = form.Points;
+    }
+    if (form.Points.size() != static_cast<std::size_t>(n) ||
+        !std::equal(second.begin(), second.end(), form.Points.begin(),
+                    [](const auto& a, const auto& b) { return a.X == b.X && a.Y == b.Y; }))
+      Fail("an exit without edits changed the points");
+  }
+  t.RssAfterTen = static_cast<double>(StatusKb("VmRSS:"));
+  t.UndoAfterTen = form.Memo1->document()->availableUndoSteps();
+
+  // The same exit replacing every accepted line, for what leaving unchanged lines alone
+  // saves.
+  form.SkipUnchangedLines = false;
+  EnterData(form);
+  t.Exit2Full = Ms([&] { TabOut(form); });
+  form.SkipUnchangedLines = true;
+
   if (warmUp) {
     busy.ExitSeen += watch.Seen;
     busy.ExitBusy += watch.Busy;
     watch.Seen = watch.Busy = 0;
+    watch.BlankCaptions();
   }
-  if (QApplication::focusWidget() != form.CalcBtn) Fail("Tab did not move the focus on");
-  if (form.Points.size() != static_cast<std::size_t>(n)) Fail("the data area lost points");
-  busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
-  if (warmUp) watch.BlankCaptions();
   watch.Running = warmUp;
-  t.Calc = Ms([&] { Calc(form); });
+  t.Calc = Ms([&] {
+    QTest::mouseClick(form.CalcBtn, Qt::LeftButton);
+    Settle();
+  });
   watch.Running = false;
   if (warmUp) {
     busy.CalcSeen += watch.Seen;
@@ -249,86 +293,55 @@ TRound OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, 
   if (form.ScreenPoints.size() != static_cast<std::size_t>(n)) Fail("the plot lost points");
   if (clicks != 1) Fail("the click did not reach the button");
   QObject::disconnect(counting);
-  // The same paste into Qt's own text edit, for how much of the paste's cost is Qt's.
-  bare.clear();
+
+  // The bare edit: its own paste, then setPlainText of the same text.
+  ReadyForPaste(bare);
+  t.BarePaste = Ms([&] { CtrlV(bare); });
+  if (bare.document()->blockCount() != n) Fail("the bare paste did not give N lines");
+  bare.setPlainText(QString::fromLatin1(kBuiltIn));
   Settle();
-  t.BarePaste = Ms([&] {
+  t.BareSet = Ms([&] {
     bare.setPlainText(text);
     Settle();
   });
+  // Both areas emptied, so that the next round's window starts as small as this one's.
+  bare.clear();
+  form.Memo1->clear();
+  Settle();
   return t;
 }
 
-// The rounds of one size after its warm-up. 10^5 and 10^6 have the same number, taken in
-// alternation, so that a change in the machine's load falls on both sides of the growth.
-int Rounds(int n) {
-  return n >= 100000 ? 5 : 11;
-}
-
-struct TSeries {
-  int N = 0;
-  QString Text;
-  std::vector<TRound> Rounds;
-  double Median(double TRound::*field) const {
-    std::vector<double> v;
-    for (const TRound& r : Rounds) v.push_back(r.*field);
-    return ::Median(v);
-  }
-  // The median of each round's own ratio.
-  double Ratio(double TRound::*top, double TRound::*bottom) const {
-    std::vector<double> v;
-    for (const TRound& r : Rounds) v.push_back(r.*top / r.*bottom);
-    return ::Median(v);
-  }
-  double Growth(const TSeries& from, double TRound::*field) const {
-    std::vector<double> v;
-    for (std::size_t i = 0; i < Rounds.size() && i < from.Rounds.size(); ++i)
-      v.push_back(Rounds[i].*field / from.Rounds[i].*field);
-    return ::Median(v);
-  }
-};
-
-long PeakKb() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long kb = -1;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
-  std::fclose(f);
-  return kb;
-}
-
-// One memory case in this process: builds the state, prints the peak resident size.
-int PeakCase(const char* what, const char* kindName, int n) {
-  const TKindName* kind = nullptr;
-  for (const TKindName& k : kKinds)
-    if (std::strcmp(k.Name, kindName) == 0) kind = &k;
-  if (!kind || n <= 0) Fail("bad --peak arguments");
-  const QString text = MakeText(kind->Value, n);
+// One peak in this process: builds the state, prints VmHWM in kB.
+//   window  the clipboard's text pasted into the data area, then one exit
+//   bare    the same paste into the bare edit
+//   plain   the bare edit's setPlainText of the text
+int PeakCase(const char* what, int n) {
+  if (n <= 0) Fail("bad --peak arguments");
+  const QString text = MakeText(n);
+  QApplication::clipboard()->setText(text);
   if (std::strcmp(what, "window") == 0) {
     TNoticeCounter notices;
     auto form = ShownForm();
-    Paste(*form, text);
-    FocusData(*form);
-    Exit(*form);
-    Calc(*form);
+    ReadyForPaste(*form->Memo1);
+    CtrlV(*form->Memo1);
+    EnterData(*form);
+    TabOut(*form);
     if (notices.Count != 0) Fail("notices shown");
-    if (form->Points.size() != static_cast<std::size_t>(n)) Fail("the data area lost points");
-    std::printf("%ld\n", PeakKb());
-  } else if (std::strcmp(what, "bare") == 0) {
-    // The data area's size, Qt's defaults for everything else.
-    QPlainTextEdit edit;
-    edit.resize(162, 415);
-    edit.show();
-    if (!QTest::qWaitForWindowExposed(&edit)) Fail("the bare edit was not shown");
-    edit.setPlainText(text);
-    const long unpainted = PeakKb();
-    Settle();
-    std::printf("%ld %ld\n", PeakKb(), unpainted);
+    if (form->Points.size() != static_cast<std::size_t>(n)) Fail("the exit lost points");
+  } else if (std::strcmp(what, "bare") == 0 || std::strcmp(what, "plain") == 0) {
+    auto bare = ShownBare();
+    if (what[0] == 'b') {
+      ReadyForPaste(*bare);
+      CtrlV(*bare);
+    } else {
+      bare->setPlainText(text);
+      Settle();
+    }
+    if (bare->document()->blockCount() != n) Fail("the bare edit does not hold N lines");
   } else {
-    Fail("--peak takes window or bare");
+    Fail("--peak takes window, bare or plain");
   }
+  std::printf("%ld\n", StatusKb("VmHWM:"));
   return 0;
 }
 
@@ -339,17 +352,20 @@ std::string SelfPath() {
   return std::string(buf, static_cast<std::size_t>(len));
 }
 
-// The peak in kB of one memory case, and the second figure it prints (-1 when none).
-long PeakInChild(const char* what, const char* kind, int n, long* second = nullptr) {
-  const std::string command = SelfPath() + " --peak " + what + " " + kind + " " + std::to_string(n);
+long PeakInChild(const char* what, int n) {
+  const std::string command = SelfPath() + " --peak " + what + " " + std::to_string(n);
   std::FILE* p = popen(command.c_str(), "r");
   if (!p) return -1;
-  long kb = -1, more = -1;
-  if (std::fscanf(p, "%ld %ld", &kb, &more) < 1) kb = -1;
+  long kb = -1;
+  if (std::fscanf(p, "%ld", &kb) != 1) kb = -1;
   if (pclose(p) != 0) kb = -1;
-  if (second) *second = more;
   return kb;
 }
+
+struct TGoal {
+  const char* Name;
+  double Ratio, Limit;
+};
 
 }  // namespace
 
@@ -357,76 +373,93 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   unsetenv("QT_QPA_PLATFORMTHEME");
   unsetenv("QT_STYLE_OVERRIDE");
-  int minN = kSizes[0], maxN = kSizes[3];
-  if (argc == 5 && std::strcmp(argv[1], "--peak") == 0) {
+  if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {
     QApplication app(argc, argv);
-    return PeakCase(argv[2], argv[3], std::atoi(argv[4]));
+    return PeakCase(argv[2], std::atoi(argv[3]));
   }
-  for (int i = 1; i < argc; i += 2) {
-    if (i + 1 < argc && std::strcmp(argv[i], "--max") == 0) {
-      maxN = std::atoi(argv[i + 1]);
-    } else if (i + 1 < argc && std::strcmp(argv[i], "--min") == 0) {
-      minN = std::atoi(argv[i + 1]);
+  int n = 1000000, rounds = 3;
+  bool peaks = true;
+  for (int i = 1; i < argc; ++i) {
+    if (i + 1 < argc && std::strcmp(argv[i], "--n") == 0) {
+      n = std::atoi(argv[++i]);
+    } else if (i + 1 < argc && std::strcmp(argv[i], "--rounds") == 0) {
+      rounds = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--no-peak") == 0) {
+      peaks = false;
     } else {
-      std::fprintf(stderr, "usage: window_bench [--min N] [--max N] | --peak window|bare KIND N\n");
+      std::fprintf(stderr,
+                   "usage: window_bench [--n N] [--rounds R] [--no-peak] | --peak "
+                   "window|bare|plain N\n");
       return 2;
     }
   }
+  if (n <= 0 || rounds <= 0) Fail("N and R must be positive");
 
   QApplication app(argc, argv);
   TNoticeCounter notices;
-  std::printf(
-      "times in ms, medians of 11 rounds (5 at 10^5 and 10^6, which alternate); ratios and "
-      "growth: medians of each round's own\n");
-  std::printf("%8s %-11s %10s %10s %10s %10s %10s %10s  %s\n", "N", "kind", "paste", "exit",
-              "exit/paste", "calc", "calc/paste", "bare paste",
-              "growth 10^5->10^6 paste/exit/calc (bare paste)");
+  const QString text = MakeText(n);
+  auto form = ShownForm();
+  auto bare = ShownBare();
   TBusySeen busy;
-  bool met = true;
-  for (const TKindName& kind : kKinds) {
-    // A fresh window per kind, as a user would paste into a newly started program.
-    auto form = ShownForm();
-    // Qt's text edit with its defaults at the data area's size.
-    QPlainTextEdit bare;
-    bare.resize(form->Memo1->size());
-    bare.show();
-    if (!QTest::qWaitForWindowExposed(&bare)) Fail("the bare edit was not shown");
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active");
-    std::vector<TSeries> series;
-    for (int n : kSizes)
-      if (n >= minN && n <= maxN) series.push_back({n, MakeText(kind.Value, n), {}});
-    int most = 0;
-    for (const TSeries& s : series) most = std::max(most, Rounds(s.N));
-    for (int r = 0; r <= most; ++r)
-      for (TSeries& s : series) {
-        if (r > Rounds(s.N)) continue;
-        const TRound t = OneRound(*form, bare, s.Text, s.N, r == 0, busy);
-        if (r > 0) s.Rounds.push_back(t);  // round 0 is the warm-up
-      }
-    const TSeries* previous = nullptr;
-    for (const TSeries& s : series) {
-      const double exitRatio = s.Ratio(&TRound::Exit, &TRound::Paste);
-      const double calcRatio = s.Ratio(&TRound::Calc, &TRound::Paste);
-      met = met && exitRatio <= 2.0 && (s.N < 1000000 || calcRatio <= 0.25);
-      std::printf("%8d %-11s %10.2f %10.2f %10.2f %10.2f %10.3f %10.2f", s.N, kind.Name,
-                  s.Median(&TRound::Paste), s.Median(&TRound::Exit), exitRatio,
-                  s.Median(&TRound::Calc), calcRatio, s.Median(&TRound::BarePaste));
-      if (s.N == 1000000 && previous && previous->N == 100000) {
-        const std::array<double, 3> g = {s.Growth(*previous, &TRound::Paste),
-                                         s.Growth(*previous, &TRound::Exit),
-                                         s.Growth(*previous, &TRound::Calc)};
-        met = met && g[0] <= 12 && g[1] <= 12 && g[2] <= 12;
-        std::printf("  %.1fx / %.1fx / %.1fx (%.1fx)", g[0], g[1], g[2],
-                    s.Growth(*previous, &TRound::BarePaste));
-      }
-      std::printf("\n");
-      previous = &s;
-    }
-    std::fflush(stdout);
+  std::vector<TRound> all;
+  for (int r = 0; r <= rounds; ++r) {
+    const TRound t = OneRound(*form, *bare, text, n, r == 0, busy);
+    if (r > 0) all.push_back(t);  // round 0 is the warm-up
   }
-  std::printf("targets: exit/paste <= 2, calc/paste <= 0.25 at 10^6, growth <= 12x each: %s\n",
-              met ? "met" : "MISSED");
+  const auto med = [&](double TRound::*field) {
+    std::vector<double> v;
+    for (const TRound& t : all) v.push_back(t.*field);
+    return Median(v);
+  };
+  // The median of each round's own ratio, so that a change in the machine's load falls
+  // on both sides of it.
+  const auto ratio = [&](double TRound::*top, double TRound::*bottom) {
+    std::vector<double> v;
+    for (const TRound& t : all) v.push_back(t.*top / t.*bottom);
+    return Median(v);
+  };
+
+  std::printf("%d lines, times in ms, medians of %d rounds after a warm-up\n", n, rounds);
+  std::printf("  window: paste (Ctrl+V)       %10.1f\n", med(&TRound::Paste));
+  std::printf("          exit 1 (Tab)         %10.1f\n", med(&TRound::Exit1));
+  std::printf("          exit 2, no edits     %10.1f\n", med(&TRound::Exit2));
+  std::printf("          exit 2, every line replaced (no skip) %10.1f\n", med(&TRound::Exit2Full));
+  std::printf("          calculate (click)    %10.1f\n", med(&TRound::Calc));
+  std::printf("  bare:   paste (Ctrl+V)       %10.1f\n", med(&TRound::BarePaste));
+  std::printf("          setPlainText         %10.1f\n", med(&TRound::BareSet));
+  std::printf("  resident after exit 1 %.1f MB, after ten more %.1f MB; undo steps %d then %d\n",
+              med(&TRound::RssAfterExit1) / 1024, med(&TRound::RssAfterTen) / 1024,
+              all.back().UndoAfterExit1, all.back().UndoAfterTen);
+  std::printf("  calculate / paste %.3f (no goal)\n", ratio(&TRound::Calc, &TRound::Paste));
+
+  std::vector<TGoal> goals = {
+      {"paste / bare setPlainText", ratio(&TRound::Paste, &TRound::BareSet), 1.2},
+      {"paste / bare Ctrl+V", ratio(&TRound::Paste, &TRound::BarePaste), 0.6},
+      {"exit 1 / paste", ratio(&TRound::Exit1, &TRound::Paste), 1.5},
+      {"exit 2 / exit 1", ratio(&TRound::Exit2, &TRound::Exit1), 0.1},
+      {"resident after ten exits / after one", ratio(&TRound::RssAfterTen, &TRound::RssAfterExit1),
+       1.05},
+  };
+  bool met = true;
+  for (const TRound& t : all) met = met && t.UndoAfterTen == t.UndoAfterExit1;
+  if (peaks) {
+    const long w = PeakInChild("window", n);
+    const long b = PeakInChild("bare", n);
+    const long p = PeakInChild("plain", n);
+    if (w <= 0 || b <= 0 || p <= 0) Fail("a peak case failed");
+    std::printf(
+        "  peak (VmHWM), each in its own process: window paste + exit %.1f MB, bare Ctrl+V "
+        "%.1f MB, bare setPlainText %.1f MB (window / that %.2f)\n",
+        w / 1024.0, b / 1024.0, p / 1024.0, static_cast<double>(w) / static_cast<double>(p));
+    goals.push_back({"peak window paste + exit / bare Ctrl+V",
+                     static_cast<double>(w) / static_cast<double>(b), 1.2});
+  }
+  std::printf("goals (median of each round's ratio; peaks one run each):\n");
+  for (const TGoal& g : goals) {
+    const bool ok = g.Ratio <= g.Limit;
+    met = met && ok;
+    std::printf("  %-42s %6.3f  (<= %.2f) %s\n", g.Name, g.Ratio, g.Limit, ok ? "met" : "MISSED");
+  }
   std::printf(
       "busy cursor: up at %d of %d looks inside exits, %d of %d inside calculations; "
       "lifted after each: %s\n",
@@ -435,27 +468,7 @@ int main(int argc, char** argv) {
   if (busy.ExitBusy != busy.ExitSeen || busy.CalcBusy != busy.CalcSeen || busy.ExitSeen == 0 ||
       busy.CalcSeen == 0 || !busy.RestoredAfter)
     met = false;
-
-  if (maxN >= kSizes[3]) {
-    // The bare edit's peak is taken once it has painted; "unpainted" is its peak just after
-    // the text was set, before its first paint lays the lines out.
-    std::printf("\npeak memory (VmHWM) at %d lines, each in its own process\n", kSizes[3]);
-    std::printf("%-11s %12s %12s %8s %16s %8s\n", "kind", "window [MB]", "bare [MB]", "ratio",
-                "bare unpainted", "ratio");
-    for (const TKindName& kind : kKinds) {
-      long unpainted = -1;
-      const long w = PeakInChild("window", kind.Name, kSizes[3]);
-      const long b = PeakInChild("bare", kind.Name, kSizes[3], &unpainted);
-      if (w <= 0 || b <= 0 || unpainted <= 0) Fail("a memory case failed");
-      const double ratio = static_cast<double>(w) / static_cast<double>(b);
-      met = met && ratio <= 1.5;
-      std::printf("%-11s %12.1f %12.1f %7.2fx %16.1f %7.2fx\n", kind.Name, w / 1024.0, b / 1024.0,
-                  ratio, unpainted / 1024.0,
-                  static_cast<double>(w) / static_cast<double>(unpainted));
-    }
-    std::printf("target: window/bare <= 1.5\n");
-  }
   std::printf("notices and reports: %d (expected 0)\n", notices.Count);
-  std::printf("all targets: %s\n", met ? "met" : "MISSED");
+  std::printf("all goals: %s\n", met ? "met" : "MISSED");
   return notices.Count == 0 ? 0 : 1;
 }
