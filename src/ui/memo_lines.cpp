@@ -68,6 +68,13 @@ void TMemoLines::EndBatch() {
   Forget();
 }
 
+void TMemoLines::AbandonBatch() noexcept {
+  pending_.clear();
+  batching_ = false;
+  joinEdit_ = false;
+  Forget();
+}
+
 void TMemoLines::Flush() {
   if (pending_.empty()) return;
   Forget();
