@@ -43,10 +43,10 @@ void ReportOutOfMemory() {
   Report(ReportText("Out of memory"));
 }
 
-<<<<<<< HEAD
 void ReportError(std::string_view text) {
   Report(ReportText(text));
-=======
+}
+
 void ReportCurrentException() noexcept {
   constexpr std::string_view kUnexpected = "Unexpected error";
   try {
@@ -71,7 +71,6 @@ void ReportCurrentException() noexcept {
 void WriteToStandardError(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);
->>>>>>> main
 }
 
 TextSink SetNoticeSink(TextSink sink) {
