@@ -117,15 +117,28 @@ class TNoticeHook {
   int shown_ = 0;
 };
 
-// Whether the data-area line `line` (`utf8` its UTF-8) is the UTF-8 text `normal`. When the
-// byte count equals the UTF-16 unit count every unit is ASCII and equal bytes are equal
-// texts; otherwise the texts themselves are compared, since a lone surrogate and U+FFFD
-// have one UTF-8 form.
-bool SameText(const QString& line, const QByteArray& utf8, const std::string& normal) {
-  if (static_cast<std::size_t>(utf8.size()) != normal.size() ||
-      std::memcmp(utf8.constData(), normal.data(), normal.size()) != 0)
-    return false;
-  return line.size() == utf8.size() || line == FromUtf8(normal);
+// `line` as UTF-8 in `out` (its buffer reused from line to line); true when every unit is
+// ASCII, so that the bytes are the units.
+bool ToUtf8(QStringView line, std::string& out) {
+  out.resize(static_cast<std::size_t>(line.size()));
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const char16_t unit = line[i].unicode();
+    if (unit >= 0x80) {
+      const QByteArray bytes = line.toUtf8();
+      out.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+      return false;
+    }
+    out[static_cast<std::size_t>(i)] = static_cast<char>(unit);
+  }
+  return true;
+}
+
+// Whether `line`, with `utf8` its UTF-8 and `ascii` ToUtf8's answer, is the UTF-8 text
+// `normal`. Beyond ASCII the texts themselves are compared, since a lone surrogate and
+// U+FFFD have one UTF-8 form.
+bool SameText(QStringView line, const std::string& utf8, bool ascii, const std::string& normal) {
+  if (utf8 != normal) return false;
+  return ascii || line == FromUtf8(normal);
 }
 
 // The data area's rewrites of one handler, batched; End() applies them. A handler left by
@@ -264,24 +277,24 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     const int count = lines.Count();
     Points.resize(static_cast<std::size_t>(count));
     std::size_t k = 0;
-    std::string normal;
+    std::string normal, bytes;
     for (int j = 0; j < count; ++j) {
-      const QString original = lines.Line(j);
-      const QByteArray bytes = original.toUtf8();
+      // Valid until the next line is read: the flush before a notice leaves it alone.
+      const QStringView original = lines.LineView(j);
+      const bool ascii = ToUtf8(original, bytes);
       long double x = 0.0L, y = 0.0L;
-      const DataLineKind kind = ReadDataLine(
-          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), x, y);
+      const DataLineKind kind = ReadDataLine(bytes, x, y);
       if (kind == DataLineKind::Point) {
         Points[k] = {x, y};
         AssignNormalForm(normal, Points[k].X, Points[k].Y);
         // A line that already reads as its rewrite is left alone: replacing it by the same
         // text would change nothing but cost a block edit and an undo record, which at a
         // million lines makes every further exit as slow as the first.
-        if (!SkipUnchangedLines || !SameText(original, bytes, normal))
+        if (!SkipUnchangedLines || !SameText(original, bytes, ascii, normal))
           lines.Replace(j, FromUtf8(normal));
         ++k;
       } else if (kind == DataLineKind::BadX) {
-        lines.Replace(j, QStringLiteral("Err. ") + original);
+        lines.Replace(j, QStringLiteral("Err. ").append(original));
       }
     }
     Points.resize(k);

@@ -21,14 +21,48 @@ QString TMemoLines::Line(int j) const {
     if (j < 0 || j >= Count()) return QString();
     return edit_->document()->findBlockByNumber(j).text();
   }
-  if (cachedIndex_ < 0) cachedCount_ = Count();
-  if (j < 0 || j >= cachedCount_) return QString();
-  if (cachedIndex_ >= 0 && j == cachedIndex_ + 1)
-    cachedBlock_ = cachedBlock_.next();
-  else if (j != cachedIndex_)
-    cachedBlock_ = edit_->document()->findBlockByNumber(j);
-  cachedIndex_ = j;
-  return cachedBlock_.text();
+  return LineView(j).toString();
+}
+
+QStringView TMemoLines::LineView(int j) const {
+  if (!batching_) {
+    chunkFirst_ = -1;
+    chunk_ = Line(j);
+    return chunk_;
+  }
+  if (cachedCount_ < 0) cachedCount_ = Count();
+  if (j < 0 || j >= cachedCount_) return QStringView();
+  const qsizetype held = static_cast<qsizetype>(chunkStarts_.size()) - 1;
+  if (chunkFirst_ < 0 || j < chunkFirst_ || j >= chunkFirst_ + held) Load(j);
+  const std::size_t i = static_cast<std::size_t>(j - chunkFirst_);
+  const qsizetype from = chunkStarts_[i];
+  return QStringView(chunk_).mid(from, chunkStarts_[i + 1] - 1 - from);
+}
+
+// Lines j.. (4096 of them at most) as one selection's text, in which each block ends with
+// U+2029; no block's own text holds that character, since inserting it starts a block.
+void TMemoLines::Load(int j) const {
+  constexpr int kChunkLines = 4096;
+  QTextDocument* doc = edit_->document();
+  const int last = std::min(j + kChunkLines, cachedCount_) - 1;
+  const QTextBlock first = doc->findBlockByNumber(j);
+  const QTextBlock end = doc->findBlockByNumber(last);
+  QTextCursor cursor(doc);
+  cursor.setPosition(first.position());
+  cursor.setPosition(end.position() + end.length() - 1, QTextCursor::KeepAnchor);
+  chunk_ = cursor.selectedText();
+  chunkStarts_.clear();
+  chunkStarts_.push_back(0);
+  const QChar* text = chunk_.constData();
+  for (qsizetype i = 0, size = chunk_.size(); i < size; ++i)
+    if (text[i] == QChar::ParagraphSeparator) chunkStarts_.push_back(i + 1);
+  chunkStarts_.push_back(chunk_.size() + 1);
+  chunkFirst_ = j;
+  if (chunkStarts_.size() != static_cast<std::size_t>(last - j + 2)) {
+    // Should a block ever hold the separator after all: that one line, read on its own.
+    chunk_ = first.text();
+    chunkStarts_.assign({0, chunk_.size() + 1});
+  }
 }
 
 void TMemoLines::Replace(int j, const QString& text) {
@@ -57,6 +91,7 @@ void TMemoLines::Add(const QString& text) {
 
 void TMemoLines::BeginBatch() {
   Forget();
+  chunk_.clear();  // a run read in an earlier batch is not kept alive in between
   batching_ = true;
   joinEdit_ = false;
 }
@@ -77,7 +112,19 @@ void TMemoLines::AbandonBatch() noexcept {
 
 void TMemoLines::Flush() {
   if (pending_.empty()) return;
-  Forget();
+  // A flush edits only the pending lines, inside their blocks: the run read so far still
+  // holds every later line as it is. The handler flushes before a notice, with every
+  // pending line behind the one it reads, so it goes on reading the same run (at ten
+  // thousand notices a fresh run per notice would cost more than the whole exit).
+  int highest = -1;
+  for (const Pending& p : pending_) highest = std::max(highest, p.Index);
+  if (chunkFirst_ >= 0 && highest >= chunkFirst_) {
+    const qsizetype held = static_cast<qsizetype>(chunkStarts_.size()) - 1;
+    const int drop = std::min(highest + 1 - chunkFirst_, static_cast<int>(held));
+    chunkStarts_.erase(chunkStarts_.begin(), chunkStarts_.begin() + drop);
+    chunkFirst_ += drop;
+    if (chunkStarts_.size() < 2) chunkFirst_ = -1;
+  }
   std::vector<Pending> edits;
   edits.swap(pending_);
   Apply(edits);

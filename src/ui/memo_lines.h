@@ -35,6 +35,8 @@ class TMemoLines {
 
   int Count() const;
   QString Line(int j) const;  // j in [0, Count()); any other j reads ""
+  // Line(j) without a copy of its own; valid until the next Line(), LineView() or edit.
+  QStringView LineView(int j) const;
   // Line j's text becomes `text` (which holds no line break); any other j changes nothing.
   void Replace(int j, const QString& text);
   void Clear();
@@ -54,17 +56,24 @@ class TMemoLines {
     QString Text;
   };
   void Apply(std::vector<Pending>& edits);
-  void Forget() const { cachedIndex_ = -1; }
+  void Forget() const {
+    chunkFirst_ = -1;
+    cachedCount_ = -1;
+  }
+  void Load(int j) const;
 
   QPlainTextEdit* edit_;
   bool batching_ = false;
   bool joinEdit_ = false;  // an earlier flush of this batch began its undo step
   std::vector<Pending> pending_;
-  // Within a batch the document changes only at a flush, so reading line j + 1 after
-  // line j steps to the next block instead of searching for it.
-  mutable int cachedIndex_ = -1;
-  mutable int cachedCount_ = 0;
-  mutable QTextBlock cachedBlock_;
+  // Within a batch the document changes only at a flush, so lines are copied out of it a
+  // run of blocks at a time, in one pass over its text: Qt's text() of a block searches the
+  // document for the block's start and end, which costs more than the rest of an exit's
+  // reading. Outside a batch every read goes to the document.
+  mutable int cachedCount_ = -1;  // Count() in the batch, -1 until asked
+  mutable int chunkFirst_ = -1;   // the line chunk_ starts with, -1 when none
+  mutable QString chunk_;         // lines chunkFirst_, chunkFirst_ + 1, ... joined by U+2029
+  mutable std::vector<qsizetype> chunkStarts_;  // where each starts in chunk_; then end + 1
 };
 
 }  // namespace fit
