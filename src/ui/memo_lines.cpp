@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <limits>
 
 namespace fit {
 
@@ -26,43 +27,45 @@ QString TMemoLines::Line(int j) const {
 
 QStringView TMemoLines::LineView(int j) const {
   if (!batching_) {
-    chunkFirst_ = -1;
-    chunk_ = Line(j);
-    return chunk_;
+    scratch_ = Line(j);
+    return scratch_;
   }
   if (cachedCount_ < 0) cachedCount_ = Count();
   if (j < 0 || j >= cachedCount_) return QStringView();
-  const qsizetype held = static_cast<qsizetype>(chunkStarts_.size()) - 1;
-  if (chunkFirst_ < 0 || j < chunkFirst_ || j >= chunkFirst_ + held) Load(j);
-  const std::size_t i = static_cast<std::size_t>(j - chunkFirst_);
-  const qsizetype from = chunkStarts_[i];
-  return QStringView(chunk_).mid(from, chunkStarts_[i + 1] - 1 - from);
+  if (!read_) ReadAll();
+  if (j < readFrom_) {
+    scratch_ = edit_->document()->findBlockByNumber(j).text();
+    return scratch_;
+  }
+  const std::size_t i = static_cast<std::size_t>(j);
+  return QStringView(raw_).mid(starts_[i], starts_[i + 1] - 1 - starts_[i]);
 }
 
-// Lines j.. (4096 of them at most) as one selection's text, in which each block ends with
-// U+2029; no block's own text holds that character, since inserting it starts a block.
-void TMemoLines::Load(int j) const {
-  constexpr int kChunkLines = 4096;
-  QTextDocument* doc = edit_->document();
-  const int last = std::min(j + kChunkLines, cachedCount_) - 1;
-  const QTextBlock first = doc->findBlockByNumber(j);
-  const QTextBlock end = doc->findBlockByNumber(last);
-  QTextCursor cursor(doc);
-  cursor.setPosition(first.position());
-  cursor.setPosition(end.position() + end.length() - 1, QTextCursor::KeepAnchor);
-  chunk_ = cursor.selectedText();
-  chunkStarts_.clear();
-  chunkStarts_.push_back(0);
-  const QChar* text = chunk_.constData();
-  for (qsizetype i = 0, size = chunk_.size(); i < size; ++i)
-    if (text[i] == QChar::ParagraphSeparator) chunkStarts_.push_back(i + 1);
-  chunkStarts_.push_back(chunk_.size() + 1);
-  chunkFirst_ = j;
-  if (chunkStarts_.size() != static_cast<std::size_t>(last - j + 2)) {
-    // Should a block ever hold the separator after all: that one line, read on its own.
-    chunk_ = first.text();
-    chunkStarts_.assign({0, chunk_.size() + 1});
-  }
+// The raw text separates blocks by U+2029, which no block's own text holds: inserting it
+// starts a block.
+void TMemoLines::ReadAll() const {
+  const QTextDocument* doc = edit_->document();
+  raw_ = doc->toRawText();
+  starts_.clear();
+  starts_.reserve(static_cast<std::size_t>(doc->blockCount()) + 1);
+  starts_.push_back(0);
+  const QChar* text = raw_.constData();
+  for (qsizetype i = 0, size = raw_.size(); i < size; ++i)
+    if (text[i] == QChar::ParagraphSeparator) starts_.push_back(static_cast<int>(i + 1));
+  starts_.push_back(static_cast<int>(raw_.size() + 1));
+  read_ = true;
+  readFrom_ = 0;
+  // Should a block ever hold the separator after all, every line is read on its own.
+  if (starts_.size() != static_cast<std::size_t>(doc->blockCount()) + 1)
+    readFrom_ = std::numeric_limits<int>::max();
+}
+
+void TMemoLines::Forget() const {
+  cachedCount_ = -1;
+  read_ = false;
+  readFrom_ = 0;
+  raw_ = QString();
+  starts_ = std::vector<int>();
 }
 
 void TMemoLines::Replace(int j, const QString& text) {
@@ -91,7 +94,6 @@ void TMemoLines::Add(const QString& text) {
 
 void TMemoLines::BeginBatch() {
   Forget();
-  chunk_.clear();  // a run read in an earlier batch is not kept alive in between
   batching_ = true;
   joinEdit_ = false;
 }
@@ -112,19 +114,11 @@ void TMemoLines::AbandonBatch() noexcept {
 
 void TMemoLines::Flush() {
   if (pending_.empty()) return;
-  // A flush edits only the pending lines, inside their blocks: the run read so far still
-  // holds every later line as it is. The handler flushes before a notice, with every
-  // pending line behind the one it reads, so it goes on reading the same run (at ten
-  // thousand notices a fresh run per notice would cost more than the whole exit).
-  int highest = -1;
-  for (const Pending& p : pending_) highest = std::max(highest, p.Index);
-  if (chunkFirst_ >= 0 && highest >= chunkFirst_) {
-    const qsizetype held = static_cast<qsizetype>(chunkStarts_.size()) - 1;
-    const int drop = std::min(highest + 1 - chunkFirst_, static_cast<int>(held));
-    chunkStarts_.erase(chunkStarts_.begin(), chunkStarts_.begin() + drop);
-    chunkFirst_ += drop;
-    if (chunkStarts_.size() < 2) chunkFirst_ = -1;
-  }
+  // A flush edits only the pending lines, inside their blocks: raw_ still holds every
+  // later line as it is. The handler flushes before a notice, with every pending line
+  // behind the one it reads, so it goes on reading raw_ (at ten thousand notices, reading
+  // the text again for each would cost more than the whole exit).
+  for (const Pending& p : pending_) readFrom_ = std::max(readFrom_, p.Index + 1);
   std::vector<Pending> edits;
   edits.swap(pending_);
   Apply(edits);

@@ -56,24 +56,24 @@ class TMemoLines {
     QString Text;
   };
   void Apply(std::vector<Pending>& edits);
-  void Forget() const {
-    chunkFirst_ = -1;
-    cachedCount_ = -1;
-  }
-  void Load(int j) const;
+  void Forget() const;
+  void ReadAll() const;
 
   QPlainTextEdit* edit_;
   bool batching_ = false;
   bool joinEdit_ = false;  // an earlier flush of this batch began its undo step
   std::vector<Pending> pending_;
-  // Within a batch the document changes only at a flush, so lines are copied out of it a
-  // run of blocks at a time, in one pass over its text: Qt's text() of a block searches the
-  // document for the block's start and end, which costs more than the rest of an exit's
-  // reading. Outside a batch every read goes to the document.
-  mutable int cachedCount_ = -1;  // Count() in the batch, -1 until asked
-  mutable int chunkFirst_ = -1;   // the line chunk_ starts with, -1 when none
-  mutable QString chunk_;         // lines chunkFirst_, chunkFirst_ + 1, ... joined by U+2029
-  mutable std::vector<qsizetype> chunkStarts_;  // where each starts in chunk_; then end + 1
+  // Within a batch the document changes only at a flush, so the batch's first read copies
+  // the whole text out of it in one pass: Qt's text() of a block searches the document for
+  // the block's start and end, which costs more than the rest of an exit's reading.
+  // Outside a batch every read goes to the document.
+  mutable int cachedCount_ = -1;     // Count() in the batch, -1 until asked
+  mutable bool read_ = false;        // raw_ and starts_ hold the text
+  mutable QString raw_;              // the lines, each but the last followed by U+2029
+  mutable std::vector<int> starts_;  // where line j starts in raw_; then raw_'s size + 1
+  // Lines below this one were flushed since raw_ was read, so raw_ no longer holds them.
+  mutable int readFrom_ = 0;
+  mutable QString scratch_;  // a line read from the document
 };
 
 }  // namespace fit
