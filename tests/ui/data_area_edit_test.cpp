@@ -1,0 +1,326 @@
+// Editing the data area as a user does: pastes through the clipboard, the context menu and
+// a drop (dropped files included), undo around pastes and exits, and the exit's leaving
+// alone the lines it would only rewrite with their own text.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QUrl>
+
+#include "ui_support.h"
+
+namespace fit {
+namespace {
+
+using testing::Lines;
+using testing::ShownForm;
+using testing::TRecorder;
+using testing::TSeparatorsScope;
+
+// The data area holds `text` with an empty undo history and the focus; the cursor at the
+// end of the text.
+void Ready(TForm1& form, const QString& text) {
+  form.Memo1->setPlainText(text);
+  form.Memo1->moveCursor(QTextCursor::End);
+  form.Memo1->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), form.Memo1);
+}
+
+// A real exit: the focus goes from the data area to the button by Tab.
+void TabOut(TForm1& form) {
+  form.Memo1->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(form.Memo1, Qt::Key_Tab);
+  ASSERT_EQ(form.focusWidget(), form.CalcBtn);
+}
+
+void CtrlKey(QWidget* w, Qt::Key key) {
+  QTest::keyClick(w, key, Qt::ControlModifier);
+}
+
+// What one exit gave: the area's lines, the notices in order, the points.
+struct TExitResult {
+  QString Lines;
+  std::vector<std::string> Log;
+  TRealPointArray Points;
+  bool operator==(const TExitResult&) const = default;
+};
+
+TExitResult ExitOnce(TForm1& form) {
+  TRecorder recorder;
+  TabOut(form);
+  return {Lines(form), recorder.Log, form.Points};
+}
+
+// Two exits in a row with and without leaving unchanged lines alone: the same lines,
+// notices and points after each; with the skip, an area whose lines all are in normal form
+// already is not edited at all.
+TEST(DataAreaEdit, SkippingUnchangedLinesChangesNoResult) {
+  struct Row {
+    const char* name;
+    const char* text;
+    bool settles;  // no bad X, which every exit marks again
+  };
+  const Row rows[] = {
+      {"already normal", "   1.0,   2.1\n   2.0,   3.9\n  -3.0, 100.0\n1234.0,   5.0", true},
+      {"mixed", "   1.0,   2.0\n1.25 3\n   4.0,   5.0\n6 7 8\n   1.0,  2.0\n 1.0,   2.0", true},
+      {"bad lines", "x 1\n   1.0,   2.0\n1 y\nErr. x 1\n   3.0,   4.0\n7\n1 , 2", false},
+      {"blank lines", "\n   \n   1.0,   2.0\n\t\n\n5 6\n", true},
+      {"untrimmed normal form", "   1.0,   2.0 \n\t   3.0,   4.0", true},
+      {"beyond ASCII", "   1.0,   2.0\xc2\xa0\n\xc3\xa9 1\n   1.0,   2.0", false},
+      {"beyond ASCII after Y", "   1.0,   2.0\xc3\xa9\n   1.0,   2.0", true},
+  };
+  auto form = ShownForm();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<TExitResult> results[2];
+    for (const bool skip : {true, false}) {
+      form->SkipUnchangedLines = skip;
+      Ready(*form, QString::fromUtf8(row.text));
+      results[skip].push_back(ExitOnce(*form));
+      const int revision = form->Memo1->document()->revision();
+      results[skip].push_back(ExitOnce(*form));
+      // After one exit every accepted line is in normal form: nothing is left to change.
+      if (skip && row.settles) {
+        EXPECT_EQ(form->Memo1->document()->revision(), revision);
+      }
+    }
+    EXPECT_EQ(results[true], results[false]);
+  }
+  form->SkipUnchangedLines = true;
+  Ready(*form, QString::fromUtf8(rows[0].text));
+  const int revision = form->Memo1->document()->revision();
+  TabOut(*form);
+  EXPECT_EQ(form->Memo1->document()->revision(), revision) << "an area in normal form";
+}
+
+// In a decimal-comma locale the normal form joins X and Y by a blank: the skip compares
+// with that form, not with the point-and-comma one.
+TEST(DataAreaEdit, SkippingUnchangedLinesUnderADecimalComma) {
+  TSeparatorsScope locale({",", "."});
+  auto form = ShownForm();
+  std::vector<TExitResult> results[2];
+  for (const bool skip : {true, false}) {
+    form->SkipUnchangedLines = skip;
+    Ready(*form, "1 2,1\n   1,0    2,1\n   1.0,   2.1\n1.234,5 -100");
+    for (int i = 0; i < 2; ++i) results[skip].push_back(ExitOnce(*form));
+  }
+  form->SkipUnchangedLines = true;
+  EXPECT_EQ(results[true], results[false]);
+  EXPECT_EQ(results[true].back().Lines.toStdString(),
+            "   1,0    2,1\n   1,0    2,1\n  10,0   21,0\n1234,5 -100,0");
+}
+
+// Each way in for a paste, from a clipboard that also offers rich text: the plain text
+// goes in at the cursor (replacing the selection), with no formatting, and one Ctrl+Z
+// gives the area back exactly.
+TEST(DataAreaEdit, PasteInsertsPlainTextAsOneUndoStep) {
+  const QString before = "   1.0,   2.1\n   2.0,   3.9";
+  const QString pasted = "5 6\r\n7 8\n\n9 10\r11 12";
+  const QString after = "   1.0,   2.1\n   2.0,   5 6\n7 8\n\n9 10\n11 12";
+  struct Way {
+    const char* name;
+    std::function<void(TMemo*)> paste;
+  };
+  const Way ways[] = {
+      {"Ctrl+V", [](TMemo* m) { CtrlKey(m, Qt::Key_V); }},
+      {"context menu",
+       [](TMemo* m) {
+         std::unique_ptr<QMenu> menu(m->createStandardContextMenu());
+         QAction* paste = nullptr;
+         for (QAction* a : menu->actions())
+           if (a->text().remove('&').startsWith("Paste")) paste = a;
+         ASSERT_NE(paste, nullptr);
+         ASSERT_TRUE(paste->isEnabled());
+         paste->trigger();
+       }},
+      {"paste()", [](TMemo* m) { m->paste(); }},
+  };
+  auto form = ShownForm();
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    auto* data = new QMimeData;
+    data->setText(pasted);
+    data->setHtml("<b>5 6</b>");
+    QApplication::clipboard()->setMimeData(data);
+    Ready(*form, before);
+    // The selection "3.9" on line 2 is replaced.
+    QTextCursor cursor = form->Memo1->textCursor();
+    cursor.setPosition(before.indexOf("3.9"));
+    cursor.setPosition(before.indexOf("3.9") + 3, QTextCursor::KeepAnchor);
+    form->Memo1->setTextCursor(cursor);
+    way.paste(form->Memo1);
+    EXPECT_EQ(Lines(*form), after);
+    for (QTextBlock b = form->Memo1->document()->begin(); b.isValid(); b = b.next())
+      for (auto f = b.begin(); !f.atEnd(); ++f)
+        EXPECT_FALSE(f.fragment().charFormat().font().bold()) << "no rich text";
+    EXPECT_EQ(form->Memo1->textCursor().position(), after.size()) << "the cursor after the paste";
+    CtrlKey(form->Memo1, Qt::Key_Z);
+    EXPECT_EQ(Lines(*form), before);
+    EXPECT_FALSE(form->Memo1->document()->isUndoAvailable());
+  }
+}
+
+// Middle-click pastes the selection clipboard where the platform has one.
+TEST(DataAreaEdit, MiddleClickPastesTheSelection) {
+  if (!QApplication::clipboard()->supportsSelection())
+    GTEST_SKIP() << "this platform has no selection clipboard";
+  auto form = ShownForm();
+  Ready(*form, "");
+  QApplication::clipboard()->setText("1 2\n3 4", QClipboard::Selection);
+  QTest::mouseClick(form->Memo1->viewport(), Qt::MiddleButton, {}, QPoint(5, 5));
+  EXPECT_EQ(Lines(*form), "1 2\n3 4");
+}
+
+// Drops the mime data on the data area's viewport at `at`, as a drag from another
+// program does (enter, move, drop).
+void Drop(TMemo* memo, QMimeData* data, QPoint at) {
+  QWidget* target = memo->viewport();
+  QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+  QApplication::sendEvent(target, &enter);
+  ASSERT_TRUE(enter.isAccepted()) << "the area takes the drag";
+  QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, {});
+  QApplication::sendEvent(target, &drop);
+  QApplication::processEvents();  // a report of the drop comes once it is over
+}
+
+// The point at the start of line `line` of the data area.
+QPoint LineStart(TMemo* memo, int line) {
+  const QTextBlock block = memo->document()->findBlockByNumber(line);
+  QTextCursor cursor(block);
+  return memo->cursorRect(cursor).center();
+}
+
+// A dropped text, or a dropped local file's text, goes in at the drop point as one undo
+// step. A file that cannot be read, or holds a zero byte, inserts nothing (of any file of
+// the drop) and gives the error report naming it.
+TEST(DataAreaEdit, DropInsertsTextAndFilesAtTheDropPoint) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto write = [&](const char* name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+  };
+  const QString points = write("points.txt", "7 8\n9 10\n");
+  const QString noEnd = write("no_end.txt", "11 12");
+  const QString binary = write("binary.dat", QByteArray("1 2\n\0\x01", 6));
+  const QString missing = dir.filePath("missing.txt");
+  struct Row {
+    const char* name;
+    QString text;       // a plain text dropped, or
+    QStringList files;  // files
+    QString lines;      // the area afterwards
+    std::vector<std::string> log;
+  };
+  const QString before = "   1.0,   2.1\n   2.0,   3.9";
+  const std::string cannot = "R:Cannot read ";
+  const Row rows[] = {
+      {"text", "5 6\n", {}, "   1.0,   2.1\n5 6\n   2.0,   3.9", {}},
+      {"a file", {}, {points}, "   1.0,   2.1\n7 8\n9 10\n   2.0,   3.9", {}},
+      {"two files", {}, {noEnd, points}, "   1.0,   2.1\n11 12\n7 8\n9 10\n   2.0,   3.9", {}},
+      {"a binary file",
+       {},
+       {points, binary},
+       before,
+       {cannot + binary.toStdString() + ": not a text file."}},
+      {"a missing file",
+       {},
+       {missing},
+       before,
+       {cannot + missing.toStdString() + ": No such file or directory."}},
+      {"a directory",
+       {},
+       {dir.path()},
+       before,
+       {cannot + dir.path().toStdString() + ": Is a directory."}},
+  };
+  auto form = ShownForm();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Ready(*form, before);
+    TRecorder recorder;
+    QMimeData data;
+    if (row.files.isEmpty()) {
+      data.setText(row.text);
+    } else {
+      QList<QUrl> urls;
+      for (const QString& f : row.files) urls << QUrl::fromLocalFile(f);
+      data.setUrls(urls);
+      data.setText(row.files.join('\n'));  // a file manager offers the paths as text too
+    }
+    Drop(form->Memo1, &data, LineStart(form->Memo1, 1));
+    EXPECT_EQ(Lines(*form), row.lines);
+    EXPECT_EQ(recorder.Log, row.log);
+    if (row.lines != before) {
+      form->Memo1->undo();
+      EXPECT_EQ(Lines(*form), before) << "one undo step";
+    }
+  }
+}
+
+// The exits' rewrites keep one undo level: the user's typing and pastes are undoable up to
+// the exit; after it one Ctrl+Z gives back the area as the user left it, and nothing
+// more. Exits without edits leave the history as it is, however many.
+TEST(DataAreaEdit, ExitsKeepOneUndoLevel) {
+  TRecorder recorder;
+  auto form = ShownForm();
+  Ready(*form, "");
+  QStringList many;
+  for (int i = 0; i < 300; ++i) many << QString("%1.25 %2").arg(i).arg(i % 7 ? "3" : "y");
+  QApplication::clipboard()->setText(many.join('\n'));
+  CtrlKey(form->Memo1, Qt::Key_V);
+  QTest::keyClicks(form->Memo1, "9");
+  const QString typed = Lines(*form);
+  CtrlKey(form->Memo1, Qt::Key_Z);
+  EXPECT_EQ(Lines(*form), many.join('\n')) << "typing undone before the exit";
+  CtrlKey(form->Memo1, Qt::Key_Z);
+  EXPECT_EQ(Lines(*form), "") << "and the paste";
+  form->Memo1->redo();
+  form->Memo1->redo();
+  ASSERT_EQ(Lines(*form), typed);
+
+  TabOut(*form);
+  ASSERT_EQ(recorder.Log.size(), 43u) << "one notice per bad Y";
+  ASSERT_NE(Lines(*form), typed);
+  const QString rewritten = Lines(*form);
+  const int steps = form->Memo1->document()->availableUndoSteps();
+  for (int i = 0; i < 10; ++i) TabOut(*form);
+  EXPECT_EQ(form->Memo1->document()->availableUndoSteps(), steps);
+  EXPECT_EQ(Lines(*form), rewritten);
+
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  CtrlKey(form->Memo1, Qt::Key_Z);
+  EXPECT_EQ(Lines(*form), typed) << "the exit's rewrite, flushed at each notice, is one step";
+  EXPECT_FALSE(form->Memo1->document()->isUndoAvailable()) << "and the only one";
+
+  // Typing after an exit is undoable again until the next exit that rewrites it.
+  Ready(*form, "   1.0,   2.0");
+  TabOut(*form);
+  EXPECT_FALSE(form->Memo1->document()->isUndoAvailable()) << "a normal-form area is left alone";
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  form->Memo1->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form->Memo1, "7");
+  ASSERT_EQ(Lines(*form), "   1.0,   2.07");
+  TabOut(*form);
+  EXPECT_EQ(Lines(*form), "   1.0,   2.1");
+  form->Memo1->undo();
+  EXPECT_EQ(Lines(*form), "   1.0,   2.07");
+  EXPECT_FALSE(form->Memo1->document()->isUndoAvailable());
+}
+
+// Start-up writes the built-in lines as the program's own text: nothing to undo.
+TEST(DataAreaEdit, StartUpLeavesNothingToUndo) {
+  auto form = ShownForm();
+  EXPECT_FALSE(form->Memo1->document()->isUndoAvailable());
+}
+
+}  // namespace
+}  // namespace fit
