@@ -16,14 +16,16 @@
 // edit through its own paste, are each measured in a process of their own.
 //
 //   build/bench/bench/ui/window_bench                 10^6 lines, 3 rounds, with the peaks
-//   window_bench --n 10000000 --rounds 1              10^7 lines (minutes, several GB)
+//   window_bench --n 10000000 --rounds 1 --no-warm-up  10^7 lines (about 15 minutes, 7 GB)
 //   window_bench --n 100000 --no-peak                 a quick look
 //   window_bench --peak window|bare|plain N           one peak: prints VmHWM in kB
 //
 // Every notice and error report is recorded; random data has no bad lines, so any notice
 // fails the run, as does a paste that did not give N lines, an exit that did not give N
 // points, or a click that did not calculate. The first round is a warm-up, not counted; it
-// also looks at the busy cursor from inside the handlers.
+// also looks at the busy cursor from inside the handlers. The window's area is emptied
+// before the bare edit's turn, so that the process never holds the text in both.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -293,6 +295,9 @@ TRound OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, 
   if (form.ScreenPoints.size() != static_cast<std::size_t>(n)) Fail("the plot lost points");
   if (clicks != 1) Fail("the click did not reach the button");
   QObject::disconnect(counting);
+  // Emptied before the bare edit's turn, so that the two never hold the text at once.
+  form.Memo1->clear();
+  Settle();
 
   // The bare edit: its own paste, then setPlainText of the same text.
   ReadyForPaste(bare);
@@ -304,9 +309,7 @@ TRound OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, 
     bare.setPlainText(text);
     Settle();
   });
-  // Both areas emptied, so that the next round's window starts as small as this one's.
   bare.clear();
-  form.Memo1->clear();
   Settle();
   return t;
 }
@@ -378,7 +381,7 @@ int main(int argc, char** argv) {
     return PeakCase(argv[2], std::atoi(argv[3]));
   }
   int n = 1000000, rounds = 3;
-  bool peaks = true;
+  bool peaks = true, warmUp = true;
   for (int i = 1; i < argc; ++i) {
     if (i + 1 < argc && std::strcmp(argv[i], "--n") == 0) {
       n = std::atoi(argv[++i]);
@@ -386,9 +389,11 @@ int main(int argc, char** argv) {
       rounds = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--no-peak") == 0) {
       peaks = false;
+    } else if (std::strcmp(argv[i], "--no-warm-up") == 0) {
+      warmUp = false;
     } else {
       std::fprintf(stderr,
-                   "usage: window_bench [--n N] [--rounds R] [--no-peak] | --peak "
+                   "usage: window_bench [--n N] [--rounds R] [--no-peak] [--no-warm-up] | --peak "
                    "window|bare|plain N\n");
       return 2;
     }
@@ -402,9 +407,10 @@ int main(int argc, char** argv) {
   auto bare = ShownBare();
   TBusySeen busy;
   std::vector<TRound> all;
-  for (int r = 0; r <= rounds; ++r) {
-    const TRound t = OneRound(*form, *bare, text, n, r == 0, busy);
-    if (r > 0) all.push_back(t);  // round 0 is the warm-up
+  for (int r = warmUp ? 0 : 1; r <= rounds; ++r) {
+    // Round 0 is the warm-up; without one, the first counted round looks at the cursor.
+    const TRound t = OneRound(*form, *bare, text, n, r == (warmUp ? 0 : 1), busy);
+    if (r > 0) all.push_back(t);
   }
   const auto med = [&](double TRound::*field) {
     std::vector<double> v;
@@ -443,6 +449,9 @@ int main(int argc, char** argv) {
   bool met = true;
   for (const TRound& t : all) met = met && t.UndoAfterTen == t.UndoAfterExit1;
   if (peaks) {
+    // What this process no longer uses goes back to the system before the peaks' own
+    // processes build theirs.
+    malloc_trim(0);
     const long w = PeakInChild("window", n);
     const long b = PeakInChild("bare", n);
     const long p = PeakInChild("plain", n);
