@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -81,15 +82,29 @@ void TButton::mousePressEvent(QMouseEvent* event) {
   QPushButton::mousePressEvent(event);
 }
 
-TImage::TImage(QWidget* parent, int width, int height)
-    : QWidget(parent), width_(width), height_(height) {
-  setFixedSize(width, height);
+// A focused push button of the classic platform clicks on Enter even when it is not the
+// default button; Qt's does so only for a default one. Space stays with Qt (press, then
+// click on release).
+void TButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    event->accept();
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+TImage::TImage(QWidget* parent, QSize bitmap, qreal devicePixelRatio)
+    : QWidget(parent), bitmap_(bitmap), ratio_(devicePixelRatio) {
+  setFixedSize(qRound(bitmap.width() / ratio_), qRound(bitmap.height() / ratio_));
   setFocusPolicy(Qt::NoFocus);
 }
 
 TCanvas& TImage::Canvas() {
   if (!canvas_) {
-    picture_ = QImage(width_, height_, QImage::Format_RGB32);
+    picture_ = QImage(bitmap_, QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(ratio_);  // drawn at its own resolution
     picture_.fill(Qt::white);
     canvas_ = std::make_unique<TCanvas>(&picture_);
   }
@@ -100,7 +115,7 @@ TCanvas& TImage::Canvas() {
 void TImage::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) return;
   QPainter painter(this);
-  painter.drawImage(0, 0, picture_);
+  painter.drawImage(QPointF(0, 0), picture_);
 }
 
 }  // namespace fit

@@ -53,6 +53,9 @@ class TForm1 : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+
+ private:
+  int creditHeight_ = 0;  // the credit line's height at the window's scale
 };
 
 // The nine lines of the read-me area, each exactly as shown (several end with a blank).
