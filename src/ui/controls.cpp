@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <cmath>
 
 namespace fit {
 
@@ -97,7 +98,11 @@ void TButton::keyPressEvent(QKeyEvent* event) {
 
 TImage::TImage(QWidget* parent, QSize bitmap, qreal devicePixelRatio)
     : QWidget(parent), bitmap_(bitmap), ratio_(devicePixelRatio) {
-  setFixedSize(qRound(bitmap.width() / ratio_), qRound(bitmap.height() / ratio_));
+  // The slack keeps an exact quotient computed a little high (1318 / 2) from rounding up.
+  const auto logical = [this](int device) {
+    return static_cast<int>(std::ceil(device / ratio_ - 1e-9));
+  };
+  setFixedSize(logical(bitmap.width()), logical(bitmap.height()));
   setFocusPolicy(Qt::NoFocus);
 }
 

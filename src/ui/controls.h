@@ -82,8 +82,12 @@ class TButton : public QPushButton {
 class TImage : public QWidget {
  public:
   // A picture of `bitmap` device pixels for a screen of `devicePixelRatio` device pixels
-  // per logical pixel; the control's logical size is the bitmap's over the ratio, rounded:
-  //   TImage(parent, {989, 407}, 1.5) -> a 659 x 271 control showing 989 x 407 pixels
+  // per logical pixel. The control's logical size is the bitmap's over the ratio, rounded
+  // up, so that the whole bitmap shows wherever Qt rounds the control's edges; at a
+  // fractional ratio up to one device pixel of the parent shows right of and below it:
+  //   TImage(parent, {659, 271}, 1)   -> a 659 x 271 control
+  //   TImage(parent, {989, 407}, 1.5) -> a 660 x 272 control (990 x 408 device pixels)
+  //   TImage(parent, {1318, 542}, 2)  -> a 659 x 271 control
   TImage(QWidget* parent, QSize bitmap, qreal devicePixelRatio);
 
   // The picture's size in device pixels, the size the plot is drawn for.

@@ -161,15 +161,29 @@ TEST_F(WindowScaleTest, PlotDrawnInDevicePixels) {
     EXPECT_LE(red, 4) << "column " << x;
   }
 
-  // What the window shows is the bitmap, pixel for pixel, at device resolution.
+  // What the window shows is the bitmap, pixel for pixel, at device resolution: in a grab
+  // of the whole window the bitmap appears where the plot lies (within the pixel Qt's
+  // rounding of a fractional position may shift it), and whole, its last column and row
+  // included.
   QApplication::processEvents();
-  QImage grabbed = f.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage window = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
   QImage bitmap = img.convertToFormat(QImage::Format_RGB32);
-  EXPECT_DOUBLE_EQ(grabbed.devicePixelRatio(), run.ratio);
-  grabbed.setDevicePixelRatio(1);
+  EXPECT_DOUBLE_EQ(window.devicePixelRatio(), run.ratio);
+  window.setDevicePixelRatio(1);
   bitmap.setDevicePixelRatio(1);
-  ASSERT_EQ(grabbed.size(), bitmap.size());
-  EXPECT_TRUE(grabbed == bitmap);
+  const QPointF at = QPointF(f.Image1->mapTo(&f, QPoint(0, 0))) * run.ratio;
+  int found = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      found +=
+          window.copy(QRect(QPoint(int(at.x()) + dx, int(at.y()) + dy), bitmap.size())) == bitmap;
+  EXPECT_EQ(found, 1) << "the plot at device (" << at.x() << "," << at.y() << ") in the window";
+  // The control covers the bitmap and at most one device pixel more.
+  const QSize device = f.Image1->size() * run.ratio;
+  EXPECT_GE(device.width(), w);
+  EXPECT_LE(device.width(), w + 1);
+  EXPECT_GE(device.height(), h);
+  EXPECT_LE(device.height(), h + 1);
 }
 
 // Positions, sizes and font heights in logical pixels: the layout table at 96 pixels per
@@ -185,7 +199,6 @@ TEST_F(WindowScaleTest, LayoutScaledInLogicalPixels) {
       {"Form1 client", &f, {0, 0, 942, 578}, {0, 0, 1413, 867}},
       {"StaticText1", f.StaticText1, {0, 556, 942, 22}, {0, 834, 1413, 33}},
       {"Panel1", f.Panel1, {0, 0, 942, 556}, {0, 0, 1413, 834}},
-      {"Image1", f.Image1, {35, 216, 659, 271}, {53, 324, 989, 407}},
       {"Memo5", f.Memo5, {28, 32, 661, 177}, {42, 48, 992, 266}},
       {"Memo1", f.Memo1, {726, 50, 162, 415}, {1089, 75, 243, 623}},
       {"CalcBtn", f.CalcBtn, {720, 480, 201, 25}, {1080, 720, 302, 38}},
@@ -197,10 +210,11 @@ TEST_F(WindowScaleTest, LayoutScaledInLogicalPixels) {
   }
   struct Label {
     const char* name;
-    TLabel* w;
+    QWidget* w;
     QPoint at1, at15;
   };
   const Label labels[] = {
+      {"Image1", f.Image1, {35, 216}, {53, 324}},  // its size follows its bitmap
       {"Label1", f.Label1, {752, 24}, {1128, 36}},
       {"EquationLbl", f.EquationLbl, {48, 496}, {72, 744}},
       {"RLbl", f.RLbl, {48, 528}, {72, 792}},
