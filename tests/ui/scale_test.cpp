@@ -36,39 +36,27 @@ const TPointArray kDots125 = {{82, 304}, {247, 249}, {412, 182}, {577, 127}, {74
 const TPointArray kDots15 = {{98, 365}, {296, 299}, {494, 218}, {692, 152}, {890, 39}};
 const TPointArray kDots2 = {{131, 486}, {395, 398}, {658, 291}, {922, 204}, {1186, 53}};
 
-constexpr const char* kLarge = "screen_1600x1200.json";
+// Each run's screens: the first, where the window opens, 1600 x 1200 device pixels unless
+// named otherwise, and right of it a second of ratio 2 (times the run's own factor).
+constexpr const char* kLarge = "scale_screens_1600x1200.json";
+constexpr const char* kSmall = "scale_screens_640x480.json";
+constexpr const char* kSxga = "scale_screens_1280x1024.json";
+constexpr const char* kNoScaling = "QT_ENABLE_HIGHDPI_SCALING=0 QT_FONT_DPI=144";
 // The offscreen platform honours both QT_SCALE_FACTOR and QT_FONT_DPI; Qt 6 turns the
-// latter into the device pixel ratio too, unless high-DPI scaling is off.
+// latter into the device pixel ratio too, unless high-DPI scaling is off. At ratio 2 the
+// large screen is 800 x 600 logical pixels, too narrow for the window; the SXGA one 640 x 512.
+// clang-format off
 const TRun kRuns[] = {
-    {"1", kLarge, "QT_SCALE_FACTOR=1", 1, 1, 1, {659, 271}, kDots1, true, true},
-    {"1.25", kLarge, "QT_SCALE_FACTOR=1.25", 1.25, 1.25, 1, {824, 339}, kDots125, true, true},
-    {"1.5", kLarge, "QT_SCALE_FACTOR=1.5", 1.5, 1.5, 1, {989, 407}, kDots15, true, true},
-    // 800 x 600 logical pixels: too narrow for the window
-    {"2", kLarge, "QT_SCALE_FACTOR=2", 2, 2, 1, {1318, 542}, kDots2, false, true},
-    {"fontdpi120", kLarge, "QT_FONT_DPI=120", 1.25, 1.25, 1, {824, 339}, kDots125, true, true},
-    {"logicaldpi144",
-     kLarge,
-     "QT_ENABLE_HIGHDPI_SCALING=0 QT_FONT_DPI=144",
-     1.5,
-     1,
-     1.5,
-     {989, 407},
-     kDots15,
-     true,
-     true},
-    {"640x480", "screen_640x480.json", "", 1, 1, 1, {659, 271}, kDots1, false, false},
-    // 640 x 512 logical pixels
-    {"2on1280x1024",
-     "screen_1280x1024.json",
-     "QT_SCALE_FACTOR=2",
-     2,
-     2,
-     1,
-     {1318, 542},
-     kDots2,
-     false,
-     false},
+    {"1",             kLarge, "QT_SCALE_FACTOR=1",    1,    1,    1,   {659, 271},  kDots1,   true,  true},
+    {"1.25",          kLarge, "QT_SCALE_FACTOR=1.25", 1.25, 1.25, 1,   {824, 339},  kDots125, true,  true},
+    {"1.5",           kLarge, "QT_SCALE_FACTOR=1.5",  1.5,  1.5,  1,   {989, 407},  kDots15,  true,  true},
+    {"2",             kLarge, "QT_SCALE_FACTOR=2",    2,    2,    1,   {1318, 542}, kDots2,   false, true},
+    {"fontdpi120",    kLarge, "QT_FONT_DPI=120",      1.25, 1.25, 1,   {824, 339},  kDots125, true,  true},
+    {"logicaldpi144", kLarge, kNoScaling,             1.5,  1,    1.5, {989, 407},  kDots15,  true,  true},
+    {"640x480",       kSmall, "",                     1,    1,    1,   {659, 271},  kDots1,   false, false},
+    {"2on1280x1024",  kSxga,  "QT_SCALE_FACTOR=2",    2,    2,    1,   {1318, 542}, kDots2,   false, false},
 };
+// clang-format on
 
 const TRun& ThisRun() {
   const char* name = std::getenv("FIT_SCALE_RUN");
@@ -275,6 +263,34 @@ TEST_F(WindowScaleTest, PlacedWhereTheTitleBarIsReachable) {
     EXPECT_GT(frame.height(), area.height());
     EXPECT_EQ(frame.top(), area.top());
   }
+}
+
+// The window keeps the scale of the screen it opened on. Dragged to a screen of another
+// ratio, Qt draws the controls and text for that screen itself; the plot keeps its bitmap
+// and its mapping, and the next calculation draws the same picture.
+TEST_F(WindowScaleTest, KeepsItsScaleOnAScreenOfAnotherRatio) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+  if (screens[0]->devicePixelRatio() == screens[1]->devicePixelRatio())
+    GTEST_SKIP() << "high-DPI scaling is off: every screen has ratio 1";
+  TForm1& f = *form;
+  QTest::mouseClick(f.CalcBtn, Qt::LeftButton);
+  const QImage before = f.Image1->Picture().copy();
+  const QRect imageAt = f.Image1->geometry();
+
+  QScreen* other = screens[1];
+  ASSERT_EQ(f.screen(), screens[0]);
+  f.move(other->availableGeometry().topLeft() + QPoint(20, 20));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.screen() == other; }));
+  EXPECT_DOUBLE_EQ(f.devicePixelRatioF(), other->devicePixelRatio());
+
+  EXPECT_EQ(QSize(f.Image1->Width(), f.Image1->Height()), run.bitmap);
+  EXPECT_EQ(f.Image1->geometry(), imageAt);
+  EXPECT_TRUE(f.Image1->Picture() == before);
+  QTest::mouseClick(f.CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(f.ScreenPoints, run.dots);
+  EXPECT_TRUE(f.Image1->Picture() == before);
+  EXPECT_TRUE(recorder.Log.empty());
 }
 
 }  // namespace
