@@ -83,9 +83,9 @@ void TButton::mousePressEvent(QMouseEvent* event) {
   QPushButton::mousePressEvent(event);
 }
 
-// A focused push button of the classic platform clicks on Enter even when it is not the
-// default button; Qt's does so only for a default one. Space stays with Qt (press, then
-// click on release).
+// Enter clicks the focused button, though it is not the default button (Qt clicks on Enter
+// only a default or auto-default one); each press clicks, a held key's repeats too. Space
+// stays with Qt: pressed on the key, clicked on its release.
 void TButton::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

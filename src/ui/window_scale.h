@@ -4,11 +4,12 @@
 //
 // The scale s of a screen is its device pixels per inch over 96: logical DPI x device pixel
 // ratio / 96. Qt 6 expresses most screen scales as the ratio and keeps the logical DPI at 96:
-//   QT_SCALE_FACTOR=1.5, QT_FONT_DPI=144 or Xft.dpi 144 -> ratio 1.5, logical DPI 96 -> 1.5
+//   QT_SCALE_FACTOR=1.5 or QT_FONT_DPI=144 (X11 takes Xft.dpi the same way)
+//     -> ratio 1.5, logical DPI 96                                                  -> 1.5
 //   logical DPI 144 at ratio 1 (QT_ENABLE_HIGHDPI_SCALING=0, QT_FONT_DPI=144)       -> 1.5
 //
 // The rule: a length a of the layout becomes ScaledLength(a, s), the nearest integer to a·s,
-// a half rounded up (away from zero), as the classic platform rounds a·ppi/96. The product is
+// a half rounded up (away from zero), the usual rule for a·ppi/96. The product is
 // formed in double; one within 1e-9 of a half counts as the half, so a scale written in
 // decimal rounds as its exact value would.
 //   ScaledLength(659, 1.25) -> 824 (823.75)   ScaledLength(271, 1.25) -> 339 (338.75)
