@@ -101,10 +101,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return UsageError(text);
   }
   if (parser.isSet(help)) {
-    // Without an application object Qt cannot know the program's name.
-    QString text = parser.helpText();
-    text.replace(QLatin1String("<executable_name>"), Name());
-    return Exit(text);
+    // Qt names the program after argv[0], or "<executable_name>" when no application object
+    // exists yet: the usage line is the program's own.
+    const QString text = parser.helpText();
+    return Exit(QStringLiteral("Usage: %1 [options] [FILE]").arg(Name()) +
+                text.mid(text.indexOf(u'\n')));
   }
   if (parser.isSet(version)) return Exit(Name() + u' ' + QStringLiteral(FIT_VERSION) + u'\n');
 

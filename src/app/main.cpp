@@ -1,11 +1,9 @@
 // The program body: the command line, then separators, application, the window, the event
 // loop.
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QIcon>
 #include <cstdio>
 
+#include "app/app_icon.h"
 #include "app/command_line.h"
 #include "app/quit_on_signal.h"
 #include "report/app_title.h"
@@ -15,21 +13,13 @@
 
 namespace {
 
-// The application icon, rendered from data/linefit.svg at build time (resource icons.qrc).
-QIcon ApplicationIcon() {
-  QIcon icon;
-  for (const QFileInfo& png : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
-    icon.addFile(png.filePath());
-  return icon;
-}
-
 // file: the FILE argument of the command line, empty when none was given.
 int RunWindow(int& argc, char** argv, [[maybe_unused]] const QString& file) {
   fit::LoadSeparators();
   QApplication app(argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral(FIT_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral(FIT_APP_ID));
-  QApplication::setWindowIcon(ApplicationIcon());
+  QApplication::setWindowIcon(fit::ApplicationIcon());
   fit::QuitOnTerminationSignals();
 
   // The dialogs' title comes from the executable's own file name.
