@@ -75,15 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::isfinite(s.XScale) && std::isfinite(s.YScale), "scales %s %s",
                Hex(s.XScale).c_str(), Hex(s.YScale).c_str());
 
-    // The line across the plot's width, the pixel columns in wrapping 32-bit arithmetic
-    // as the window forms them.
-    const auto wrap = [](std::int64_t v) { return static_cast<long double>(fit::Low32(v)); };
-    const long double xLeft = fit::CheckedDiv(wrap(-std::int64_t{s.XOffset}), s.XScale);
-    const long double yLeft = fit::CheckedAdd(fit::CheckedMul(M, xLeft), B);
-    fit::ToScreen(s, xLeft, yLeft);
-    const long double xRight = fit::CheckedDiv(wrap(std::int64_t{width} - s.XOffset), s.XScale);
-    const long double yRight = fit::CheckedAdd(fit::CheckedMul(M, xRight), B);
-    fit::ToScreen(s, xRight, yRight);
+    fit::FittedLineEnds(s, width, M, B);
 
     const std::string eq =
         fit::FormatText("Best fit line Y=%6.1fX %s %6.1f", {M, B >= 0 ? "+" : "-", std::fabs(B)});

@@ -9,6 +9,7 @@
 //   TruncToInt64(-0.7L)               -> 0
 //   TruncToInt64(0x1p63L)             -> throws InvalidOp   (range is -2^63 .. 2^63-1)
 //   Low32(0x1'0000'0005)              -> 5;  Low32(0xFFFF'FFFF) -> -1
+//   WrapSub32(INT32_MIN, 1)           -> INT32_MAX;  WrapMul32(INT32_MAX, 9) -> 2147483639
 //
 // The tests are made on values, not through floating-point traps or flags: the compiler
 // may fold or reorder arithmetic, but not around a data dependency on a comparison.
@@ -63,6 +64,15 @@ inline std::int64_t TruncToInt64(long double x) {
 // The low 32 bits of v as a two's-complement value.
 constexpr std::int32_t Low32(std::int64_t v) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+// 32-bit two's-complement integer arithmetic that wraps on overflow, as the pixel
+// arithmetic of the plot is defined.
+constexpr std::int32_t WrapSub32(std::int32_t a, std::int32_t b) {
+  return Low32(static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b));
+}
+constexpr std::int32_t WrapMul32(std::int32_t a, std::int32_t b) {
+  return Low32(static_cast<std::int64_t>(a) * static_cast<std::int64_t>(b));
 }
 
 }  // namespace fit

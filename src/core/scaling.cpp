@@ -5,13 +5,6 @@
 namespace fit {
 namespace {
 
-// 32-bit two's-complement arithmetic that wraps on overflow.
-std::int32_t WrapMul(std::int32_t a, std::int32_t b) {
-  return Low32(static_cast<std::int64_t>(a) * static_cast<std::int64_t>(b));
-}
-std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
-  return Low32(static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b));
-}
 // Division truncating toward zero; the only divisor here is 10, so no special case.
 std::int32_t DivTen(std::int32_t a) {
   return a / 10;
@@ -48,12 +41,26 @@ void ComputeScaling(const TRealPointArray& points, std::int32_t width, std::int3
       CheckedDiv(CheckedMul(static_cast<long double>(width), 0.8L), CheckedSub(maxX, minX));
   scaling.YScale =
       CheckedDiv(CheckedMul(static_cast<long double>(height), -0.8L), CheckedSub(maxY, minY));
-  scaling.XOffset = WrapSub(DivTen(width), Low32(TruncToInt64(CheckedMul(minX, scaling.XScale))));
-  scaling.YOffset =
-      WrapSub(DivTen(WrapMul(height, 9)), Low32(TruncToInt64(CheckedMul(minY, scaling.YScale))));
+  scaling.XOffset = WrapSub32(DivTen(width), Low32(TruncToInt64(CheckedMul(minX, scaling.XScale))));
+  scaling.YOffset = WrapSub32(DivTen(WrapMul32(height, 9)),
+                              Low32(TruncToInt64(CheckedMul(minY, scaling.YScale))));
 
   for (std::size_t i = 0; i < points.size(); ++i)
     screenPoints[i] = ToScreen(scaling, points[i].X, points[i].Y);
+}
+
+TLineEnds FittedLineEnds(const TScaling& scaling, std::int32_t width, long double M,
+                         long double B) {
+  TLineEnds ends;
+  const long double xLeft =
+      CheckedDiv(static_cast<long double>(WrapSub32(0, scaling.XOffset)), scaling.XScale);
+  const long double yLeft = CheckedAdd(CheckedMul(M, xLeft), B);
+  ends.Left = ToScreen(scaling, xLeft, yLeft);
+  const long double xRight =
+      CheckedDiv(static_cast<long double>(WrapSub32(width, scaling.XOffset)), scaling.XScale);
+  const long double yRight = CheckedAdd(CheckedMul(M, xRight), B);
+  ends.Right = ToScreen(scaling, xRight, yRight);
+  return ends;
 }
 
 }  // namespace fit

@@ -10,6 +10,7 @@
 //   all X equal (or all Y equal, or one point) -> throws EArithError(ZeroDivide)
 //   an empty list                              -> throws EArithError(ZeroDivide), as for a
 //                                                 single point; nothing is read
+//   FittedLineEnds(s, 659, M, B) for the built-in points' fit -> (0,275) and (659,10)
 #pragma once
 
 #include <cstdint>
@@ -33,5 +34,15 @@ TPoint ToScreen(const TScaling& scaling, long double x, long double y);
 // pixels are stored one by one, so an arithmetic error leaves those stored before it.
 void ComputeScaling(const TRealPointArray& points, std::int32_t width, std::int32_t height,
                     TPointArray& screenPoints, TScaling& scaling);
+
+// The two ends of the line y = M·x + B drawn across the plot: the data X of pixel column 0,
+// (−XOffset) / XScale, and of column `width`, (width − XOffset) / XScale (the integer
+// differences wrap in 32 bits), each with its y = M·x + B, mapped by ToScreen. Throws
+// EArithError where an operation fails; the left end is formed first.
+struct TLineEnds {
+  TPoint Left;
+  TPoint Right;
+};
+TLineEnds FittedLineEnds(const TScaling& scaling, std::int32_t width, long double M, long double B);
 
 }  // namespace fit

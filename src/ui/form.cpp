@@ -13,15 +13,12 @@
 #include <string_view>
 #include <utility>
 
-#include "core/checked_arith.h"
-#include "core/least_squares.h"
 #include "core/point_order.h"
-#include "core/scaling.h"
 #include "report/notice.h"
-#include "text/format_text.h"
-#include "text/line_reader.h"
+#include "text/data_line.h"
+#include "text/normal_form.h"
 #include "text/separators.h"
-#include "ui/normal_form.h"
+#include "ui/calculation.h"
 
 namespace fit {
 
@@ -64,21 +61,6 @@ void SetTextColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
 
 QString FromUtf8(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// The line without the characters of code 32 or less at either end.
-std::string_view Trimmed(const QByteArray& bytes) {
-  std::string_view s(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
-}
-
-std::int32_t WrapNeg(std::int32_t a) {
-  return Low32(-static_cast<std::int64_t>(a));
-}
-std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
-  return Low32(static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b));
 }
 
 // The busy cursor for the length of a handler, lifted while a dialog is open so that the
@@ -268,19 +250,15 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     for (int j = 0; j < count; ++j) {
       const QString original = lines.Line(j);
       const QByteArray bytes = original.toUtf8();
-      const std::string_view line = Trimmed(bytes);
       long double x = 0.0L, y = 0.0L;
-      const int p = GetNextNumber(line, 1, x);
-      if (p > 0) {
-        Points[k].X = x;
-        const int q = GetNextNumber(line, p, y);
-        if (q > 0) {
-          Points[k].Y = y;
-          AssignNormalForm(normal, Points[k].X, Points[k].Y);
-          lines.Replace(j, FromUtf8(normal));
-          ++k;
-        }
-      } else if (p < 0) {
+      const DataLineKind kind = ReadDataLine(
+          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), x, y);
+      if (kind == DataLineKind::Point) {
+        Points[k] = {x, y};
+        AssignNormalForm(normal, Points[k].X, Points[k].Y);
+        lines.Replace(j, FromUtf8(normal));
+        ++k;
+      } else if (kind == DataLineKind::BadX) {
         lines.Replace(j, QStringLiteral("Err. ") + original);
       }
     }
@@ -298,40 +276,12 @@ void TForm1::CalcBtnClick() {
   TBusyCursor busy;
   TNoticeHook hook([&] { busy.Suspend(); }, [&] { busy.Resume(); });
 
-  long double M = 0.0L, B = 0.0L, R = 0.0L;
-  LeastSquares(Points, M, B, R);
-
-  const std::int32_t width = Image1->Width(), height = Image1->Height();
-  TScaling scaling;
-  ComputeScaling(Points, width, height, ScreenPoints, scaling);
-
-  TCanvas& canvas = Image1->Canvas();
-  canvas.Rectangle(0, 0, width, height);
-  canvas.Brush.Color = Qt::black;
-  canvas.EllipseAtEach(ScreenPoints, 4);
-  canvas.Brush.Color = Qt::white;
-  canvas.Pen.Color = QColor(255, 0, 0);
-  canvas.Pen.Width = 3;
-
-  const long double xLeft =
-      CheckedDiv(static_cast<long double>(WrapNeg(scaling.XOffset)), scaling.XScale);
-  const long double yLeft = CheckedAdd(CheckedMul(M, xLeft), B);
-  const TPoint left = ToScreen(scaling, xLeft, yLeft);
-  canvas.MoveTo(left.X, left.Y);
-  const long double xRight =
-      CheckedDiv(static_cast<long double>(WrapSub(width, scaling.XOffset)), scaling.XScale);
-  const long double yRight = CheckedAdd(CheckedMul(M, xRight), B);
-  const TPoint right = ToScreen(scaling, xRight, yRight);
-  canvas.LineTo(right.X, right.Y);
-
-  canvas.Pen.Color = Qt::black;
-  canvas.Pen.Width = 1;
-
-  const char* sign = B >= 0.0L ? "+" : "-";
-  EquationLbl->SetCaption(
-      FromUtf8(FormatText("Best fit line Y=%6.1fX %s %6.1f", {M, sign, std::fabs(B)})));
-  RLbl->SetCaption(FromUtf8(FormatText("Correlation Coefficient (R)= %6.4f", {R})));
-  R2Lbl->SetCaption(FromUtf8(FormatText("R Squared = %6.4f", {CheckedMul(R, R)})));
+  const TCaptions captions = RunCalculation(
+      Points, Image1->Width(), Image1->Height(), [this]() -> TCanvas& { return Image1->Canvas(); },
+      ScreenPoints);
+  EquationLbl->SetCaption(FromUtf8(captions.Equation));
+  RLbl->SetCaption(FromUtf8(captions.R));
+  R2Lbl->SetCaption(FromUtf8(captions.R2));
 }
 
 }  // namespace fit

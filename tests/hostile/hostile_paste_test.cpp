@@ -13,7 +13,7 @@
 
 #include "core/extended.h"
 #include "text/line_reader.h"
-#include "ui/normal_form.h"
+#include "text/normal_form.h"
 #include "window_fixture.h"
 
 namespace fit::testing {

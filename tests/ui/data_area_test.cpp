@@ -8,7 +8,7 @@
 #include <QTextBlock>
 
 #include "report/app_title.h"
-#include "ui/normal_form.h"
+#include "text/normal_form.h"
 #include "ui_support.h"
 
 namespace fit {

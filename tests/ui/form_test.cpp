@@ -9,7 +9,7 @@
 
 #include "core/points.h"
 #include "report/app_title.h"
-#include "ui/normal_form.h"
+#include "text/normal_form.h"
 #include "ui_support.h"
 
 namespace fit {

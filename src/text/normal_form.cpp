@@ -1,4 +1,4 @@
-#include "ui/normal_form.h"
+#include "text/normal_form.h"
 
 #include "text/format_text.h"
 #include "text/separators.h"

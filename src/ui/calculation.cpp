@@ -1,0 +1,43 @@
+#include "ui/calculation.h"
+
+#include <cmath>
+
+#include "core/checked_arith.h"
+#include "core/least_squares.h"
+#include "core/scaling.h"
+#include "text/format_text.h"
+
+namespace fit {
+
+TCaptions RunCalculation(const TRealPointArray& points, std::int32_t width, std::int32_t height,
+                         const std::function<TCanvas&()>& surface, TPointArray& screenPoints) {
+  long double M = 0.0L, B = 0.0L, R = 0.0L;
+  LeastSquares(points, M, B, R);
+
+  TScaling scaling;
+  ComputeScaling(points, width, height, screenPoints, scaling);
+
+  TCanvas& canvas = surface();
+  canvas.Rectangle(0, 0, width, height);
+  canvas.Brush.Color = Qt::black;
+  canvas.EllipseAtEach(screenPoints, 4);
+  canvas.Brush.Color = Qt::white;
+  canvas.Pen.Color = QColor(255, 0, 0);
+  canvas.Pen.Width = 3;
+
+  const TLineEnds line = FittedLineEnds(scaling, width, M, B);
+  canvas.MoveTo(line.Left.X, line.Left.Y);
+  canvas.LineTo(line.Right.X, line.Right.Y);
+
+  canvas.Pen.Color = Qt::black;
+  canvas.Pen.Width = 1;
+
+  TCaptions captions;
+  const char* sign = B >= 0.0L ? "+" : "-";
+  captions.Equation = FormatText("Best fit line Y=%6.1fX %s %6.1f", {M, sign, std::fabs(B)});
+  captions.R = FormatText("Correlation Coefficient (R)= %6.4f", {R});
+  captions.R2 = FormatText("R Squared = %6.4f", {CheckedMul(R, R)});
+  return captions;
+}
+
+}  // namespace fit

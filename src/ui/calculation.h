@@ -1,0 +1,39 @@
+// The calculation behind the calculate button, as a plain function over a drawing surface,
+// so that the window and the batch mode draw and write exactly the same.
+//
+// In order: the fit of `points` (its notice, then zeros, on failure), the scaling for a plot
+// of width x height pixels, the white field with its black frame, a black dot 8 pixels
+// across per point, the red fitted line 3 pixels wide from column 0 to column `width`, then
+// pen and brush back to black 1 and white, and the three captions. With the five built-in
+// points on 659 x 271:
+//   Equation "Best fit line Y=   2.2X -    0.3"
+//   R        "Correlation Coefficient (R)= 0.9946"
+//   R2       "R Squared = 0.9893"
+//   dots centred at (65,242) (197,198) (329,145) (461,101) (593,26); line (0,275)-(659,10)
+//
+// An arithmetic error throws EArithError where it occurs: what was drawn stays, the pen
+// and brush stay as they were set, and no caption is returned.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/points.h"
+#include "ui/canvas.h"
+
+namespace fit {
+
+struct TCaptions {
+  std::string Equation;  // UTF-8, with the separators in force
+  std::string R;
+  std::string R2;
+};
+
+// screenPoints receives the pixels of the points (the window keeps them as ScreenPoints).
+// `canvas` is asked for the surface only once the fit and the scaling have succeeded, so a
+// plot that was never drawn stays without a picture when they fail.
+TCaptions RunCalculation(const TRealPointArray& points, std::int32_t width, std::int32_t height,
+                         const std::function<TCanvas&()>& canvas, TPointArray& screenPoints);
+
+}  // namespace fit
