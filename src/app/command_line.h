@@ -12,6 +12,10 @@
 // Qt's standard options (-platform, -style, -qwindowgeometry, ...) are accepted here and
 // left in argv for QApplication, which takes them out itself. Options are single- or
 // double-dash long names ("-platform" and "--platform" alike).
+//
+// Adding an option: declare it in ParseCommandLine beside --help and --version, carry its
+// value in a field of CommandLine (with an Action of its own for a mode that opens no
+// window), and describe it in data/linefit.1.
 #pragma once
 
 #include <QString>
