@@ -24,6 +24,8 @@
 //   - positions, sizes and font heights of the controls are set in Qt's logical pixels,
 //     which Qt itself multiplies by the ratio; the window scales them by the rest of s,
 //     ScaledLength(a, LayoutScale(screen)), the logical DPI over 96 (1 in the usual case).
+//     Each left, top, width, height and font height is rounded by itself: at 1.5 the button
+//     (720, 480, 201 x 25) becomes (1080, 720, 302 x 38).
 //     On the screen a control's edge at logical x then lies at device pixel x·ratio, which
 //     Qt rounds to the nearest where the ratio is fractional.
 //
