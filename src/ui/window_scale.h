@@ -29,7 +29,10 @@
 //     On the screen a control's edge at logical x then lies at device pixel x·ratio, which
 //     Qt rounds to the nearest where the ratio is fractional.
 //
-// The scale is taken once, from the screen the window opens on.
+// The scale is taken once, from the screen the window opens on. Dragged later to a screen
+// of another ratio, the window is drawn by Qt for that screen (controls and text follow it,
+// since they live in logical pixels), while the plot keeps its bitmap, its mapping and its
+// picture, shown there at the same logical size, until the window is opened again.
 #pragma once
 
 #include <QSize>
