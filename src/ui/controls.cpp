@@ -98,7 +98,7 @@ void TButton::keyPressEvent(QKeyEvent* event) {
 
 TImage::TImage(QWidget* parent, QSize bitmap, qreal devicePixelRatio)
     : QWidget(parent), bitmap_(bitmap), ratio_(devicePixelRatio) {
-  // The slack keeps an exact quotient computed a little high (1318 / 2) from rounding up.
+  // The slack keeps a quotient that is whole but comes out a hair above it from rounding up.
   const auto logical = [this](int device) {
     return static_cast<int>(std::ceil(device / ratio_ - 1e-9));
   };
