@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 n=${1:-1000000}
-app=${2:-build/default/src/app/LineFit}
+app=${2:-build/default/src/app/linefit}
 work=$(mktemp -d)
 display=:$((50 + RANDOM % 40))
 Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
