@@ -7,8 +7,10 @@
 //
 // Memo1Exit (the focus leaves the data area for another control) rebuilds Points from the
 // data area's lines, rewrites each accepted line in normal form, puts "Err. " before a line
-// whose X is not a number, and sorts Points by X; the lines keep their order. A press on
-// the button that moved the focus here and led to a notice produces no click.
+// whose X is not a number, and sorts Points by X; the lines keep their order. A line that
+// already is its normal form is not touched, so an exit without edits leaves the text and
+// its undo history as they are. A press on the button that moved the focus here and led
+// to a notice produces no click.
 //
 // CalcBtnClick fits Points and draws frame, dots and the fitted line into Image1; with the
 // built-in points the captions become
