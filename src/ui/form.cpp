@@ -7,6 +7,9 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -141,6 +144,16 @@ bool ToUtf8(QStringView line, std::string& out) {
 bool SameText(QStringView line, const std::string& utf8, bool ascii, const std::string& normal) {
   if (utf8 != normal) return false;
   return ascii || line == FromUtf8(normal);
+}
+
+// The exit's temporaries (the copy of the area's text, the sort's index) come to tens of MB
+// at a million lines. glibc keeps freed blocks of that size in its heap once it has seen
+// one, so each exit would otherwise leave the resident size a little higher than the one
+// before; they go back to the system at the end of the exit, a few ms.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 // The data area's rewrites of one handler, batched; End() applies them. A handler left by
@@ -317,6 +330,7 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     batch.End();
   }
   SortPointsByX(Points);
+  ReturnFreedMemory();
 
   // A modal dialog takes the press that moved the focus: the button is not pressed, and
   // the next click calculates at once.
