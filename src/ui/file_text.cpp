@@ -11,8 +11,14 @@ bool ReadTextFile(const QString& path, QString& text, QString& error) {
   const QString shown = QStringLiteral("Cannot read ") + path + QStringLiteral(": ");
   // Qt's own wording for a directory differs from the system's; the system's reads better
   // next to the other reasons.
-  if (QFileInfo(path).isDir()) {
+  const QFileInfo info(path);
+  if (info.isDir()) {
     error = shown + QStringLiteral("Is a directory");
+    return false;
+  }
+  // A device or a pipe could block the window while it opens, or never end (/dev/zero).
+  if (info.exists() && !info.isFile()) {
+    error = shown + QStringLiteral("not a regular file");
     return false;
   }
   QFile file(path);
