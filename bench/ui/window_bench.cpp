@@ -352,7 +352,9 @@ std::string SelfPath() {
   char buf[4096];
   const ssize_t len = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (len <= 0) Fail("cannot find this program's path");
-  return std::string(buf, static_cast<std::size_t>(len));
+  const std::string path(buf, static_cast<std::size_t>(len));
+  if (path.ends_with(" (deleted)")) Fail("this program was rebuilt while it ran");
+  return path;
 }
 
 long PeakInChild(const char* what, int n) {
