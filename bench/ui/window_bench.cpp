@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +214,17 @@ long StatusKb(const char* key) {
   return kb;
 }
 
+// FNV-1a over the X and Y values' 10 significant bytes each.
+std::uint64_t PointsHash(const fit::TRealPointArray& points) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const auto& p : points)
+    for (const long double* v : {&p.X, &p.Y}) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(v);
+      for (int i = 0; i < 10; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    }
+  return h;
+}
+
 // One round's times in ms and resident sizes in kB.
 struct TRound {
   double Paste = 0, Exit1 = 0, Exit2 = 0, Exit2Full = 0, Calc = 0, BarePaste = 0, BareSet = 0;
@@ -250,20 +262,22 @@ TRound OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, 
   t.UndoAfterExit1 = form.Memo1->document()->availableUndoSteps();
 
   // Ten exits without edits; the first of them is the timed second exit. It reads the
-  // one-decimal values the first exit wrote; the others must read the same.
-  fit::TRealPointArray second;
+  // one-decimal values the first exit wrote; the others must read the same. They are
+  // compared by a hash of their bytes, so that the check holds no copy of its own in the
+  // resident size it measures.
+  std::uint64_t second = 0;
   for (int i = 0; i < 10; ++i) {
     EnterData(form);
     form.Points.clear();
     const double ms = Ms([&] { TabOut(form); });
+    if (form.Points.size() != static_cast<std::size_t>(n)) Fail("an exit lost points");
+    const std::uint64_t hash = PointsHash(form.Points);
     if (i == 0) {
       t.Exit2 = ms;
-      second = form.Points;
-    }
-    if (form.Points.size() != static_cast<std::size_t>(n) ||
-        !std::equal(second.begin(), second.end(), form.Points.begin(),
-                    [](const auto& a, const auto& b) { return a.X == b.X && a.Y == b.Y; }))
+      second = hash;
+    } else if (hash != second) {
       Fail("an exit without edits changed the points");
+    }
   }
   t.RssAfterTen = static_cast<double>(StatusKb("VmRSS:"));
   t.UndoAfterTen = form.Memo1->document()->availableUndoSteps();
@@ -427,7 +441,8 @@ int main(int argc, char** argv) {
     return Median(v);
   };
 
-  std::printf("%d lines, times in ms, medians of %d rounds after a warm-up\n", n, rounds);
+  std::printf("%d lines, times in ms, medians of %d rounds%s\n", n, rounds,
+              warmUp ? " after a warm-up" : "");
   std::printf("  window: paste (Ctrl+V)       %10.1f\n", med(&TRound::Paste));
   std::printf("          exit 1 (Tab)         %10.1f\n", med(&TRound::Exit1));
   std::printf("          exit 2, no edits     %10.1f\n", med(&TRound::Exit2));
