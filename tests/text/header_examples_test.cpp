@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "text/data_line.h"
 #include "text/decimal_record.h"
@@ -38,11 +39,31 @@ TEST_F(HeaderExamples, ExactDecimal) {
   EXPECT_EQ(ExtendedBits::Of(v), (ExtendedBits{false, 0x3FFB, 0xCCCCCCCCCCCCCCCDULL}));
   ExactDecimal(false, 123456, -3, v);
   EXPECT_EQ(ExtendedBits::Of(v), ExtendedBits::Of(123.456L));
-  SetSeparators({".", ","});
-  EXPECT_EQ(SeparatorBytes().DecimalFirst, '.');
-  EXPECT_TRUE(SeparatorBytes().Plain);
-  SetSeparators({" ", ","});  // a blank decimal separator: plain tokens need the full reader
-  EXPECT_FALSE(SeparatorBytes().Plain);
+  const auto read = [](std::string_view text) {
+    long double value = -1;
+    const char* stop = ReadShortDecimal(text.data(), text.data() + text.size(), '.', value);
+    return std::pair{stop == nullptr ? -1 : static_cast<int>(stop - text.data()), value};
+  };
+  EXPECT_EQ(read("-123.456"), std::pair(8, -123.456L));
+  EXPECT_EQ(read("12.5 x"), std::pair(4, 12.5L));
+  EXPECT_EQ(Hex(read("-.").second), Hex(-0.0L));
+  for (std::string_view no :
+       {""sv, "+"sv, "x"sv, "1e5"sv, "1,5"sv, " 5"sv, "12345678901234567890"sv})
+    EXPECT_EQ(read(no), std::pair(-1, -1.0L)) << no;
+  EXPECT_EQ(read("1234567890123456789"), std::pair(19, 1234567890123456789.0L));
+
+  const auto bytes = [](TSeparators pair) {
+    SetSeparators(std::move(pair));
+    return std::pair{SeparatorBytes().DecimalFirst, SeparatorBytes().Plain};
+  };
+  EXPECT_EQ(bytes({".", ","}), std::pair('.', true));
+  EXPECT_EQ(bytes({",", "."}), std::pair(',', true));
+  EXPECT_EQ(bytes({"e", ","}), std::pair('e', true));
+  EXPECT_EQ(bytes({"-", ","}), std::pair('-', true));
+  EXPECT_EQ(bytes({"\u066B", "."}), std::pair('\xD9', false));
+  EXPECT_EQ(bytes({" ", ","}), std::pair(' ', false));
+  EXPECT_EQ(bytes({".", "1"}).second, false);
+  EXPECT_EQ(bytes({".", "-"}).second, false);
 }
 
 TEST_F(HeaderExamples, Separators) {
