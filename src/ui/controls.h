@@ -65,7 +65,7 @@ class TButton : public QPushButton {
 
   // A modal dialog opened while a press on this button was being delivered (before Qt
   // hands the press to the button itself) takes that press away: it produces no click.
-  // Only the press now in delivery is dropped; the flag clears at the next event-loop turn.
+  // Only the press in delivery is dropped; the flag clears at the next event-loop turn.
   void DropPressInProgress();
 
  protected:
