@@ -44,7 +44,7 @@ TEST(ApplicationTitle, FileNameUpToFirstDotWithTailLowerCased) {
   } cases[] = {
       {"FitTool.exe", "Fittool"},
       {"/usr/local/bin/LineFit", "Linefit"},
-      {"build/default/src/app/LineFit", "Linefit"},
+      {"build/default/src/app/linefit", "linefit"},
       {"a.b.c", "a"},
       {"ABC", "Abc"},
       {"lower", "lower"},
