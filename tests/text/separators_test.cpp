@@ -12,6 +12,13 @@
 #include "text/separators.h"
 #include "text_test_support.h"
 
+// glibc's newlocale (2.36) does not free the search list it builds from LOCPATH, once per
+// call; the decimal-comma test below sets LOCPATH, so the leak checker of the sanitizer
+// build is told about that list (and nothing else).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:__argz_add_sep\n";
+}
+
 namespace fit {
 namespace {
 
