@@ -11,9 +11,9 @@
 //   RoundTripText(2.0L / 3) -> "0.6666666666666666667"
 //
 // Some values cannot be read from any text: the last rounding of each of the reader's
-// scaling chains skips values whose significand lies near the top of its binade: under 1
-// in 1000 random values of a fit's magnitudes (1E-24 to 1E24), about 1 in 150 over the
-// whole range (4011:FD00D78E6D61A8EB, 518150.736136141531 with 21 digits, is one). For
+// scaling chains skips values whose significand lies near the top of its binade: about 3
+// in 1000 random values of a fit's magnitudes (1E-24 to 1E24), 7 in 100 over the whole
+// range (4011:FD00D78E6D61A8EB, 518150.736136141531 with 21 digits, is one). For
 // those the text is the 21-digit one that reads nearest, a few units in the last place
 // away; RoundTrips tells which case applies.
 // Fixed notation while the decimal point falls within 21 digits of the first digit or 4
