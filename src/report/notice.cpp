@@ -46,6 +46,10 @@ void ReportOutOfMemory() {
   Report(ReportText("Out of memory"));
 }
 
+void ReportError(std::string_view text) {
+  Report(ReportText(text));
+}
+
 TextSink SetNoticeSink(TextSink sink) {
   return std::exchange(NoticeSink(), std::move(sink));
 }

@@ -1,10 +1,18 @@
 #include "ui/controls.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFocusEvent>
+#include <QImageWriter>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+
+#include "report/notice.h"
 
 namespace fit {
 
@@ -17,6 +25,11 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 void TLabel::SetCaption(const QString& caption) {
   setText(caption);
   adjustSize();
+}
+
+void TLabel::SetSelectable() {
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setFocusPolicy(Qt::ClickFocus);  // the tab order stays read-me, data area, button
 }
 
 TStaticText::TStaticText(QWidget* parent) : QLabel(parent) {
@@ -95,6 +108,41 @@ TCanvas& TImage::Canvas() {
   }
   update();  // drawing follows synchronously; the repaint comes from the event loop
   return *canvas_;
+}
+
+void TImage::CopyImage() const {
+  if (!picture_.isNull()) QGuiApplication::clipboard()->setImage(picture_);
+}
+
+bool TImage::SaveImage(const QString& path, QString& reason) const {
+  QImageWriter writer(path, "png");
+  if (writer.write(picture_)) return true;
+  reason = writer.errorString();
+  return false;
+}
+
+void TImage::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* copy = menu.addAction(QString::fromUtf8(kCopyImageText));
+  QAction* save = menu.addAction(QString::fromUtf8(kSaveImageText));
+  copy->setEnabled(!picture_.isNull());
+  save->setEnabled(!picture_.isNull());
+  QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == copy) {
+    CopyImage();
+  } else if (chosen == save) {
+    QFileDialog dialog(window(), QStringLiteral("Save image as"));
+    dialog.setObjectName(QString::fromLatin1(kSaveImageDialogName));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("PNG images (*.png)"));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().front();
+    QString reason;
+    if (!SaveImage(path, reason))
+      ReportError(("Cannot write " + path + ": " + reason).toStdString());
+  }
 }
 
 void TImage::paintEvent(QPaintEvent*) {

@@ -59,8 +59,8 @@ TEST_F(RoundTripTextTest, UnreachableValueHasNoTextNearby) {
   const long double v = FromBits(false, 0x4011, 0xFD00D78E6D61A8EB);
   int below = 0, above = 0;
   // The correctly rounded 19-, 20- and 21-digit texts, 6 digits before the point.
-  for (const char* nearest : {"5181507361361415309", "51815073613614153086",
-                              "518150736136141530864"}) {
+  for (const char* nearest :
+       {"5181507361361415309", "51815073613614153086", "518150736136141530864"}) {
     unsigned __int128 digits = 0;
     for (const char* p = nearest; *p != 0; ++p) digits = digits * 10 + (*p - '0');
     for (int d = -1500; d <= 1500; ++d) {
@@ -103,8 +103,8 @@ TEST_F(RoundTripTextTest, RandomValuesReadBack) {
                        random() | 0x8000000000000000ULL);
           break;
         default:  // a short decimal, read as the program reads one
-          ParseReal(std::to_string(static_cast<long long>(random() % 2000000) - 1000000) +
-                        decimal + std::to_string(random() % 1000),
+          ParseReal(std::to_string(static_cast<long long>(random() % 2000000) - 1000000) + decimal +
+                        std::to_string(random() % 1000),
                     v);
       }
       const std::string text = RoundTripText(v);
@@ -129,9 +129,10 @@ TEST_F(RoundTripTextTest, RandomValuesReadBack) {
     EXPECT_EQ(missed[1], 0) << decimal;
     EXPECT_LT(missed[2], kRounds / 100) << decimal;
     EXPECT_LT(missed[3], kRounds / 200) << decimal;
-    std::printf("separator %s: not readable any normal %d, denormal %d, fit's range %d, "
-                "short decimal %d of %d each\n",
-                decimal, missed[0], missed[1], missed[2], missed[3], kRounds);
+    std::printf(
+        "separator %s: not readable any normal %d, denormal %d, fit's range %d, "
+        "short decimal %d of %d each\n",
+        decimal, missed[0], missed[1], missed[2], missed[3], kRounds);
   }
 }
 
