@@ -198,7 +198,8 @@ TEST(StartWithFile, FirstClickCalculatesTheFile) {
   EXPECT_TRUE(recorder.Log.empty()) << "nothing is read before the window runs";
   form.show();
   QTest::qWait(20);
-  EXPECT_EQ(testing::MemoText(form).toStdString(), "   3.0,   1.0\nErr. x 2\n   1.0,   2.0\n   2.0,   3.5\n");
+  EXPECT_EQ(testing::MemoText(form).toStdString(),
+            "   3.0,   1.0\nErr. x 2\n   1.0,   2.0\n   2.0,   3.5\n");
   ASSERT_EQ(recorder.Log.size(), 1u);
   QTest::mouseClick(form.CalcBtn, Qt::LeftButton);
   const TBatchRun batch = RunBatchOn(input.Path());
