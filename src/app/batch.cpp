@@ -64,14 +64,10 @@ class TStreamSinks {
 // the area makes of it. The area decodes the text as UTF-8 (an invalid sequence becomes
 // U+FFFD) and also ends a line at a lone CR, U+2029 and the frame marks U+FDD0, U+FDD1.
 void ReadLine(std::string_view line, TRealPointArray& points) {
-  bool plain = true;
-  for (const char c : line)
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') {
-      plain = false;
-      break;
-    }
+  bool special = false;  // no early exit: the loop then runs 16 bytes at a time
+  for (const char c : line) special |= (static_cast<unsigned char>(c) >= 0x80) | (c == '\r');
   long double x = 0.0L, y = 0.0L;
-  if (plain) {
+  if (!special) {
     if (ReadDataLine(line, x, y) == DataLineKind::Point) points.push_back({x, y});
     return;
   }
