@@ -4,7 +4,7 @@
 # directly (no shell in between), the tools taking turns in every round. First every
 # peer's M and B are checked against the program's to 1e-9 relative.
 #
-#   cmake --preset default && cmake --build --preset default --target LineFit
+#   cmake --preset default && cmake --build --preset default --target linefit
 #   scripts/setup --bench                                 installs the peers
 #   bench/peers/run_peers.sh [LINES [ROUNDS]]             defaults: 1000000 lines, 5 rounds
 #
@@ -17,7 +17,7 @@ lines="${1:-1000000}"
 rounds="${2:-5}"
 linefit="${LINEFIT:-}"
 if [[ -z "$linefit" ]]; then
-  for candidate in "$root"/build/default/src/app/{linefit,LineFit}; do
+  for candidate in "$root"/build/default/src/app/linefit; do
     [[ -x "$candidate" ]] && linefit="$candidate" && break
   done
 fi

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "text/parse_real.h"
 #include "text/separators.h"
 

@@ -23,8 +23,15 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void TLabel::SetCaption(const QString& caption) {
+  // A selectable label lays its text out as a document, a pixel taller than the plain
+  // caption: the label keeps the plain caption's size.
+  const Qt::TextInteractionFlags flags = textInteractionFlags();
+  const Qt::FocusPolicy focus = focusPolicy();
+  setTextInteractionFlags(Qt::NoTextInteraction);
   setText(caption);
   adjustSize();
+  setTextInteractionFlags(flags);
+  setFocusPolicy(focus);
 }
 
 void TLabel::SetSelectable() {

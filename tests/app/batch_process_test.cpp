@@ -76,7 +76,7 @@ TResult RunLinefit(const std::vector<std::string>& args, const std::string& inpu
   for (std::string& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
 
-  std::vector<std::string> argv_text = {LINEFIT_EXE};
+  std::vector<std::string> argv_text = {FIT_PROGRAM};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());

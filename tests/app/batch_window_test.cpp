@@ -15,7 +15,7 @@
 
 #include "../ui/ui_support.h"
 #include "app/batch.h"
-#include "core/extended.h"
+#include "base/extended.h"
 #include "text/parse_real.h"
 #include "text/round_trip_text.h"
 #include "ui/calculation.h"

@@ -64,10 +64,10 @@ TEST_F(RoundTripTextTest, UnreachableValueHasNoTextNearby) {
     unsigned __int128 digits = 0;
     for (const char* p = nearest; *p != 0; ++p) digits = digits * 10 + (*p - '0');
     for (int d = -1500; d <= 1500; ++d) {
-      std::string text;
+      std::string all;
       for (unsigned __int128 x = digits + d; x != 0; x /= 10)
-        text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(x % 10)));
-      text.insert(6, ".");
+        all.insert(all.begin(), static_cast<char>('0' + static_cast<int>(x % 10)));
+      const std::string text = all.substr(0, 6) + "." + all.substr(6);
       long double back = 0.0L;
       ASSERT_TRUE(ParseReal(text, back)) << text;
       ASSERT_NE(Hex(back), Hex(v)) << text;
