@@ -60,7 +60,8 @@ struct TResult {
   long MaxRssKb = 0;
 };
 
-// Runs the program with `args` in an environment without any display: standard input
+// Runs the program with `args` in an environment without any display and with a platform
+// plugin that does not exist (an application object would abort): standard input
 // from `input` (a path) or from `feed` (written through a pipe while the program runs).
 TResult RunLinefit(const std::vector<std::string>& args, const std::string& input = "/dev/null",
                    const std::function<void(int)>& feed = {}, const std::string& out_path = "") {
@@ -72,6 +73,7 @@ TResult RunLinefit(const std::vector<std::string>& args, const std::string& inpu
       continue;
     env_text.emplace_back(entry);
   }
+  env_text.emplace_back("QT_QPA_PLATFORM=no-such-platform");
   std::vector<char*> env;
   for (std::string& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
