@@ -23,12 +23,10 @@
 #include "text/round_trip_text.h"
 #include "ui/calculation.h"
 #include "ui/canvas.h"
+#include "ui/window_scale.h"
 
 namespace fit {
 namespace {
-
-constexpr int kPlotWidth = 659;
-constexpr int kPlotHeight = 271;
 
 // Both sinks write one line each to `err` for the length of a run; notices are counted.
 class TStreamSinks {
@@ -148,15 +146,9 @@ bool WritePlot(const QImage& picture, const std::string& path, std::ostream& err
 
 }  // namespace
 
-TPlotSize PlotSizeAtScale(double scale) {
-  return {static_cast<int>(std::lround(kPlotWidth * scale)),
-          static_cast<int>(std::lround(kPlotHeight * scale))};
-}
-
 int RunBatch(const TBatchOptions& options, int input, std::ostream& out, std::ostream& err) {
-  if (!(options.Scale >= kMinPlotScale && options.Scale <= kMaxPlotScale)) {
-    err << "linefit: the scale must lie between " << kMinPlotScale << " and " << kMaxPlotScale
-        << '\n';
+  if (!(options.Scale >= kMinScale && options.Scale <= kMaxScale)) {
+    err << "linefit: the scale must lie between " << kMinScale << " and " << kMaxScale << '\n';
     return kBatchUsageError;
   }
   const bool fromInput = options.File.empty() || options.File == "-";
@@ -183,13 +175,13 @@ int RunBatch(const TBatchOptions& options, int input, std::ostream& out, std::os
     }
     SortPointsByX(points);
 
-    const TPlotSize size = PlotSizeAtScale(options.Scale);
+    const QSize size = PlotBitmapSize(options.Scale);
     std::unique_ptr<TCanvas> canvas;
     TPointArray screenPoints;
     const TCaptions captions = RunCalculation(
-        points, size.Width, size.Height,
+        points, size.width(), size.height(),
         [&]() -> TCanvas& {
-          picture = QImage(size.Width, size.Height, QImage::Format_RGB32);
+          picture = QImage(size.width(), size.height(), QImage::Format_RGB32);
           picture.fill(Qt::white);
           canvas = std::make_unique<TCanvas>(&picture);
           return *canvas;

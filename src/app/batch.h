@@ -15,8 +15,8 @@
 //   err   every notice and an arithmetic error's report, one line each, in the texts of
 //         the window's dialogs; a file or option error as "linefit: ..." naming the file
 //         and the system's reason
-//   Plot  the plot bitmap as the calculation draws it, as PNG, at round(659 S) x
-//         round(271 S) pixels for the scale S
+//   Plot  the plot bitmap as the calculation draws it, as PNG, PlotBitmapSize(S) pixels
+//         (ui/window_scale.h) for the scale S, as the window draws it on a screen of scale S
 //
 // Returns the exit status: 0 captions written, no notice; 1 captions written after a
 // notice; 2 a usage or file error; 3 an arithmetic error ended the calculation (or memory
@@ -33,17 +33,9 @@ enum BatchStatus { kBatchDone = 0, kBatchNotice = 1, kBatchUsageError = 2, kBatc
 struct TBatchOptions {
   std::string File;  // empty or "-": the input descriptor
   bool Tsv = false;
-  std::string Plot;  // empty: no plot written
-  double Scale = 1.0;
+  std::string Plot;    // empty: no plot written
+  double Scale = 1.0;  // kMinScale to kMaxScale (ui/window_scale.h)
 };
-
-// The plot bitmap's size at a scale: round(659 S) x round(271 S). Scales from 0.25 to 16.
-inline constexpr double kMinPlotScale = 0.25;
-inline constexpr double kMaxPlotScale = 16.0;
-struct TPlotSize {
-  int Width, Height;
-};
-TPlotSize PlotSizeAtScale(double scale);
 
 // `input` is read when options.File names none (the program passes its standard input).
 int RunBatch(const TBatchOptions& options, int input, std::ostream& out, std::ostream& err);

@@ -3,7 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
-#include "app/batch.h"
+#include "ui/window_scale.h"
 
 namespace fit {
 namespace {
@@ -153,11 +153,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     bool ok = false;
     const QString text = parser.value(scale);
     result.scale = text.toDouble(&ok);  // C locale: "1.5", whatever the user's locale
-    if (!ok || !(result.scale >= kMinPlotScale && result.scale <= kMaxPlotScale))
+    if (!ok || !(result.scale >= kMinScale && result.scale <= kMaxScale))
       return UsageError(QStringLiteral("the scale '%1' is not a number from %2 to %3")
                             .arg(text)
-                            .arg(kMinPlotScale)
-                            .arg(kMaxPlotScale));
+                            .arg(kMinScale)
+                            .arg(kMaxScale));
   }
   return result;
 }

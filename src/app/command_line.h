@@ -46,7 +46,7 @@ struct CommandLine {
   QString error;   // for standard error: one line naming the usage error
   QString file;    // the optional FILE argument; empty when none was given
   // The batch mode's options (kRunBatch only): --format=tsv, --plot OUT.png, --scale S
-  // (kMinPlotScale to kMaxPlotScale).
+  // (kMinScale to kMaxScale, ui/window_scale.h).
   bool tsv = false;
   QString plot;
   double scale = 1.0;
