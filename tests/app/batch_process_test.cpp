@@ -148,18 +148,41 @@ TEST(BatchProcess, TabSeparatedValues) {
             "0.9892589508742714406\n");
 }
 
+// The separators come from the environment's locale, as the window reads them: a real
+// de_DE locale (decimal comma, thousands ".") built from the system's sources into a
+// temporary LOCPATH, so that no locale needs to be installed.
 TEST(BatchProcess, DecimalCommaLocale) {
-  // The separators come from the environment's locale, as the window reads them.
-  const locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t{});
-  if (german == locale_t{}) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
-  freelocale(german);
+  const std::string locales = TempDir() + "/locales";
+  mkdir(locales.c_str(), 0755);
+  const std::string built = locales + "/de_DE.UTF-8";
+  // -c: write the locale even when localedef warns about its source.
+  const std::string command = "localedef -c -i de_DE -f UTF-8 '" + built + "' >/dev/null 2>&1";
+  (void)std::system(command.c_str());
+  if (!std::ifstream(built + "/LC_NUMERIC"))
+    GTEST_SKIP() << "localedef could not build de_DE.UTF-8 (Debian packages: libc-bin, locales)";
+  setenv("LOCPATH", locales.c_str(), 1);
   setenv("LC_ALL", "de_DE.UTF-8", 1);
-  const TResult r = RunLinefit({"--batch", WriteFile("comma.txt", "1,5 2\n2,5 3,5\n4 1,25\n")});
+  const TResult r = RunLinefit(
+      {"--batch", WriteFile("comma.txt", "1,5 2\n2,5 3,5\n4 1.000,25\n1.5 3\n   1,0,   2,1\n")});
+  const TResult tsv =
+      RunLinefit({"--batch", "--format=tsv", WriteFile("comma2.txt", "1 0,5\n2 1,75\n")});
   unsetenv("LC_ALL");
-  EXPECT_EQ(r.Status, 0) << r.Err;
+  unsetenv("LOCPATH");
+  // The points (1.5, 2), (2.5, 3.5), (4, 1000.25) and (15, 3): "." is the thousands
+  // separator, which the reader removes; the window's own normal form of this locale is
+  // not a valid line. (numpy gives M -14.862, B 337.64, R -0.18630 for these points.)
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_EQ(r.Err,
+            "The string 1,0, in position 6 of line 1,0,   2,1 is not a valid number, line will "
+            "be ignored\n");
   EXPECT_EQ(r.Out,
-            "Best fit line Y=  -0,3X +    2,9\nCorrelation Coefficient (R)= -0,5233\n"
-            "R Squared = 0,2738\n");
+            "Best fit line Y= -14,9X +  337,6\nCorrelation Coefficient (R)= -0,1863\n"
+            "R Squared = 0,0347\n");
+  // The values with the decimal comma, as the program reads them in this locale.
+  EXPECT_EQ(tsv.Status, 0) << tsv.Err;
+  EXPECT_EQ(tsv.Out,
+            "n\tM\tB\tR\tR2\n2\t1,25\t-0,75\t1,0000000000000000001\t"
+            "1,0000000000000000002\n");
 }
 
 // One clear line naming the file and the system's reason, status 2, nothing on stdout.
