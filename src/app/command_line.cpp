@@ -87,7 +87,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                    QStringLiteral("Show the name and version and exit."));
   const QCommandLineOption batch(
       QStringLiteral("batch"),
-      QStringLiteral("Fit the points of FILE (standard input when FILE is absent or -)\n"
+      QStringLiteral("Fit the points of FILE (standard input when FILE is absent or -) "
                      "without a window and print the results; no display is needed."));
   const QCommandLineOption format(
       QStringLiteral("format"),
