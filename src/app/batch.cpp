@@ -58,10 +58,14 @@ class TStreamSinks {
   long long notices_ = 0;
 };
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // One line as the data area holds it: a line of the file that is not plain ASCII is what
 // the area makes of it. The area decodes the text as UTF-8 (an invalid sequence becomes
-// U+FFFD) and also ends a line at a lone CR, U+2029 and the frame marks U+FDD0, U+FDD1.
-void ReadLine(std::string_view line, TRealPointArray& points) {
+// U+FFFD), drops a byte order mark at the start of the whole text only, and also ends a
+// line at a lone CR, U+2029 and the frame marks U+FDD0, U+FDD1. `first`: the input's first
+// line.
+void ReadLine(std::string_view line, bool first, TRealPointArray& points) {
   bool special = false;  // no early exit: the loop then runs 16 bytes at a time
   for (const char c : line) special |= (static_cast<unsigned char>(c) >= 0x80) | (c == '\r');
   long double x = 0.0L, y = 0.0L;
@@ -69,7 +73,13 @@ void ReadLine(std::string_view line, TRealPointArray& points) {
     if (ReadDataLine(line, x, y) == DataLineKind::Point) points.push_back({x, y});
     return;
   }
-  const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+  // QString::fromUtf8 drops a leading mark, as the area does for the whole text; the
+  // marks that begin a later line stay.
+  QString text;
+  if (first && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  for (; line.starts_with(kByteOrderMark); line.remove_prefix(kByteOrderMark.size()))
+    text += QChar(0xFEFF);
+  text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
   qsizetype start = 0;
   for (qsizetype i = 0; i <= text.size(); ++i) {
     if (i < text.size()) {
@@ -91,6 +101,7 @@ std::string Reason(int error) {
 // Reads every line of `fd` into `points`; false with errno's reason on a read error.
 bool ReadLines(int fd, TRealPointArray& points, std::string& reason) {
   std::string pending;  // the start of a line that the last chunk cut
+  bool first = true;
   std::string chunk(1 << 16, '\0');
   for (;;) {
     const ssize_t got = read(fd, chunk.data(), chunk.size());
@@ -108,17 +119,17 @@ bool ReadLines(int fd, TRealPointArray& points, std::string& reason) {
         continue;
       }
       pending.append(rest.substr(0, end));
-      ReadLine(pending, points);
+      ReadLine(pending, std::exchange(first, false), points);
       pending.clear();
       rest.remove_prefix(end + 1);
     }
     for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;) {
-      ReadLine(rest.substr(0, end), points);
+      ReadLine(rest.substr(0, end), std::exchange(first, false), points);
       rest.remove_prefix(end + 1);
     }
     pending.assign(rest);
   }
-  if (!pending.empty()) ReadLine(pending, points);
+  if (!pending.empty()) ReadLine(pending, first, points);
   return true;
 }
 

@@ -117,6 +117,14 @@ const std::vector<TCase>& Cases() {
        "5 9\n\x80x 1\n6 \xC3\xA9\n7\t8\n",
        {".", ","},
        1},
+      {"ByteOrderMarks",
+       "\xEF\xBB\xBF"
+       "1 2\n\xEF\xBB\xBF"
+       "2 3\n\xEF\xBB\xBF\xEF\xBB\xBF"
+       "4 5\n3 5\n6 \xEF\xBB\xBF"
+       "1\n",
+       {".", ","},
+       1},
       {"UnsortedWithEqualX", "3 1\n1 2\n2 3\n1 5\n-0 4\n0 7\n", {".", ","}, 0},
       {"LargeValues", "1E300 1\n2E300 3\n1E-300 2\n", {".", ","}, 1},
   };
