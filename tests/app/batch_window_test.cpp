@@ -112,6 +112,10 @@ const std::vector<TCase>& Cases() {
        {".", ","},
        3},
       {"Empty", "", {".", ","}, 3},
+      {"ArithmeticErrorAfterTheDots",  // the picture as far as it was drawn
+       "504641732152199313 -3678430006816708539\n504641731824449433 -3678430006816708383\n",
+       {".", ","},
+       3},
       {"LineEndsAndInvalidUtf8",
        "1 2\r\n2 3\r4 5\xE2\x80\xA9"
        "5 9\n\x80x 1\n6 \xC3\xA9\n7\t8\n",
