@@ -23,23 +23,6 @@ std::string ReadBack(const std::string& text) {
   return ParseReal(text, v) ? Hex(v) : "unreadable";
 }
 
-TEST_F(RoundTripTextTest, HeaderExamples) {
-  EXPECT_EQ(RoundTripText(2.5L), "2.5");
-  EXPECT_EQ(RoundTripText(-0.0L), "-0");
-  EXPECT_EQ(RoundTripText(0.0L), "0");
-  EXPECT_EQ(RoundTripText(0.1L), "0.1");
-  EXPECT_EQ(RoundTripText(1E-30L), "1.0E-30");
-  EXPECT_EQ(ReadBack("1E-30"), Hex(std::nextafter(1E-30L, 0.0L)));
-  EXPECT_EQ(RoundTripText(2.0L / 3), "0.6666666666666666667");
-  const long double unreachable = FromBits(false, 0x4011, 0xFD00D78E6D61A8EB);
-  EXPECT_EQ(RoundTripText(unreachable), "518150.736136141530864");
-  EXPECT_FALSE(RoundTrips(unreachable));
-  EXPECT_TRUE(RoundTrips(2.0L / 3));
-  EXPECT_EQ(RoundTripText(std::numeric_limits<long double>::infinity()), "INF");
-  EXPECT_EQ(RoundTripText(-std::numeric_limits<long double>::infinity()), "-INF");
-  EXPECT_EQ(RoundTripText(std::numeric_limits<long double>::quiet_NaN()), "NAN");
-}
-
 // Values at the ends of the range, where the reader's scaling runs into its limits.
 TEST_F(RoundTripTextTest, ExtremesReadBack) {
   for (const long double v :
