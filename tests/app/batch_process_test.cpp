@@ -280,14 +280,13 @@ TEST(BatchProcess, PlotAtAScale) {
   EXPECT_EQ(be32(20), 407);  // round(271 * 1.5) = round(406.5)
 }
 
-// Memory follows the points, not the text: 3 * 10^6 lines of one long number each (no
-// point, no notice), streamed through a pipe, about 100 MB of text.
-TEST(BatchProcess, LongInputStreamsInSmallMemory) {
-  const std::string line(33, '7');
+// Memory follows the points, not the text: 10^7 lines of one number each (no point, no
+// notice), 120 MB streamed through a pipe.
+TEST(BatchProcess, TenMillionLinesStreamInSmallMemory) {
   const TResult r = RunLinefit({"--batch"}, "", [&](int fd) {
     std::string block;
-    for (int i = 0; i < 1000; ++i) block += line + "\n";
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 10000; ++i) block += "12345678901\n";
+    for (int i = 0; i < 1000; ++i)
       if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
   });
   EXPECT_EQ(r.Status, 3);
