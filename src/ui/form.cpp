@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
