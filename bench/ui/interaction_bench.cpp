@@ -14,6 +14,7 @@
 //
 //   build/<dir>/bench/ui/interaction_bench           L = 50, three rounds (medians)
 //   interaction_bench --mb 4 --rounds 1              a smaller long line, one round
+//   interaction_bench --only copy|notices|long       one part only
 //
 // Goals: copy <= 1.5x toPlainText; notices <= 1.5x the exit without them plus 1,000 small
 // notices; dialog <= 10x. Every notice must be the expected one and every copy exact, or
@@ -127,6 +128,12 @@ double Exit(TForm1& form) {
     QTest::keyClick(form.Memo1, Qt::Key_Tab);
     Settle();
   });
+  // The offscreen platform gives the activation to no window when a dialog closes; a
+  // window manager would give it back to the window.
+  if (!QApplication::activeWindow()) {
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) Fail("the window did not become active");
+  }
   if (QApplication::focusWidget() != form.CalcBtn) Fail("Tab did not move the focus on");
   return ms;
 }
@@ -175,14 +182,27 @@ struct TRatio {
 
 }  // namespace
 
+// The offscreen platform's remark on every dialog shown is of no interest here.
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (message.contains(QLatin1String("propagateSizeHints"))) return;
+  std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+  if (type == QtFatalMsg) std::abort();
+}
+
 int main(int argc, char** argv) {
+  qInstallMessageHandler(QuietHandler);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   unsetenv("QT_QPA_PLATFORMTHEME");
   unsetenv("QT_STYLE_OVERRIDE");
-  int mb = 50, rounds = 3;
+  int mb = 50, rounds = 3, lines = 1000000;
+  std::string only;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--mb") == 0)
       mb = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--lines") == 0)  // for trying the program out
+      lines = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--only") == 0)  // copy, notices or long
+      only = argv[i + 1];
     else if (std::strcmp(argv[i], "--rounds") == 0)
       rounds = std::atoi(argv[i + 1]);
     else
@@ -195,11 +215,11 @@ int main(int argc, char** argv) {
   std::printf("times in ms, medians of %d rounds; long line: %d MB\n", rounds, mb);
 
   // Copy.
-  {
+  if (only.empty() || only == "copy") {
     auto form = ShownForm();
-    const QString lines = Lines(1000000, 0);
+    const QString many = Lines(lines, 0);
     const QString longLine = QStringLiteral("x ") + QString(mb << 20, QLatin1Char('7'));
-    for (const auto& [name, text] : {std::pair{"10^6 lines", &lines}, {"long line", &longLine}}) {
+    for (const auto& [name, text] : {std::pair{"10^6 lines", &many}, {"long line", &longLine}}) {
       form->Memo1->setPlainText(*text);
       Settle();
       TRatio r;
@@ -218,9 +238,9 @@ int main(int argc, char** argv) {
   }
 
   // Notices in a large area.
-  {
+  if (only.empty() || only == "notices") {
     auto form = ShownForm();
-    const QString good = Lines(1000000, 0), bad = Lines(1000000, 1000),
+    const QString good = Lines(lines, 0), bad = Lines(lines, 1000),
                   small = Lines(5, 5);
     std::vector<double> tGood, tBad, tSmall;
     for (int i = 0; i < rounds; ++i) {
@@ -230,7 +250,7 @@ int main(int argc, char** argv) {
       if (closer.Notices != 0) Fail("a notice in the good area");
       form->Memo1->setPlainText(bad);
       tBad.push_back(Exit(*form));
-      if (closer.Notices != 1000 || closer.Closed < 1000) Fail("not 1,000 notices");
+      if (closer.Notices != lines / 1000 || closer.Closed < lines / 1000) Fail("not one notice per bad line");
       closer.Notices = closer.Closed = 0;
       for (int k = 0; k < 5; ++k) {
         form->Memo1->setPlainText(small);
@@ -241,17 +261,18 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
     const double g = Median(tGood), b = Median(tBad), s = Median(tSmall);
-    const double bound = 1.5 * g + 1000 * s;
+    const int n = lines / 1000;
+    const double bound = 1.5 * g + n * s;
     met = met && b <= bound;
     std::printf(
-        "notices: 1,000 in 10^6 lines %10.1f  without %8.1f  5-line area %6.2f  "
-        "bound 1.5x%.1f+1000x%.2f = %.1f  ratio to bound %.2f (goal <= 1)\n",
-        b, g, s, g, s, bound, b / bound);
+        "notices: %d in %d lines %10.1f  without %8.1f  5-line area %6.2f  "
+        "bound 1.5x%.1f+%dx%.2f = %.1f  ratio to bound %.2f (goal <= 1)\n",
+        n, lines, b, g, s, g, n, s, bound, b / bound);
     std::fflush(stdout);
   }
 
   // The long line: the dialog, typing, scrolling, Tab, idle CPU.
-  {
+  if (only.empty() || only == "long") {
     auto form = ShownForm();
     const QString shortLine = QStringLiteral("x 1 ") + QString(46, QLatin1Char('7'));
     const QString longLine = QStringLiteral("x 1 ") + QString((mb << 20) - 4, QLatin1Char('7'));
