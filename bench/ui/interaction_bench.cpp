@@ -13,6 +13,7 @@
 //             and the CPU the focused area uses while the window sits idle for two seconds
 //
 //   build/<dir>/bench/ui/interaction_bench           L = 50, three rounds (medians)
+//   QT_QPA_PLATFORM=xcb xvfb-run -a interaction_bench   the same on an X server
 //   interaction_bench --mb 4 --rounds 1              a smaller long line, one round
 //   interaction_bench --only copy|notices|long       one part only
 //
@@ -191,7 +192,7 @@ void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
 
 int main(int argc, char** argv) {
   qInstallMessageHandler(QuietHandler);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // QT_QPA_PLATFORM=xcb under Xvfb also works
   unsetenv("QT_QPA_PLATFORMTHEME");
   unsetenv("QT_STYLE_OVERRIDE");
   int mb = 50, rounds = 3, lines = 1000000;
@@ -274,8 +275,10 @@ int main(int argc, char** argv) {
   // The long line: the dialog, typing, scrolling, Tab, idle CPU.
   if (only.empty() || only == "long") {
     auto form = ShownForm();
-    const QString shortLine = QStringLiteral("x 1 ") + QString(46, QLatin1Char('7'));
-    const QString longLine = QStringLiteral("x 1 ") + QString((mb << 20) - 4, QLatin1Char('7'));
+    // Numbers too large to read: each notice names the whole line twice, as its token and
+    // as its line.
+    const QString shortLine(50, QLatin1Char('7'));
+    const QString longLine(mb << 20, QLatin1Char('7'));
     TRatio dialog;
     std::vector<double> exitLong, typing, scroll, idle;
     for (int i = 0; i < rounds; ++i) {
