@@ -275,10 +275,10 @@ int main(int argc, char** argv) {
   // The long line: the dialog, typing, scrolling, Tab, idle CPU.
   if (only.empty() || only == "long") {
     auto form = ShownForm();
-    // Numbers too large to read: each notice names the whole line twice, as its token and
+    // Digits and a letter: each notice names the whole line twice, as its token and
     // as its line.
-    const QString shortLine(50, QLatin1Char('7'));
-    const QString longLine(mb << 20, QLatin1Char('7'));
+    const QString shortLine = QString(49, QLatin1Char('7')) + QLatin1Char('x');
+    const QString longLine = QString((mb << 20) - 1, QLatin1Char('7')) + QLatin1Char('x');
     TRatio dialog;
     std::vector<double> exitLong, typing, scroll, idle;
     for (int i = 0; i < rounds; ++i) {
