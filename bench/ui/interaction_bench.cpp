@@ -25,9 +25,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -99,8 +99,7 @@ class TDialogCloser : public QObject {
  private:
   void Look() {
     QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible() || w->objectName() != QLatin1String(fit::kNoticeDialogName))
-      return;
+    if (!w || !w->isVisible() || w->objectName() != QLatin1String(fit::kNoticeDialogName)) return;
     (void)w->grab();  // paints the dialog, as the screen would
     QTest::keyClick(w, Qt::Key_Return);
     ++Closed;
@@ -241,8 +240,7 @@ int main(int argc, char** argv) {
   // Notices in a large area.
   if (only.empty() || only == "notices") {
     auto form = ShownForm();
-    const QString good = Lines(lines, 0), bad = Lines(lines, 1000),
-                  small = Lines(5, 5);
+    const QString good = Lines(lines, 0), bad = Lines(lines, 1000), small = Lines(5, 5);
     std::vector<double> tGood, tBad, tSmall;
     for (int i = 0; i < rounds; ++i) {
       form->Memo1->setPlainText(good);
@@ -251,7 +249,8 @@ int main(int argc, char** argv) {
       if (closer.Notices != 0) Fail("a notice in the good area");
       form->Memo1->setPlainText(bad);
       tBad.push_back(Exit(*form));
-      if (closer.Notices != lines / 1000 || closer.Closed < lines / 1000) Fail("not one notice per bad line");
+      if (closer.Notices != lines / 1000 || closer.Closed < lines / 1000)
+        Fail("not one notice per bad line");
       closer.Notices = closer.Closed = 0;
       for (int k = 0; k < 5; ++k) {
         form->Memo1->setPlainText(small);
@@ -303,9 +302,8 @@ int main(int argc, char** argv) {
       scroll.push_back(Ms([&] {
         for (int step : {-120, 120}) {  // one wheel notch down, one up
           const QPointF at(20, 20);
-          QWheelEvent wheel(at, form->Memo1->viewport()->mapToGlobal(at), QPoint(),
-                            QPoint(0, step), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                            false);
+          QWheelEvent wheel(at, form->Memo1->viewport()->mapToGlobal(at), QPoint(), QPoint(0, step),
+                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
           QApplication::sendEvent(form->Memo1->viewport(), &wheel);
           Settle();
         }

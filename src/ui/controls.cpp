@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -57,6 +58,14 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
   const QWidget* next = QApplication::focusWidget();
   if (!next || next == this || next->window() != window()) return;
   if (OnExit) OnExit(reason);
+}
+
+QMimeData* TMemo::createMimeDataFromSelection() const {
+  QString text = textCursor().selectedText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  auto* data = new QMimeData;
+  data->setText(text);
+  return data;
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {

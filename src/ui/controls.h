@@ -54,6 +54,10 @@ class TMemo : public QPlainTextEdit {
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
+  // The selection's text, each line break as "\n", as text/plain and nothing else: Qt's
+  // own copy also offers HTML, Markdown and ODF renderings, whose writers take minutes
+  // for a long selection once another program asks for them.
+  QMimeData* createMimeDataFromSelection() const override;
 
  private:
   TMemoLines lines_;
