@@ -92,6 +92,9 @@ class TDialogCloser : public QObject {
     });
   }
   ~TDialogCloser() override { fit::SetNoticeSink(std::move(dialog_)); }
+  // While no dialog is expected, the closer stays out of the event loop.
+  void Pause() { timer_.stop(); }
+  void Resume() { timer_.start(); }
   int Notices = 0, Closed = 0;
   std::string LastNotice;
   double LastMs = 0;
@@ -136,6 +139,12 @@ double Exit(TForm1& form) {
   }
   if (QApplication::focusWidget() != form.CalcBtn) Fail("Tab did not move the focus on");
   return ms;
+}
+
+// The cursor at the end of the text and the area scrolled there, as a paste leaves them.
+void ToEnd(TForm1& form) {
+  form.Memo1->moveCursor(QTextCursor::End);
+  Settle();
 }
 
 // n lines "%.3f %.3f"; every `badEvery`-th line (when > 0) is "x<j> 1" instead.
@@ -244,16 +253,19 @@ int main(int argc, char** argv) {
     std::vector<double> tGood, tBad, tSmall;
     for (int i = 0; i < rounds; ++i) {
       form->Memo1->setPlainText(good);
+      ToEnd(*form);
       closer.Notices = 0;
       tGood.push_back(Exit(*form));
       if (closer.Notices != 0) Fail("a notice in the good area");
       form->Memo1->setPlainText(bad);
+      ToEnd(*form);
       tBad.push_back(Exit(*form));
       if (closer.Notices != lines / 1000 || closer.Closed < lines / 1000)
         Fail("not one notice per bad line");
       closer.Notices = closer.Closed = 0;
       for (int k = 0; k < 5; ++k) {
         form->Memo1->setPlainText(small);
+        ToEnd(*form);
         tSmall.push_back(Exit(*form));
       }
       if (closer.Notices != 5) Fail("not one notice per small area");
@@ -292,9 +304,11 @@ int main(int argc, char** argv) {
       Settle();
       form->Memo1->moveCursor(QTextCursor::End);
       Settle();
+      closer.Pause();
       const double cpu0 = CpuMs();
       QTest::qWait(2000);
       idle.push_back((CpuMs() - cpu0) / 2000 * 100);
+      closer.Resume();
       typing.push_back(Ms([&] {
         QTest::keyClicks(form->Memo1, QStringLiteral("123"));
         Settle();
