@@ -5,6 +5,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace fit {
@@ -45,6 +48,22 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
   // A narrow margin like the classic edit control's: the read-me's lines were broken by
   // hand to fit the area's width.
   document()->setDocumentMargin(2);
+  // The document announces a change before its layout runs.
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int from, int, int added) { KeepGlyphsOfLongLines(from, added); });
+}
+
+void TMemo::KeepGlyphsOfLongLines(int from, int added) {
+  const QTextDocument* doc = document();
+  QTextBlock block = doc->findBlock(from);
+  // Only a change of at least kCachedLayoutMin characters can make a long line elsewhere
+  // than in the block where it starts; a paste of many short lines is walked once.
+  const QTextBlock last = added >= kCachedLayoutMin ? doc->findBlock(from + added) : block;
+  for (; block.isValid(); block = block.next()) {
+    const int length = block.length();
+    if (length >= kCachedLayoutMin) block.layout()->setCacheEnabled(length <= kCachedLayoutMax);
+    if (block == last) break;
+  }
 }
 
 void TMemo::focusOutEvent(QFocusEvent* event) {
