@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "text/separators.h"
 
 // Fails the run: libFuzzer records the input as a crash.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/extended.h"
+#include "base/extended.h"
 
 namespace {
 

@@ -16,6 +16,8 @@
 //   QT_QPA_PLATFORM=xcb xvfb-run -a interaction_bench   the same on an X server
 //   interaction_bench --mb 4 --rounds 1              a smaller long line, one round
 //   interaction_bench --only copy|notices|long       one part only
+//   interaction_bench --hold 20                      each dialog open 20 ms, as a quick
+//                                                    user keeps it (the window repaints)
 //
 // Goals: copy <= 1.5x toPlainText; notices <= 1.5x the exit without them plus 1,000 small
 // notices; dialog <= 10x. Every notice must be the expected one and every copy exact, or
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +99,7 @@ class TDialogCloser : public QObject {
   void Pause() { timer_.stop(); }
   void Resume() { timer_.start(); }
   int Notices = 0, Closed = 0;
+  int HoldMs = 0;  // how long each dialog stays open before Enter
   std::string LastNotice;
   double LastMs = 0;
 
@@ -103,11 +107,19 @@ class TDialogCloser : public QObject {
   void Look() {
     QWidget* w = QApplication::activeModalWidget();
     if (!w || !w->isVisible() || w->objectName() != QLatin1String(fit::kNoticeDialogName)) return;
+    if (w != open_) {
+      open_ = w;
+      openFor_.start();
+    }
+    if (openFor_.elapsed() < HoldMs) return;
     (void)w->grab();  // paints the dialog, as the screen would
     QTest::keyClick(w, Qt::Key_Return);
+    open_ = nullptr;
     ++Closed;
   }
   QTimer timer_;
+  QWidget* open_ = nullptr;
+  QElapsedTimer openFor_;
   fit::TextSink dialog_;
 };
 
@@ -203,13 +215,15 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);  // QT_QPA_PLATFORM=xcb under Xvfb also works
   unsetenv("QT_QPA_PLATFORMTHEME");
   unsetenv("QT_STYLE_OVERRIDE");
-  int mb = 50, rounds = 3, lines = 1000000;
+  int mb = 50, rounds = 3, lines = 1000000, hold = 0;
   std::string only;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--mb") == 0)
       mb = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--lines") == 0)  // for trying the program out
       lines = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--hold") == 0)
+      hold = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--only") == 0)  // copy, notices or long
       only = argv[i + 1];
     else if (std::strcmp(argv[i], "--rounds") == 0)
@@ -220,6 +234,7 @@ int main(int argc, char** argv) {
   if (mb <= 0 || rounds <= 0) Fail("usage: interaction_bench [--mb L] [--rounds R]");
   QApplication app(argc, argv);
   TDialogCloser closer;
+  closer.HoldMs = hold;
   bool met = true;
   std::printf("times in ms, medians of %d rounds; long line: %d MB\n", rounds, mb);
 

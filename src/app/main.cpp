@@ -1,9 +1,11 @@
-// The program body: separators, application, the window, the event loop.
+// The program body: the command line, then separators, application, the window, the event
+// loop.
 #include <QApplication>
-#include <QIcon>
-#include <QPainter>
-#include <QPixmap>
+#include <cstdio>
 
+#include "app/app_icon.h"
+#include "app/command_line.h"
+#include "app/quit_on_signal.h"
 #include "report/app_title.h"
 #include "text/separators.h"
 #include "ui/dialogs.h"
@@ -11,28 +13,14 @@
 
 namespace {
 
-// The application icon: a few dots and their fitted line on a white field.
-QIcon ApplicationIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::white);
-  QPainter p(&pixmap);
-  p.setPen(Qt::black);
-  p.drawRect(0, 0, 31, 31);
-  p.setBrush(Qt::black);
-  for (QPoint c : {QPoint(7, 24), QPoint(13, 19), QPoint(19, 14), QPoint(25, 7)})
-    p.drawEllipse(c, 2, 2);
-  p.setPen(QPen(Qt::red, 2));
-  p.drawLine(2, 29, 30, 3);
-  return QIcon(pixmap);
-}
-
-}  // namespace
-
-int main(int argc, char* argv[]) {
+// file: the FILE argument of the command line, empty when none was given.
+int RunWindow(int& argc, char** argv, [[maybe_unused]] const QString& file) {
   fit::LoadSeparators();
   QApplication app(argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral(FIT_VERSION));
-  QApplication::setWindowIcon(ApplicationIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral(FIT_APP_ID));
+  QApplication::setWindowIcon(fit::ApplicationIcon());
+  fit::QuitOnTerminationSignals();
 
   // The dialogs' title comes from the executable's own file name.
   QString path = QCoreApplication::applicationFilePath();
@@ -42,4 +30,19 @@ int main(int argc, char* argv[]) {
   fit::TForm1 Form1;
   Form1.show();
   return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const fit::CommandLine commandLine = fit::ParseCommandLine(fit::Arguments(argc, argv));
+  switch (commandLine.action) {
+    case fit::CommandLine::Action::kExit:
+      std::fputs(commandLine.output.toLocal8Bit().constData(), stdout);
+      std::fputs(commandLine.error.toLocal8Bit().constData(), stderr);
+      return commandLine.exitStatus;
+    case fit::CommandLine::Action::kOpenWindow:
+      break;
+  }
+  return RunWindow(argc, argv, commandLine.file);
 }

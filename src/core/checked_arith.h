@@ -18,7 +18,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "report/arith_error.h"
 
 namespace fit {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/extended.h"
+#include "base/extended.h"
 
 // How the exchange procedure orders a group of equal X, without running it.
 //

@@ -3,6 +3,7 @@
 //
 //   ApplicationTitle("FitTool.exe")        -> "Fittool"
 //   ApplicationTitle("/usr/bin/LineFit")   -> "Linefit"   (directories are dropped)
+//   ApplicationTitle("/usr/bin/linefit")   -> "linefit"   (the first byte is kept as it is)
 //   ApplicationTitle("a.b.c")              -> "a"
 #pragma once
 

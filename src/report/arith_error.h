@@ -1,8 +1,8 @@
 // Arithmetic errors: the three kinds a real operation can raise, and the text a user sees.
 //
 // An arithmetic error ends the running event handler where it occurs (whatever the
-// handler had already changed stays) and is shown by the top-level report; see
-// error_guard.h in the window side for where it is caught.
+// handler had already changed stays) and is shown by the top-level report: RunEventHandler
+// (report/notice.h) catches it where control returns to the GUI toolkit.
 //
 //   ArithErrorText(ArithErrorKind::ZeroDivide) -> "Floating point division by zero"
 //   ReportText("Floating point overflow")      -> "Floating point overflow."

@@ -1,16 +1,13 @@
 #include "report/notice.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <utility>
 
 namespace fit {
 namespace {
-
-void WriteLine(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fputc('\n', stderr);
-}
 
 TextSink& NoticeSink() {
   static TextSink sink;
@@ -26,7 +23,7 @@ void Report(const std::string& text) {
   if (ReportSink())
     ReportSink()(text);
   else
-    WriteLine(text);
+    WriteToStandardError(text);
 }
 
 }  // namespace
@@ -35,7 +32,7 @@ void ShowNotice(std::string_view text) {
   if (NoticeSink())
     NoticeSink()(text);
   else
-    WriteLine(text);
+    WriteToStandardError(text);
 }
 
 void ReportArithError(const EArithError& error) {
@@ -46,12 +43,40 @@ void ReportOutOfMemory() {
   Report(ReportText("Out of memory"));
 }
 
+void ReportCurrentException() noexcept {
+  constexpr std::string_view kUnexpected = "Unexpected error";
+  try {
+    try {
+      throw;
+    } catch (const EArithError& error) {
+      ReportArithError(error);
+    } catch (const std::bad_alloc&) {
+      ReportOutOfMemory();
+    } catch (const std::exception& error) {
+      const char* what = error.what();
+      Report(ReportText(what == nullptr || *what == '\0' ? kUnexpected : what));
+    } catch (...) {
+      Report(ReportText(kUnexpected));
+    }
+  } catch (...) {
+    // The report itself failed; this line needs no allocation.
+    std::fputs("Error: the error report could not be shown\n", stderr);
+  }
+}
+
+void WriteToStandardError(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
 TextSink SetNoticeSink(TextSink sink) {
-  return std::exchange(NoticeSink(), std::move(sink));
+  TextSink previous = std::exchange(NoticeSink(), std::move(sink));
+  return previous ? previous : TextSink(WriteToStandardError);
 }
 
 TextSink SetErrorReportSink(TextSink sink) {
-  return std::exchange(ReportSink(), std::move(sink));
+  TextSink previous = std::exchange(ReportSink(), std::move(sink));
+  return previous ? previous : TextSink(WriteToStandardError);
 }
 
 }  // namespace fit

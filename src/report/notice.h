@@ -8,7 +8,6 @@
 #pragma once
 
 #include <functional>
-#include <new>
 #include <string_view>
 
 #include "report/arith_error.h"
@@ -23,22 +22,34 @@ void ReportArithError(const EArithError& error);
 // "Out of memory." The program carries on with what it had.
 void ReportOutOfMemory();
 
-// Install a sink; an empty function restores the default. Returns the previous sink.
+// Install a sink; an empty function restores the default. Returns the previous sink, or
+// the default one (WriteToStandardError) when none was installed, so what is returned can
+// always be called: a hook that passes each text on to the previous sink needs no default
+// of its own.
 TextSink SetNoticeSink(TextSink sink);
 // The report sink receives the final text (already passed through ReportText).
 TextSink SetErrorReportSink(TextSink sink);
 
-// Runs `handler` as one event handler: an arithmetic error (or a failed allocation) ends
-// it and is reported once; the call then returns normally. Use at every point where control returns
-// to the GUI toolkit, so that no exception unwinds through its frames.
+// The default sink of both: `text` and a line break on standard error.
+void WriteToStandardError(std::string_view text);
+
+// The top-level report of the exception being handled; call it only inside a catch block.
+// The text is ReportText of, in this order: the arithmetic error's text; "Out of memory"
+// for a failed allocation; what() of any other std::exception (a bug, such as an invalid
+// argument, shown rather than ending the program); "Unexpected error" for anything else or
+// an empty what(). A report that cannot be shown (its own allocation fails, or the sink
+// throws) becomes one fixed line on standard error: nothing leaves this function.
+void ReportCurrentException() noexcept;
+
+// Runs `handler` as one event handler: any exception ends it and is reported once by
+// ReportCurrentException; the call then returns normally. Use at every point where control
+// returns to the GUI toolkit, so that no exception unwinds through its frames.
 template <class F>
-void RunEventHandler(F&& handler) {
+void RunEventHandler(F&& handler) noexcept {
   try {
     handler();
-  } catch (const EArithError& error) {
-    ReportArithError(error);
-  } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
+  } catch (...) {
+    ReportCurrentException();
   }
 }
 

@@ -4,12 +4,6 @@
 
 namespace fit {
 
-std::string_view TrimControls(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
-
 DataLineKind ReadDataLine(std::string_view line, long double& x, long double& y) {
   const std::string_view trimmed = TrimControls(line);
   const int p = GetNextNumber(trimmed, 1, x);

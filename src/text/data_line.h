@@ -22,8 +22,13 @@ enum class DataLineKind { Blank, Point, OneNumber, BadX, BadY };
 // x is set unless the result is Blank or BadX; y only for Point.
 DataLineKind ReadDataLine(std::string_view line, long double& x, long double& y);
 
-// `text` without the bytes of code 0..32 at its start and its end.
+// `text` without the bytes of code 0..32 at its start and its end. Inline: the line reader
+// trims once per number.
 //   TrimControls(" \t1 2\r\n") -> "1 2"
-std::string_view TrimControls(std::string_view text);
+inline std::string_view TrimControls(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  return text;
+}
 
 }  // namespace fit

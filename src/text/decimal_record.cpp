@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "text/power_of_ten.h"
 
 namespace fit {

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/extended.h"
+#include "base/extended.h"
 
 namespace fit {
 namespace exact_decimal {

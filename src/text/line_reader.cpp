@@ -6,8 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "report/notice.h"
+#include "text/data_line.h"
 #include "text/exact_decimal.h"
 #include "text/format_text.h"
 #include "text/parse_real.h"
@@ -18,10 +19,6 @@ namespace fit {
 const long double NotANumberMark = ExtendedBits{false, 0x43E3, 0xBF21E44003ACDD2CULL}.Value();
 
 namespace {
-
-inline bool IsTrimmed(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
 
 inline bool IsDigit(char c) {
   return static_cast<unsigned>(c - '0') <= 9;
@@ -139,11 +136,10 @@ int GetNextNumber(std::string_view line, int from, long double& value) {
   if (start >= line.size()) return 0;
 
   // The trimmed rest is line[first, last).
-  std::size_t first = start;
-  std::size_t last = line.size();
-  while (first < last && IsTrimmed(line[first])) ++first;
-  while (last > first && IsTrimmed(line[last - 1])) --last;
-  if (first == last) return 0;
+  const std::string_view rest = TrimControls(line.substr(start));
+  if (rest.empty()) return 0;
+  const std::size_t first = static_cast<std::size_t>(rest.data() - line.data());
+  const std::size_t last = first + rest.size();
 
   const TSeparatorBytes& bytes = SeparatorBytes();
   if (bytes.Plain) [[likely]] {

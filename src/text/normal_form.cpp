@@ -1,6 +1,6 @@
 #include "text/normal_form.h"
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "text/format_text.h"
 #include "text/line_reader.h"
 #include "text/parse_real.h"

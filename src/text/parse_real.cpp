@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "text/exact_decimal.h"
 #include "text/float_state.h"
 #include "text/power_of_ten.h"

@@ -12,7 +12,7 @@
 //   ScaleByPowerOfTen(x, 0)        -> x, unchanged (negative zero, NaN and all)
 #pragma once
 
-#include "core/extended.h"
+#include "base/extended.h"
 
 namespace fit {
 

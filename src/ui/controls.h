@@ -80,7 +80,6 @@ class TButton : public QPushButton {
   // hands the press to the button itself) takes that press away: it produces no click.
   // Only the press now in delivery is dropped; the flag clears at the next event-loop turn.
   void DropPressInProgress();
-  bool PressDropPending() const { return dropPress_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -7,7 +7,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -106,12 +105,7 @@ class TNoticeHook {
   void Show(std::string_view text) {
     before_();
     ++shown_;
-    if (previous_) {
-      previous_(text);
-    } else {  // the default sink: one line on standard error
-      std::fwrite(text.data(), 1, text.size(), stderr);
-      std::fputc('\n', stderr);
-    }
+    previous_(text);
     after_();
   }
 
@@ -121,16 +115,27 @@ class TNoticeHook {
   int shown_ = 0;
 };
 
-// Pending rewrites of the data area are applied however the handler ends.
+// The data area's rewrites of one handler, batched; End() applies them. A handler left by
+// an exception (in practice a failed allocation) applies nothing more: the destructor only
+// drops what is pending, which cannot fail, so the area keeps the text it had at the last
+// flush (the last notice) and the report follows.
 class TBatch {
  public:
   explicit TBatch(TMemoLines& lines) : lines_(lines) { lines_.BeginBatch(); }
-  ~TBatch() { lines_.EndBatch(); }
+  ~TBatch() {
+    if (open_) lines_.AbandonBatch();
+  }
   TBatch(const TBatch&) = delete;
   TBatch& operator=(const TBatch&) = delete;
 
+  void End() {
+    lines_.EndBatch();
+    open_ = false;
+  }
+
  private:
   TMemoLines& lines_;
+  bool open_ = true;
 };
 
 }  // namespace
@@ -265,6 +270,7 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
       }
     }
     Points.resize(k);
+    batch.End();
   }
   SortPointsByX(Points);
 

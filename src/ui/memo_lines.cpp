@@ -65,6 +65,12 @@ void TMemoLines::EndBatch() {
   Forget();
 }
 
+void TMemoLines::AbandonBatch() noexcept {
+  pending_.clear();
+  batching_ = false;
+  Forget();
+}
+
 void TMemoLines::Flush() {
   if (pending_.empty()) return;
   Forget();

@@ -12,7 +12,7 @@
 // Replacements can be batched: between BeginBatch() and EndBatch(), Replace() only records
 // the new text and Line() still reads the document as it was (a pending line is never read
 // back by the handlers, which visit each line once). Flush() applies everything pending in
-// one document edit: one undo step, one layout pass. EndBatch() flushes.
+// one document edit: one undo step, one layout pass. EndBatch() flushes; AbandonBatch() drops them.
 #pragma once
 
 #include <QString>
@@ -37,6 +37,9 @@ class TMemoLines {
   void BeginBatch();
   void Flush();
   void EndBatch();
+  // Ends a batch without applying what is pending and without touching the document: for a
+  // handler abandoned by an exception, where an edit could fail again.
+  void AbandonBatch() noexcept;
   int PendingCount() const { return static_cast<int>(pending_.size()); }
 
  private:

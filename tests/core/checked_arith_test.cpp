@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/extended.h"
 #include "core/checked_arith.h"
-#include "core/extended.h"
 #include "core_test_support.h"
 
 namespace fit {

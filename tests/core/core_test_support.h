@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "core/points.h"
 #include "report/arith_error.h"
 #include "report/notice.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/extended.h"
 #include "core/checked_arith.h"
-#include "core/extended.h"
 #include "core/least_squares.h"
 #include "core/points.h"
 #include "core/scaling.h"
@@ -114,6 +114,15 @@ TEST(HeaderExamples, Scaling) {
   EXPECT_EQ(KindOf([&] { ComputeScaling({{1, 2}}, 659, 271, pixels, s); }), K::ZeroDivide);
   EXPECT_EQ(KindOf([&] { ComputeScaling({}, 659, 271, pixels, s); }), K::ZeroDivide);
   EXPECT_TRUE(pixels.empty());
+
+  long double M = 0, B = 0, R = 0;
+  NoticeRecorder recorder;
+  LeastSquares(builtIn, M, B, R);
+  ComputeScaling(builtIn, 659, 271, pixels, s);
+  const TLineEnds ends = FittedLineEnds(s, 659, M, B);
+  EXPECT_TRUE(recorder.texts.empty());
+  EXPECT_EQ(ends.Left, (TPoint{0, 275}));
+  EXPECT_EQ(ends.Right, (TPoint{659, 10}));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "report/dialog_text.h"
 #include "text/parse_real.h"
 #include "ui_support.h"

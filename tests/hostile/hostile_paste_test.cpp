@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "text/line_reader.h"
 #include "text/normal_form.h"
 #include "window_fixture.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/extended.h"
+#include "base/extended.h"
 
 namespace fit {
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ TEST(ApplicationTitle, FileNameUpToFirstDotWithTailLowerCased) {
   } cases[] = {
       {"FitTool.exe", "Fittool"},
       {"/usr/local/bin/LineFit", "Linefit"},
-      {"build/default/src/app/LineFit", "Linefit"},
+      {"build/default/src/app/linefit", "linefit"},
       {"a.b.c", "a"},
       {"ABC", "Abc"},
       {"lower", "lower"},
@@ -68,6 +70,46 @@ TEST(RunEventHandler, ReportsAnArithmeticErrorOnceAndReturns) {
   EXPECT_EQ(reports,
             (std::vector<std::string>{"Floating point division by zero.",
                                       "Invalid floating point operation.", "Out of memory."}));
+}
+
+// Whatever a handler throws ends it and is reported; nothing leaves RunEventHandler.
+TEST(RunEventHandler, ReportsEveryOtherExceptionWithItsMessage) {
+  std::vector<std::string> reports;
+  auto previous = SetErrorReportSink([&](std::string_view t) { reports.emplace_back(t); });
+  RunEventHandler([] { throw std::length_error("vector::_M_default_append"); });
+  RunEventHandler([] { throw std::invalid_argument("GetNextNumber: positions count from 1"); });
+  RunEventHandler([] { throw std::runtime_error("closed."); });
+  RunEventHandler([] { throw std::runtime_error(""); });
+  RunEventHandler([] { throw 42; });
+  SetErrorReportSink(previous);
+  EXPECT_EQ(reports, (std::vector<std::string>{"vector::_M_default_append.",
+                                               "GetNextNumber: positions count from 1.", "closed.",
+                                               "Unexpected error.", "Unexpected error."}));
+}
+
+TEST(RunEventHandler, AReportThatFailsBecomesOneLineOnStandardError) {
+  auto previous = SetErrorReportSink([](std::string_view) { throw std::bad_alloc(); });
+  testing::internal::CaptureStderr();
+  RunEventHandler([] { throw EArithError(ArithErrorKind::Overflow); });
+  const std::string written = testing::internal::GetCapturedStderr();
+  SetErrorReportSink(previous);
+  EXPECT_EQ(written, "Error: the error report could not be shown\n");
+}
+
+// With no sink installed both texts go to standard error, one line each, and the sink that
+// SetNoticeSink hands back writes there too.
+TEST(ShowNotice, DefaultSinkWritesOneLineToStandardError) {
+  const TextSink installed = SetNoticeSink({});
+  const TextSink installedReport = SetErrorReportSink({});
+  testing::internal::CaptureStderr();
+  ShowNotice("a notice");
+  RunEventHandler([] { throw EArithError(ArithErrorKind::ZeroDivide); });
+  const TextSink returned = SetNoticeSink(installed);
+  returned("passed on");
+  const std::string written = testing::internal::GetCapturedStderr();
+  SetErrorReportSink(installedReport);
+  ASSERT_TRUE(returned);
+  EXPECT_EQ(written, "a notice\nFloating point division by zero.\npassed on\n");
 }
 
 TEST(ShowNotice, GoesToTheInstalledSinkUnchanged) {

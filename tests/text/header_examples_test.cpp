@@ -190,6 +190,49 @@ TEST_F(HeaderExamples, LineReader) {
   EXPECT_EQ(read("12 34", 4, 34.0L), 7);
 }
 
+TEST_F(HeaderExamples, DataLine) {
+  long double x = -1, y = -1;
+  EXPECT_EQ(ReadDataLine("1.23 4.56", x, y), DataLineKind::Point);
+  EXPECT_EQ(x, 1.23L);
+  EXPECT_EQ(y, 4.56L);
+  EXPECT_EQ(ReadDataLine("1 2 3", x, y), DataLineKind::Point);
+  EXPECT_EQ(x, 1.0L);
+  EXPECT_EQ(y, 2.0L);
+  x = y = -1;
+  EXPECT_EQ(ReadDataLine("  \t", x, y), DataLineKind::Blank);
+  EXPECT_EQ(x, -1.0L);
+  EXPECT_EQ(ReadDataLine("7", x, y), DataLineKind::OneNumber);
+  EXPECT_EQ(x, 7.0L);
+  EXPECT_EQ(ReadDataLine("1,2", x, y), DataLineKind::OneNumber);
+  EXPECT_EQ(x, 12.0L);
+  EXPECT_EQ(y, -1.0L);
+  EXPECT_TRUE(notices_.empty());
+  EXPECT_EQ(ReadDataLine("x 1", x, y), DataLineKind::BadX);
+  EXPECT_EQ(ReadDataLine("1 y", x, y), DataLineKind::BadY);
+  EXPECT_EQ(x, 1.0L);
+  EXPECT_EQ(notices_,
+            (std::vector<std::string>{
+                "The string x in position 3 of line x 1 is not a valid number, line will be "
+                "ignored",
+                "The string y in position 5 of line 1 y is not a valid number, line will be "
+                "ignored"}));
+  EXPECT_EQ(TrimControls(" \t1 2\r\n"), "1 2");
+}
+
+TEST_F(HeaderExamples, NormalForm) {
+  EXPECT_EQ(NormalForm(1, 2.1L), "   1.0,   2.1");
+  EXPECT_EQ(NormalForm(1, 1000), "   1.0, 1000.0");
+  EXPECT_EQ(NormalForm(1, -100), "   1.0, -100.0");
+  SetSeparators({",", "."});
+  EXPECT_EQ(NormalForm(1, 2.1L), "   1,0    2,1");
+  EXPECT_EQ(NormalForm(1, 1000), "   1,0 1000,0");
+  SetSeparators({",", ","});
+  EXPECT_EQ(NormalForm(1, 2.1L), "   1,0    2,1");
+  std::string out = "longer text than the form";
+  AssignNormalForm(out, 1, 2.1L);
+  EXPECT_EQ(out, "   1,0    2,1");
+}
+
 TEST_F(HeaderExamples, RewritesInNormalForm) {
   long double x = 0;
   ASSERT_TRUE(ParseReal("1.00000000000000000000E300", x));

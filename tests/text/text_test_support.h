@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "report/notice.h"
 #include "text/separators.h"
 

@@ -145,20 +145,6 @@ TEST(DataArea, NormalFormsReadBackInEachLocale) {
   }
 }
 
-TEST(DataArea, NormalFormExamples) {
-  {
-    TSeparatorsScope s({".", ","});
-    EXPECT_EQ(NormalForm(1, 2.1L), "   1.0,   2.1");
-    EXPECT_EQ(NormalForm(1, 1000), "   1.0, 1000.0");
-    EXPECT_EQ(NormalForm(1, -100), "   1.0, -100.0");
-  }
-  {
-    TSeparatorsScope s({",", "."});
-    EXPECT_EQ(NormalForm(1, 2.1L), "   1,0    2,1");
-    EXPECT_EQ(NormalForm(1, 1000), "   1,0 1000,0");
-  }
-}
-
 // Lines the exit does not rewrite keep their exact UTF-16 text, lone surrogates and
 // no-break spaces included, also when they lie between rewritten lines of one batch.
 TEST(DataArea, UntouchedLinesKeepTheirExactText) {

@@ -85,6 +85,24 @@ TEST(MemoLines, BatchAppliesOnFlush) {
   EXPECT_EQ(lines.Count(), 4);
 }
 
+TEST(MemoLines, AbandonedBatchLeavesTheDocumentAsItWas) {
+  QPlainTextEdit edit;
+  TMemoLines lines(&edit);
+  edit.setPlainText("a\nb\nc");
+  lines.BeginBatch();
+  lines.Replace(0, "A");
+  lines.Flush();
+  lines.Replace(1, "B");
+  EXPECT_EQ(lines.Line(1), "b");
+  lines.AbandonBatch();
+  EXPECT_EQ(lines.PendingCount(), 0);
+  EXPECT_EQ(edit.toPlainText(), "A\nb\nc") << "what was flushed stays, nothing more";
+  edit.setPlainText("x\ny");
+  EXPECT_EQ(lines.Line(1), "y") << "out of the batch, lines are read from the document";
+  lines.Replace(0, "X");
+  EXPECT_EQ(edit.toPlainText(), "X\ny") << "a replacement out of the batch applies at once";
+}
+
 TEST(MemoLines, BatchOutOfLineOrder) {
   QPlainTextEdit edit;
   TMemoLines lines(&edit);

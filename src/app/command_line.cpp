@@ -1,0 +1,127 @@
+#include "app/command_line.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+namespace fit {
+namespace {
+
+QString Name() {
+  return QString::fromLatin1(kProgramName);
+}
+
+// Qt's standard options for the window (QGuiApplication, QApplication and the X11
+// platform). The parser only has to know them and whether they take a value; QApplication
+// reads them from argv itself.
+void AddQtOptions(QCommandLineParser& parser) {
+  const char* const withValue[] = {
+      "platform",        "platformpluginpath",
+      "platformtheme",   "plugin",
+      "qwindowgeometry", "qwindowicon",
+      "qwindowtitle",    "session",
+      "style",           "stylesheet",
+      "qmljsdebugger",   "display",
+      "geometry",        "name",
+      "title",           "visual",
+  };
+  const char* const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+  for (const char* name : withValue) {
+    QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+  for (const char* name : flags) {
+    QCommandLineOption option(QString::fromLatin1(name));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+}
+
+// The argument as the user typed it for an option the parser does not know, so that the
+// message shows "--frobnicate" or "-x" rather than the bare name.
+QString SpelledOption(const QStringList& arguments, const QString& name) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (a == QLatin1String("--")) break;
+    if (!a.startsWith(u'-')) continue;
+    const QString spelled = a.section(u'=', 0, 0);  // "--plot=x" -> "--plot"
+    if (spelled.mid(spelled.startsWith(QLatin1String("--")) ? 2 : 1) == name) return spelled;
+  }
+  return u'-' + name;
+}
+
+CommandLine UsageError(const QString& what) {
+  CommandLine result;
+  result.action = CommandLine::Action::kExit;
+  result.exitStatus = kExitUsage;
+  result.error = Name() + QStringLiteral(": ") + what + QStringLiteral("; try '") + Name() +
+                 QStringLiteral(" --help'\n");
+  return result;
+}
+
+CommandLine Exit(const QString& output) {
+  CommandLine result;
+  result.action = CommandLine::Action::kExit;
+  result.output = output;
+  return result;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+  QCommandLineParser parser;
+  // "-platform" is one option, as Qt spells its own; short options are single letters.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.setApplicationDescription(
+      QStringLiteral("Fits a straight line to X,Y points by linear least squares.\n"
+                     "Qt's standard options for the window (-platform, -style,\n"
+                     "-qwindowgeometry, ...) are accepted too; see %1(1).")
+          .arg(Name()));
+
+  // The program's own options, in the order --help lists them.
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Show this help and exit."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Show the name and version and exit."));
+  parser.addOption(help);
+  parser.addOption(version);
+  parser.addPositionalArgument(QStringLiteral("FILE"),
+                               QStringLiteral("A file of X,Y points, one pair per line."),
+                               QStringLiteral("[FILE]"));
+  AddQtOptions(parser);
+
+  if (!parser.parse(arguments)) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+      return UsageError(
+          QStringLiteral("unknown option '%1'").arg(SpelledOption(arguments, unknown.first())));
+    QString text = parser.errorText();  // "Missing value after '-platform'."
+    if (text.endsWith(u'.')) text.chop(1);
+    if (!text.isEmpty()) text[0] = text[0].toLower();
+    return UsageError(text);
+  }
+  if (parser.isSet(help)) {
+    // Qt names the program after argv[0], or "<executable_name>" when no application object
+    // exists yet: the usage line is the program's own.
+    const QString text = parser.helpText();
+    return Exit(QStringLiteral("Usage: %1 [options] [FILE]").arg(Name()) +
+                text.mid(text.indexOf(u'\n')));
+  }
+  if (parser.isSet(version)) return Exit(Name() + u' ' + QStringLiteral(FIT_VERSION) + u'\n');
+
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1)
+    return UsageError(QStringLiteral("one FILE at most, %1 given").arg(files.size()));
+  CommandLine result;
+  if (!files.isEmpty()) result.file = files.first();
+  return result;
+}
+
+QStringList Arguments(int argc, const char* const* argv) {
+  QStringList list;
+  list.reserve(argc);
+  for (int i = 0; i < argc; ++i) list.append(QString::fromLocal8Bit(argv[i]));
+  return list;
+}
+
+}  // namespace fit

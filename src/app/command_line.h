@@ -1,0 +1,51 @@
+// The program's command line. It is read before any application object exists, so --help,
+// --version and a usage error work without a display and never open a window.
+//
+//   ParseCommandLine({"linefit"})                -> open the window, no file
+//   ParseCommandLine({"linefit", "data.txt"})    -> open the window, file "data.txt"
+//   ParseCommandLine({"linefit", "-platform", "offscreen"})
+//                                                -> open the window (Qt's option, left to Qt)
+//   ParseCommandLine({"linefit", "--version"})   -> exit 0, output "linefit 1.0.0.0\n"
+//   ParseCommandLine({"linefit", "--frobnicate"})
+//       -> exit 2, error "linefit: unknown option '--frobnicate'; try 'linefit --help'\n"
+//
+// Qt's standard options (-platform, -style, -qwindowgeometry, ...) are accepted here and
+// left in argv for QApplication, which takes them out itself. Options are single- or
+// double-dash long names ("-platform" and "--platform" alike).
+//
+// Adding an option: declare it in ParseCommandLine beside --help and --version, carry its
+// value in a field of CommandLine (with an Action of its own for a mode that opens no
+// window), and describe it in data/linefit.1.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace fit {
+
+// Exit statuses shared by every mode of the program.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitUsage = 2;  // bad command line, or a file that cannot be read
+
+struct CommandLine {
+  enum class Action {
+    kOpenWindow,  // construct the application and show the window
+    kExit,        // print output and error, then exit with exitStatus
+  };
+  Action action = Action::kOpenWindow;
+  int exitStatus = kExitSuccess;
+  QString output;  // for standard output: the help or the version text
+  QString error;   // for standard error: one line naming the usage error
+  QString file;    // the optional FILE argument; empty when none was given
+};
+
+// The program's name as the command line and its texts spell it.
+inline constexpr char kProgramName[] = "linefit";
+
+// arguments: the whole argv, the program's path first (see Arguments below).
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// argv as text, in the locale's 8-bit encoding, without an application object.
+QStringList Arguments(int argc, const char* const* argv);
+
+}  // namespace fit

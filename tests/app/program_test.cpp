@@ -1,0 +1,88 @@
+// The built program as a user's shell sees it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+struct Outcome {
+  QProcess::ExitStatus how;
+  int status;
+  std::string out, err;
+};
+
+// The program with no display at all and a platform plugin that does not exist: if it
+// constructed its application object, Qt would abort.
+QProcessEnvironment WithoutDisplay() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.insert("QT_QPA_PLATFORM", "no-such-platform");
+  return env;
+}
+
+Outcome RunProgram(const QStringList& arguments, const QProcessEnvironment& env) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(FIT_PROGRAM, arguments);
+  EXPECT_TRUE(p.waitForFinished(60000));
+  return {p.exitStatus(), p.exitCode(), p.readAllStandardOutput().toStdString(),
+          p.readAllStandardError().toStdString()};
+}
+
+TEST(Program, AnswersWithoutADisplay) {
+  struct Case {
+    QStringList arguments;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"--version"}, 0, "linefit 1.0.0.0\n", ""},
+      {{"--frobnicate"}, 2, "", "linefit: unknown option '--frobnicate'; try 'linefit --help'\n"},
+      {{"one.txt", "two.txt"}, 2, "", "linefit: one FILE at most, 2 given; try 'linefit --help'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const Outcome run = RunProgram(c.arguments, WithoutDisplay());
+    EXPECT_EQ(run.how, QProcess::NormalExit);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // The premise: opening the window in that environment fails.
+  const Outcome window = RunProgram({}, WithoutDisplay());
+  EXPECT_TRUE(window.how == QProcess::CrashExit || window.status != 0);
+}
+
+// True once the process catches SIGTERM (bit 15 of SigCgt in /proc/PID/status).
+bool CatchesSigterm(qint64 pid) {
+  QFile status(QString("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("SigCgt:"))
+      return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+  return false;
+}
+
+TEST(Program, QuitsCleanlyOnSigtermAndSigint) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(FIT_PROGRAM, QStringList{});
+    ASSERT_TRUE(p.waitForStarted());
+    for (int i = 0; i < 600 && !CatchesSigterm(p.processId()); ++i) QThread::msleep(50);
+    ASSERT_TRUE(CatchesSigterm(p.processId()));
+    kill(static_cast<pid_t>(p.processId()), signal);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+  }
+}
+
+}  // namespace

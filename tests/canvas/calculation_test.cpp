@@ -1,0 +1,76 @@
+// The worked example of ui/calculation.h, run as written there: the built-in points on the
+// plot of 659 x 271 pixels, against the same drawing made step by step on a canvas.
+#include "ui/calculation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/notice.h"
+
+namespace fit {
+namespace {
+
+TRealPointArray BuiltInPoints() {
+  TRealPointArray points;
+  for (std::size_t i = 0; i < StartX.size(); ++i) points.push_back({StartX[i], StartY[i]});
+  return points;
+}
+
+QImage Grey() {
+  QImage image(659, 271, QImage::Format_RGB32);
+  image.fill(QColor(128, 128, 128));
+  return image;
+}
+
+TEST(HeaderExamples, Calculation) {
+  QImage drawn = Grey();
+  TCanvas canvas(&drawn);
+  TPointArray screenPoints;
+  const TCaptions captions = RunCalculation(
+      BuiltInPoints(), 659, 271, [&]() -> TCanvas& { return canvas; }, screenPoints);
+  EXPECT_EQ(captions.Equation, "Best fit line Y=   2.2X -    0.3");
+  EXPECT_EQ(captions.R, "Correlation Coefficient (R)= 0.9946");
+  EXPECT_EQ(captions.R2, "R Squared = 0.9893");
+  EXPECT_EQ(screenPoints, (TPointArray{{65, 242}, {197, 198}, {329, 145}, {461, 101}, {593, 26}}));
+  EXPECT_EQ(canvas.Pen.Color, QColor(Qt::black));
+  EXPECT_EQ(canvas.Pen.Width, 1);
+  EXPECT_EQ(canvas.Brush.Color, QColor(Qt::white));
+
+  QImage expected = Grey();
+  TCanvas steps(&expected);
+  steps.Rectangle(0, 0, 659, 271);
+  steps.Brush.Color = Qt::black;
+  for (const TPoint& p : screenPoints) steps.Ellipse(p.X + 4, p.Y + 4, p.X - 4, p.Y - 4);
+  steps.Pen = {QColor(255, 0, 0), 3};
+  steps.MoveTo(0, 275);
+  steps.LineTo(659, 10);
+  EXPECT_TRUE(drawn == expected) << "frame, dots and line as the header lists them";
+}
+
+// A calculation that fails before drawing never asks for the surface.
+TEST(Calculation, FailedScalingAsksForNoSurface) {
+  std::vector<std::string> notices;
+  const TextSink previous =
+      SetNoticeSink([&](std::string_view text) { notices.emplace_back(text); });
+  TPointArray screenPoints;
+  bool asked = false;
+  QImage image = Grey();
+  TCanvas canvas(&image);
+  EXPECT_THROW(RunCalculation(
+                   {{1, 2}}, 659, 271,
+                   [&]() -> TCanvas& {
+                     asked = true;
+                     return canvas;
+                   },
+                   screenPoints),
+               EArithError);
+  SetNoticeSink(previous);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(notices, std::vector<std::string>{
+                         "LeastSquares() Error - X or Y  values cannot all be the same"});
+}
+
+}  // namespace
+}  // namespace fit
