@@ -80,7 +80,14 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
 }
 
 QMimeData* TMemo::createMimeDataFromSelection() const {
-  QString text = textCursor().selectedText();
+  const QTextCursor cursor = textCursor();
+  const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+  // The document's raw text holds the characters at their cursor positions, line breaks as
+  // U+2029, and comes out at the speed of a copy; selectedText() walks the selection a
+  // piece at a time, eight times slower over a million lines, but needs no copy of the
+  // rest of the text.
+  QString text = end - start > (1 << 16) ? document()->toRawText().mid(start, end - start)
+                                         : cursor.selectedText();
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   auto* data = new QMimeData;
   data->setText(text);

@@ -148,6 +148,14 @@ TEST_F(HostileInteraction, CopyOfManyLinesIsTheirText) {
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
   EXPECT_TRUE(data->text() == text);
+
+  // From inside the first line to inside the last one, with the keyboard.
+  form->Memo1->moveCursor(QTextCursor::Start);
+  for (int i = 0; i < 2; ++i) QTest::keyClick(form->Memo1, Qt::Key_Right);
+  QTest::keyClick(form->Memo1, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(form->Memo1, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(QGuiApplication::clipboard()->text() == text.mid(2, text.size() - 3));
 }
 
 // Typing into a line of a megabyte, its notice in the real dialog (shortened there, whole
