@@ -8,6 +8,8 @@
 //   CheckedSqrt(-0x1p-16445L)         -> throws InvalidOp   (CheckedSqrt(-0.0L) -> -0.0L)
 //   TruncToInt64(-0.7L)               -> 0
 //   TruncToInt64(0x1p63L)             -> throws InvalidOp   (range is -2^63 .. 2^63-1)
+//   TruncToInt64(0x1.fffffffffffffffep62L) -> throws InvalidOp (2^63 - 0.5, above 2^63 - 1)
+//   TruncToInt64(0x1.fffffffffffffffcp62L) -> INT64_MAX       (2^63 - 1, the next below)
 //   Low32(0x1'0000'0005)              -> 5;  Low32(0xFFFF'FFFF) -> -1
 //   WrapSub32(INT32_MIN, 1)           -> INT32_MAX;  WrapMul32(INT32_MAX, 9) -> 2147483639
 //
@@ -55,9 +57,13 @@ inline long double CheckedSqrt(long double a) {
   return CheckResult(std::sqrt(a));
 }
 
-// Truncation toward zero to a 64-bit signed integer.
+// Truncation toward zero to a 64-bit signed integer. Only a value inside -2^63 .. 2^63-1
+// can be truncated; the value itself is tested, not its truncation, so 2^63 - 0.5 (whose
+// integer part would fit) is invalid. Below 2^63 extended values are 0.5 apart, so
+// 2^63 - 1 is the last valid one; below -2^63 they are 1 apart, so -2^63 - 1 is the first
+// invalid one there.
 inline std::int64_t TruncToInt64(long double x) {
-  if (!(x >= -0x1p63L && x < 0x1p63L)) RaiseArithError(ArithErrorKind::InvalidOp);
+  if (!(x >= -0x1p63L && x <= 0x1.fffffffffffffffcp62L)) RaiseArithError(ArithErrorKind::InvalidOp);
   return static_cast<std::int64_t>(x);
 }
 

@@ -91,8 +91,17 @@ void PutInteger(NumberBuffer& out, std::int32_t value) {
   while (count > 0) out.Put(digits[--count]);
 }
 
+// Characters of a UTF-8 text: every byte but the continuation bytes 10xxxxxx.
+std::size_t CharacterCount(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+// The width counts characters, so a separator of several bytes keeps the columns.
 void PutPadded(std::string& out, std::string_view text, std::size_t width) {
-  if (text.size() < width) out.append(width - text.size(), ' ');
+  const std::size_t length = CharacterCount(text);
+  if (length < width) out.append(width - length, ' ');
   out.append(text);
 }
 

@@ -8,7 +8,9 @@
 //      count is 1 to 4
 //   s  a text, unchanged
 //   d  a 32-bit integer in decimal, '-' in front of a negative one
-// A result shorter than the width gets blanks in front; a longer one is never cut.
+// A result shorter than the width gets blanks in front; a longer one is never cut. The
+// width counts characters, not bytes (texts are UTF-8): with the decimal separator U+066B
+// (two bytes) "%6.1f" of 2.5 gives "   2\u066B5", three blanks as with ".".
 // "%%" writes one '%'. The '.' of a directive is pattern syntax, never the locale's.
 //
 // The digits are those of RealToDecimal: the value's 18-digit string rounded half away

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <cmath>
 
 namespace fit {
 
@@ -116,15 +118,33 @@ void TButton::mousePressEvent(QMouseEvent* event) {
   QPushButton::mousePressEvent(event);
 }
 
-TImage::TImage(QWidget* parent, int width, int height)
-    : QWidget(parent), width_(width), height_(height) {
-  setFixedSize(width, height);
+// Enter clicks the focused button, though it is not the default button (Qt clicks on Enter
+// only a default or auto-default one); each press clicks, a held key's repeats too. Space
+// stays with Qt: pressed on the key, clicked on its release.
+void TButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    event->accept();
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+TImage::TImage(QWidget* parent, QSize bitmap, qreal devicePixelRatio)
+    : QWidget(parent), bitmap_(bitmap), ratio_(devicePixelRatio) {
+  // The slack keeps a quotient that is whole but comes out a hair above it from rounding up.
+  const auto logical = [this](int device) {
+    return static_cast<int>(std::ceil(device / ratio_ - 1e-9));
+  };
+  setFixedSize(logical(bitmap.width()), logical(bitmap.height()));
   setFocusPolicy(Qt::NoFocus);
 }
 
 TCanvas& TImage::Canvas() {
   if (!canvas_) {
-    picture_ = QImage(width_, height_, QImage::Format_RGB32);
+    picture_ = QImage(bitmap_, QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(ratio_);  // drawn at its own resolution
     picture_.fill(Qt::white);
     canvas_ = std::make_unique<TCanvas>(&picture_);
   }
@@ -135,7 +155,7 @@ TCanvas& TImage::Canvas() {
 void TImage::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) return;
   QPainter painter(this);
-  painter.drawImage(0, 0, picture_);
+  painter.drawImage(QPointF(0, 0), picture_);
 }
 
 }  // namespace fit

@@ -9,10 +9,12 @@
 //               moves the focus on; OnExit runs when the focus moves from it to another
 //               control of the window (not when the window loses activation or its context
 //               menu opens, nor when the focus goes to no control as the window closes)
-//   TButton     a push button that is neither default nor cancel; DropPressInProgress()
-//               makes the mouse press being delivered produce no click
-//   TImage      shows a picture of its fixed size, created white on first use of its
-//               canvas and kept between drawings; its size never follows the window
+//   TButton     a push button that is neither default nor cancel; Space and Enter on it
+//               click it, one click per key press; DropPressInProgress() makes the mouse
+//               press being delivered produce no click
+//   TImage      shows a picture of its fixed size in device pixels, created white on first
+//               use of its canvas and kept between drawings, 1:1 on the screen (nothing is
+//               resampled); its size never follows the window
 #pragma once
 
 #include <QImage>
@@ -83,6 +85,7 @@ class TButton : public QPushButton {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool dropPress_ = false;
@@ -90,10 +93,18 @@ class TButton : public QPushButton {
 
 class TImage : public QWidget {
  public:
-  TImage(QWidget* parent, int width, int height);
+  // A picture of `bitmap` device pixels for a screen of `devicePixelRatio` device pixels
+  // per logical pixel. The control's logical size is the bitmap's over the ratio, rounded
+  // up, so that the whole bitmap shows wherever Qt rounds the control's edges; at a
+  // fractional ratio up to one device pixel of the parent shows right of and below it:
+  //   TImage(parent, {659, 271}, 1)   -> a 659 x 271 control
+  //   TImage(parent, {989, 407}, 1.5) -> a 660 x 272 control (990 x 408 device pixels)
+  //   TImage(parent, {1318, 542}, 2)  -> a 659 x 271 control
+  TImage(QWidget* parent, QSize bitmap, qreal devicePixelRatio);
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  // The picture's size in device pixels, the size the plot is drawn for.
+  int Width() const { return bitmap_.width(); }
+  int Height() const { return bitmap_.height(); }
   TCanvas& Canvas();  // creates the picture on first use; schedules a repaint
   const QImage& Picture() const { return picture_; }  // null until first use
 
@@ -101,8 +112,8 @@ class TImage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  int width_;
-  int height_;
+  QSize bitmap_;
+  qreal ratio_;
   QImage picture_;
   std::unique_ptr<TCanvas> canvas_;
 };

@@ -18,6 +18,8 @@
 #include "text/normal_form.h"
 #include "text/separators.h"
 #include "ui/calculation.h"
+#include "ui/window_placement.h"
+#include "ui/window_scale.h"
 
 namespace fit {
 
@@ -141,46 +143,59 @@ class TBatch {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  // The layout's lengths are those of a screen of 96 pixels per inch; the screen the
+  // window opens on gives their scale once (window_scale.h). Qt applies the device pixel
+  // ratio itself; L() applies the rest, to each left, top, width, height and font height.
+  const QScreen* onScreen = screen() ? screen() : QGuiApplication::primaryScreen();
+  const double layoutScale = LayoutScale(onScreen);
+  const auto L = [layoutScale](int a) { return ScaledLength(a, layoutScale); };
+  const auto Geometry = [&L](QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(L(left), L(top), L(width), L(height));
+  };
+  creditHeight_ = L(kCreditHeight);
+
   setWindowTitle(QStringLiteral("Linear Least Squares"));
-  setFont(Arial(11));
+  setFont(Arial(L(11)));
   setAutoFillBackground(true);
 
   StaticText1 = new TStaticText(this);
-  StaticText1->setFont(Arial(15, true, true));
+  StaticText1->setFont(Arial(L(15), true, true));
   SetTextColour(StaticText1, QPalette::WindowText, QColor(0, 0, 255));
   StaticText1->setCursor(Qt::PointingHandCursor);
   StaticText1->setText(QStringLiteral("LineFit: straight-line fit by linear least squares"));
 
   Panel1 = new TPanel(this);
 
-  Image1 = new TImage(Panel1, 659, 271);
-  Image1->move(35, 216);
+  // The plot's bitmap in device pixels, at the whole scale.
+  const qreal ratio = onScreen ? onScreen->devicePixelRatio() : 1.0;
+  Image1 = new TImage(Panel1, PlotBitmapSize(WindowScale(onScreen)), ratio);
+  Image1->move(L(35), L(216));
 
   Label1 = new TLabel(Panel1);
-  Label1->setFont(Arial(16));
-  Label1->move(752, 24);
+  Label1->setFont(Arial(L(16)));
+  Label1->move(L(752), L(24));
   Label1->SetCaption(QStringLiteral("  X      Y"));
 
   EquationLbl = new TLabel(Panel1);
-  EquationLbl->setFont(Arial(19));
+  EquationLbl->setFont(Arial(L(19)));
   SetTextColour(EquationLbl, QPalette::WindowText, QColor(255, 0, 0));
-  EquationLbl->move(48, 496);
+  EquationLbl->move(L(48), L(496));
   EquationLbl->SetCaption(QStringLiteral("Best fit line:  y = Mx + B"));
 
   RLbl = new TLabel(Panel1);
-  RLbl->setFont(Arial(16));
-  RLbl->move(48, 528);
+  RLbl->setFont(Arial(L(16)));
+  RLbl->move(L(48), L(528));
   RLbl->SetCaption(QStringLiteral("Corelation Coefficient (R)"));
 
   R2Lbl = new TLabel(Panel1);
-  R2Lbl->setFont(Arial(16));
-  R2Lbl->move(464, 528);
+  R2Lbl->setFont(Arial(L(16)));
+  R2Lbl->move(L(464), L(528));
   R2Lbl->SetCaption(QStringLiteral("R Squared"));
 
   Memo5 = new TMemo(Panel1);
-  Memo5->setFont(Arial(15));
+  Memo5->setFont(Arial(L(15)));
   SetTextColour(Memo5, QPalette::Base, QColor(0xFF, 0xFF, 0xDD));
-  Memo5->setGeometry(28, 32, 661, 177);
+  Geometry(Memo5, 28, 32, 661, 177);
   {
     QStringList lines;
     for (const char* line : kReadMeLines) lines << QString::fromLatin1(line);
@@ -188,27 +203,28 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   }
 
   Memo1 = new TMemo(Panel1);
-  Memo1->setFont(Arial(16));
-  Memo1->setGeometry(726, 50, 162, 415);
+  Memo1->setFont(Arial(L(16)));
+  Geometry(Memo1, 726, 50, 162, 415);
   Memo1->setPlainText(QStringLiteral("Memo1"));  // the design text, which FormCreate clears
   Memo1->OnExit = [this](Qt::FocusReason reason) { RunEventHandler([&] { Memo1Exit(reason); }); };
 
   CalcBtn = new TButton(Panel1);
-  CalcBtn->setFont(Arial(16, true));
+  CalcBtn->setFont(Arial(L(16), true));
   SetTextColour(CalcBtn, QPalette::ButtonText, QColor(255, 0, 0));
   CalcBtn->setText(QStringLiteral("Calculate best fit line"));
-  CalcBtn->setGeometry(720, 480, 201, 25);
+  Geometry(CalcBtn, 720, 480, 201, 25);
   connect(CalcBtn, &QPushButton::clicked, this,
           [this] { RunEventHandler([this] { CalcBtnClick(); }); });
 
   QWidget::setTabOrder(Memo5, Memo1);
   QWidget::setTabOrder(Memo1, CalcBtn);
 
-  // The client area, centred on the screen.
-  QRect client(0, 0, kClientWidth, kClientHeight);
-  if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-    client.moveCenter(s->availableGeometry().center());
-  setGeometry(client);
+  // Centred on the screen where the frame fits, else at the available area's top-left
+  // (window_placement.h). The platform window is made first, so that the frame's margins
+  // count where the platform knows them before the window is shown; move() places the frame.
+  resize(L(kClientWidth), L(kClientHeight));
+  create();
+  if (onScreen) move(PlacedFrameTopLeft(frameGeometry().size(), onScreen->availableGeometry()));
 
   Memo5->setFocus();
   RunEventHandler([this] { FormCreate(); });
@@ -217,8 +233,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int w = width(), h = height();
-  StaticText1->setGeometry(0, h - kCreditHeight, w, kCreditHeight);
-  Panel1->setGeometry(0, 0, w, h - kCreditHeight);
+  StaticText1->setGeometry(0, h - creditHeight_, w, creditHeight_);
+  Panel1->setGeometry(0, 0, w, h - creditHeight_);
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -18,6 +18,12 @@
 //   "R Squared = 0.9893"
 // An arithmetic error ends either handler where it occurs (what was done stays) and is
 // reported once, after the handler, by the error report.
+//
+// The layout is that of a screen of 96 pixels per inch, scaled once for the screen the
+// window opens on (window_scale.h): at QT_SCALE_FACTOR=1.5 the plot's bitmap is 989 x 407
+// device pixels and the built-in points' dots lie at (98,365) (296,299) (494,218) (692,152)
+// (890,39). The window opens centred on that screen, or at its available area's top-left
+// where it does not fit (window_placement.h).
 #pragma once
 
 #include <QWidget>
@@ -55,6 +61,9 @@ class TForm1 : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+
+ private:
+  int creditHeight_ = 0;  // the credit line's height at the window's scale
 };
 
 // The nine lines of the read-me area, each exactly as shown (several end with a blank).

@@ -49,14 +49,24 @@ TEST(TruncToInt64, CutsTowardZeroWithinTheRange) {
       {2.999999L, 2},
       {-0x1p63L, INT64_MIN},                          // lowest: accepted
       {-0x1.0000000000000001p63L + 0.0L, INT64_MIN},  // rounds to -2^63 exactly
-      {0x1.fffffffffffffffcp62L, INT64_MAX},          // 2^63 - 1
-      {0x1.fffffffffffffffep62L, INT64_MAX},          // 2^63 - 0.5, the last below 2^63
+      {0x1.fffffffffffffffcp62L, INT64_MAX},          // 2^63 - 1: highest accepted
+      {0x1.fffffffffffffff8p62L, INT64_MAX - 1},      // 2^63 - 2
+      {0x1.fffffffffffffffap62L, INT64_MAX - 1},      // 2^63 - 1.5 cuts to 2^63 - 2
+      {-0x1.fffffffffffffffep62L, INT64_MIN + 1},     // -(2^63 - 0.5) cuts to -(2^63 - 1)
   };
   for (const auto& c : cases) EXPECT_EQ(TruncToInt64(c.x), c.t) << static_cast<double>(c.x);
 }
 
 TEST(TruncToInt64, OutsideTheRangeIsInvalid) {
-  const long double outside[] = {0x1p63L, -0x1.0000000000000002p63L, kMax, -kMax};
+  const long double outside[] = {
+      0x1.fffffffffffffffep62L,   // 2^63 - 0.5: its integer part fits, the value does not
+      0x1p63L,                    // 2^63
+      -0x1.0000000000000002p63L,  // -2^63 - 1, the first below -2^63
+      kMax,
+      -kMax,
+      std::numeric_limits<long double>::infinity(),
+      std::numeric_limits<long double>::quiet_NaN(),
+  };
   for (long double x : outside)
     EXPECT_EQ(KindOf([x] { TruncToInt64(x); }), ArithErrorKind::InvalidOp)
         << static_cast<double>(x);

@@ -25,6 +25,8 @@ TEST(HeaderExamples, CheckedArith) {
   EXPECT_SAME_BITS(CheckedSqrt(-0.0L), -0.0L);
   EXPECT_EQ(TruncToInt64(-0.7L), 0);
   EXPECT_EQ(KindOf([] { TruncToInt64(0x1p63L); }), K::InvalidOp);
+  EXPECT_EQ(KindOf([] { TruncToInt64(0x1.fffffffffffffffep62L); }), K::InvalidOp);
+  EXPECT_EQ(TruncToInt64(0x1.fffffffffffffffcp62L), INT64_MAX);
   EXPECT_EQ(Low32(0x1'0000'0005), 5);
   EXPECT_EQ(Low32(0xFFFF'FFFF), -1);
 }

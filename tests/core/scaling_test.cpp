@@ -108,14 +108,16 @@ TEST(ToScreen, TruncatesTowardZeroAndKeepsTheLow32Bits) {
   EXPECT_EQ(ToScreen(unit, 2.999L, -2.999L), (TPoint{2, 2}));
   const TScaling shifted = {0.5L, -0.5L, -3, 7};
   EXPECT_EQ(ToScreen(shifted, 5, 3), (TPoint{0, 5}));  // 2.5 - 3 = -0.5 -> 0; 7 - 1.5 -> 5
-  // The ends that truncate: 2^63 - 0.5 (to 2^63 - 1, low 32 bits -1) and -2^63 (0).
-  EXPECT_EQ(ToScreen(unit, 0x1.fffffffffffffffep62L, 0x1p63L), (TPoint{-1, 0}));
+  // The ends that truncate: 2^63 - 1 (low 32 bits -1) and -2^63 (0).
+  EXPECT_EQ(ToScreen(unit, 0x1.fffffffffffffffcp62L, 0x1p63L), (TPoint{-1, 0}));
   EXPECT_EQ(ToScreen({1, -1, 5, 0}, 0x1p32L, 0), (TPoint{5, 0}));
 }
 
 TEST(ToScreen, FailsBeyondTheIntegerOrExtendedRange) {
   const TScaling unit = {1, -1, 0, 0};
   EXPECT_EQ(KindOf([&] { ToScreen(unit, 0x1p63L, 0); }), ArithErrorKind::InvalidOp);
+  EXPECT_EQ(KindOf([&] { ToScreen(unit, 0x1.fffffffffffffffep62L, 0); }),
+            ArithErrorKind::InvalidOp);  // 2^63 - 0.5
   EXPECT_EQ(KindOf([&] { ToScreen(unit, 0, 0x1p63L + 0x1p11L); }), ArithErrorKind::InvalidOp);
   EXPECT_EQ(KindOf([&] { ToScreen({kMax, -1, 0, 0}, 2, 0); }), ArithErrorKind::Overflow);
   EXPECT_EQ(KindOf([&] { ToScreen({1, -1, 1, 0}, kMax, 0); }), ArithErrorKind::InvalidOp);

@@ -99,10 +99,34 @@ TEST_F(FormatTextTest, PatternsOfTheProgram) {
   SetSeparators({",", "."});
   EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1,0,   2,1");
   EXPECT_EQ(FormatText("%6.1f", {1.5E20L}), "1,5E20");
-  SetSeparators({"\xD9\xAB", ","});  // a two-byte separator counts two towards the width
-  EXPECT_EQ(FormatText("%6.1f", {2.5L}),
-            "  2\xD9\xAB"
-            "5");
+}
+
+// Widths count characters: a separator of two, three or four bytes is one character, as
+// "." is, and so is every character of a %s text.
+TEST_F(FormatTextTest, WidthsCountCharactersNotBytes) {
+  const struct {
+    const char* decimal;
+    const char* pattern;
+    long double value;
+    const char* text;
+  } rows[] = {
+      {"\u066B", "%6.1f", 2.5L, "   2\u066B5"},  // U+066B, two bytes
+      {"\u066B", "%6.1f", -12.25L, " -12\u066B3"},
+      {"\u066B", "%6.4f", 0.99461L, "0\u066B9946"},      // six characters: no blank
+      {"\u066B", "%6.1f", 123456.0L, "123456\u066B0"},   // longer than the width: whole
+      {"\u202F", "%6.1f", 2.5L, "   2\u202F5"},          // three bytes
+      {"\U0001D7CE", "%6.1f", 2.5L, "   2\U0001D7CE5"},  // four bytes
+      {"\u066B", "%6.1f", 1E20L, "  1E20"},
+      {"\u066B", "%7.1f", 1.5E20L, " 1\u066B5E20"},
+  };
+  for (const auto& row : rows) {
+    SetSeparators({row.decimal, "."});
+    EXPECT_EQ(FormatText(row.pattern, {row.value}), row.text) << row.pattern;
+  }
+  SetSeparators({"\u066B", ","});
+  EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1\u066B0,   2\u066B1");
+  EXPECT_EQ(FormatText("[%4s]", {"\u00E9t\u00E9"}), "[ \u00E9t\u00E9]");
+  EXPECT_EQ(FormatText("[%2s]", {"\u00E9t\u00E9"}), "[\u00E9t\u00E9]");
 }
 
 TEST_F(FormatTextTest, TextsIntegersAndWidths) {

@@ -154,6 +154,8 @@ TEST_F(HeaderExamples, FormatText) {
   EXPECT_THROW(FormatText("%d", {1.0L}), std::invalid_argument);
   SetSeparators({",", "."});
   EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1,0,   2,1");
+  SetSeparators({"\u066B", ","});
+  EXPECT_EQ(FormatText("%6.1f", {2.5L}), "   2\u066B5");
 }
 
 TEST_F(HeaderExamples, LineReader) {

@@ -1,0 +1,319 @@
+// The window on screens of other scales and sizes. Qt reads the scale from the environment
+// once per process, so ctest runs this executable once per row below, FIT_SCALE_RUN naming
+// the row (tests/ui/CMakeLists.txt); main() sets the row's screen and environment before the
+// application starts.
+#include <gtest/gtest.h>
+
+#include <QScreen>
+#include <QTextBlock>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "ui/window_scale.h"
+#include "ui_support.h"
+
+namespace fit {
+namespace {
+
+using testing::ShownForm;
+using testing::TRecorder;
+
+struct TRun {
+  const char* name;
+  const char* screen;       // the offscreen platform's screen, a file in tests/ui
+  const char* environment;  // NAME=value, blank-separated
+  double scale;             // WindowScale of the screen
+  double ratio;             // the device pixel ratio Qt gives it
+  double layout;            // LayoutScale: what the window scales its controls by
+  QSize bitmap;
+  TPointArray dots;         // the built-in points' pixels by the plot mapping for that bitmap
+  bool centredX, centredY;  // else the frame is at the available area's left or top edge
+};
+
+const TPointArray kDots1 = {{65, 242}, {197, 198}, {329, 145}, {461, 101}, {593, 26}};
+const TPointArray kDots125 = {{82, 304}, {247, 249}, {412, 182}, {577, 127}, {742, 32}};
+const TPointArray kDots15 = {{98, 365}, {296, 299}, {494, 218}, {692, 152}, {890, 39}};
+const TPointArray kDots2 = {{131, 486}, {395, 398}, {658, 291}, {922, 204}, {1186, 53}};
+
+// Each run's screens: the first, where the window opens, 1600 x 1200 device pixels unless
+// named otherwise, and right of it a second of ratio 2 (times the run's own factor).
+constexpr const char* kLarge = "scale_screens_1600x1200.json";
+constexpr const char* kSmall = "scale_screens_640x480.json";
+constexpr const char* kSxga = "scale_screens_1280x1024.json";
+constexpr const char* kNoScaling = "QT_ENABLE_HIGHDPI_SCALING=0 QT_FONT_DPI=144";
+// The offscreen platform honours both QT_SCALE_FACTOR and QT_FONT_DPI; Qt 6 turns the
+// latter into the device pixel ratio too, unless high-DPI scaling is off. At ratio 2 the
+// large screen is 800 x 600 logical pixels, too narrow for the window; the SXGA one 640 x 512.
+// clang-format off
+const TRun kRuns[] = {
+    {"1",             kLarge, "QT_SCALE_FACTOR=1",    1,    1,    1,   {659, 271},  kDots1,   true,  true},
+    {"1.25",          kLarge, "QT_SCALE_FACTOR=1.25", 1.25, 1.25, 1,   {824, 339},  kDots125, true,  true},
+    {"1.5",           kLarge, "QT_SCALE_FACTOR=1.5",  1.5,  1.5,  1,   {989, 407},  kDots15,  true,  true},
+    {"2",             kLarge, "QT_SCALE_FACTOR=2",    2,    2,    1,   {1318, 542}, kDots2,   false, true},
+    {"fontdpi120",    kLarge, "QT_FONT_DPI=120",      1.25, 1.25, 1,   {824, 339},  kDots125, true,  true},
+    {"logicaldpi144", kLarge, kNoScaling,             1.5,  1,    1.5, {989, 407},  kDots15,  true,  true},
+    {"640x480",       kSmall, "",                     1,    1,    1,   {659, 271},  kDots1,   false, false},
+    {"2on1280x1024",  kSxga,  "QT_SCALE_FACTOR=2",    2,    2,    1,   {1318, 542}, kDots2,   false, false},
+};
+// clang-format on
+
+const TRun& ThisRun() {
+  const char* name = std::getenv("FIT_SCALE_RUN");
+  const std::string wanted = name ? name : "1";
+  for (const TRun& r : kRuns)
+    if (wanted == r.name) return r;
+  ADD_FAILURE() << "no row for FIT_SCALE_RUN=" << wanted;
+  return kRuns[0];
+}
+
+constexpr QRgb kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000;
+
+class WindowScaleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = ShownForm();
+    ASSERT_NE(form->screen(), nullptr);
+  }
+  QRgb Px(int x, int y) const { return form->Image1->Picture().pixel(x, y) & 0xFFFFFF; }
+  // Every pixel of columns x0..x1, rows y0..y1 satisfies `ok`.
+  template <class F>
+  ::testing::AssertionResult AllIn(int x0, int x1, int y0, int y1, F ok) const {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (!ok(Px(x, y)))
+          return ::testing::AssertionFailure()
+                 << "pixel (" << x << "," << y << ") = " << std::hex << Px(x, y);
+    return ::testing::AssertionSuccess();
+  }
+
+  const TRun& run = ThisRun();
+  TRecorder recorder;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(WindowScaleTest, ScaleOfTheScreen) {
+  const QScreen* screen = form->screen();
+  EXPECT_DOUBLE_EQ(WindowScale(screen), run.scale);
+  EXPECT_DOUBLE_EQ(screen->devicePixelRatio(), run.ratio);
+  EXPECT_DOUBLE_EQ(LayoutScale(screen), run.layout);
+  EXPECT_EQ(PlotBitmapSize(run.scale), run.bitmap);
+}
+
+// The bitmap holds round(659·s) x round(271·s) device pixels; the mapping, the dots, the
+// frame and the pens work in those pixels; the screen shows it pixel for pixel.
+TEST_F(WindowScaleTest, PlotDrawnInDevicePixels) {
+  TForm1& f = *form;
+  EXPECT_EQ(QSize(f.Image1->Width(), f.Image1->Height()), run.bitmap);
+  QTest::mouseClick(f.CalcBtn, Qt::LeftButton);
+  EXPECT_TRUE(recorder.Log.empty());
+  EXPECT_EQ(f.EquationLbl->text(), "Best fit line Y=   2.2X -    0.3");
+
+  const QImage& img = f.Image1->Picture();
+  ASSERT_EQ(img.size(), run.bitmap);
+  EXPECT_DOUBLE_EQ(img.devicePixelRatio(), run.ratio);
+  EXPECT_EQ(f.ScreenPoints, run.dots);
+  const int w = img.width(), h = img.height();
+
+  auto blackOrRed = [](QRgb c) { return c == kBlack || c == kRed; };
+  auto notBlack = [](QRgb c) { return c != kBlack; };
+  for (const TPoint& d : run.dots) {
+    SCOPED_TRACE(::testing::Message() << "dot at " << d.X << "," << d.Y);
+    // 8 device pixels across at every scale: x-4..x+3, y-4..y+3.
+    EXPECT_TRUE(AllIn(d.X - 4, d.X + 3, d.Y - 1, d.Y, blackOrRed));
+    EXPECT_TRUE(AllIn(d.X - 1, d.X, d.Y - 4, d.Y + 3, blackOrRed));
+    EXPECT_TRUE(AllIn(d.X - 5, d.X - 5, d.Y - 5, d.Y + 4, notBlack));
+    EXPECT_TRUE(AllIn(d.X + 4, d.X + 4, d.Y - 5, d.Y + 4, notBlack));
+    EXPECT_TRUE(AllIn(d.X - 5, d.X + 4, d.Y - 5, d.Y - 5, notBlack));
+    EXPECT_TRUE(AllIn(d.X - 5, d.X + 4, d.Y + 4, d.Y + 4, notBlack));
+  }
+  // A one-pixel black frame around a white field.
+  for (int y : {h / 4, h / 2}) {
+    EXPECT_EQ(Px(0, y), kBlack) << y;
+    EXPECT_EQ(Px(1, y), kWhite) << y;
+    EXPECT_EQ(Px(w - 1, y), kBlack) << y;
+    EXPECT_EQ(Px(w - 2, y), kWhite) << y;
+  }
+  for (int x : {w / 8, w * 3 / 8}) {
+    EXPECT_EQ(Px(x, 0), kBlack) << x;
+    EXPECT_EQ(Px(x, 1), kWhite) << x;
+    EXPECT_EQ(Px(x, h - 1), kBlack) << x;
+    EXPECT_EQ(Px(x, h - 2), kWhite) << x;
+  }
+  // The red line is 3 pixels wide: 3 or 4 red rows per column at its slope of about 0.4,
+  // in columns between the dots.
+  for (int x : {w / 5, w * 2 / 5, w * 3 / 5, w * 4 / 5}) {
+    int red = 0;
+    for (int y = 0; y < h; ++y) red += Px(x, y) == kRed;
+    EXPECT_GE(red, 3) << "column " << x;
+    EXPECT_LE(red, 4) << "column " << x;
+  }
+
+  // What the window shows is the bitmap, pixel for pixel, at device resolution: in a grab
+  // of the whole window the bitmap appears where the plot lies (within the pixel Qt's
+  // rounding of a fractional position may shift it), and whole, its last column and row
+  // included.
+  QApplication::processEvents();
+  QImage window = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage bitmap = img.convertToFormat(QImage::Format_RGB32);
+  EXPECT_DOUBLE_EQ(window.devicePixelRatio(), run.ratio);
+  window.setDevicePixelRatio(1);
+  bitmap.setDevicePixelRatio(1);
+  const QPointF at = QPointF(f.Image1->mapTo(&f, QPoint(0, 0))) * run.ratio;
+  int found = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      found +=
+          window.copy(QRect(QPoint(int(at.x()) + dx, int(at.y()) + dy), bitmap.size())) == bitmap;
+  EXPECT_EQ(found, 1) << "the plot at device (" << at.x() << "," << at.y() << ") in the window";
+  // The control covers the bitmap and at most one device pixel more.
+  const QSize device = f.Image1->size() * run.ratio;
+  EXPECT_GE(device.width(), w);
+  EXPECT_LE(device.width(), w + 1);
+  EXPECT_GE(device.height(), h);
+  EXPECT_LE(device.height(), h + 1);
+}
+
+// Positions, sizes and font heights in logical pixels: the layout table at 96 pixels per
+// inch, scaled by LayoutScale (Qt applies the device pixel ratio to all of them itself).
+TEST_F(WindowScaleTest, LayoutScaledInLogicalPixels) {
+  TForm1& f = *form;
+  struct Row {
+    const char* name;
+    QWidget* w;
+    QRect at1, at15;  // at layout scale 1 and 1.5: each of left, top, width, height rounded
+  };
+  const Row rows[] = {
+      {"Form1 client", &f, {0, 0, 942, 578}, {0, 0, 1413, 867}},
+      {"StaticText1", f.StaticText1, {0, 556, 942, 22}, {0, 834, 1413, 33}},
+      {"Panel1", f.Panel1, {0, 0, 942, 556}, {0, 0, 1413, 834}},
+      {"Memo5", f.Memo5, {28, 32, 661, 177}, {42, 48, 992, 266}},
+      {"Memo1", f.Memo1, {726, 50, 162, 415}, {1089, 75, 243, 623}},
+      {"CalcBtn", f.CalcBtn, {720, 480, 201, 25}, {1080, 720, 302, 38}},
+  };
+  ASSERT_TRUE(run.layout == 1 || run.layout == 1.5);
+  for (const Row& r : rows) {
+    const QRect want = run.layout == 1 ? r.at1 : r.at15;
+    EXPECT_EQ(r.w == &f ? QRect(QPoint(0, 0), f.size()) : r.w->geometry(), want) << r.name;
+  }
+  struct Label {
+    const char* name;
+    QWidget* w;
+    QPoint at1, at15;
+  };
+  const Label labels[] = {
+      {"Image1", f.Image1, {35, 216}, {53, 324}},  // its size follows its bitmap
+      {"Label1", f.Label1, {752, 24}, {1128, 36}},
+      {"EquationLbl", f.EquationLbl, {48, 496}, {72, 744}},
+      {"RLbl", f.RLbl, {48, 528}, {72, 792}},
+      {"R2Lbl", f.R2Lbl, {464, 528}, {696, 792}},
+  };
+  for (const Label& l : labels) EXPECT_EQ(l.w->pos(), run.layout == 1 ? l.at1 : l.at15) << l.name;
+
+  struct Font {
+    const char* name;
+    QWidget* w;
+    int at1, at15;  // 11 -> 17 (16.5), 15 -> 23 (22.5), 16 -> 24, 19 -> 29 (28.5)
+  };
+  const Font fonts[] = {
+      {"Form1", &f, 11, 17},          {"StaticText1", f.StaticText1, 15, 23},
+      {"Label1", f.Label1, 16, 24},   {"EquationLbl", f.EquationLbl, 19, 29},
+      {"Memo5", f.Memo5, 15, 23},     {"Memo1", f.Memo1, 16, 24},
+      {"CalcBtn", f.CalcBtn, 16, 24},
+  };
+  for (const Font& x : fonts)
+    EXPECT_EQ(x.w->font().pixelSize(), run.layout == 1 ? x.at1 : x.at15) << x.name;
+
+  // Scaled together, nothing overlaps.
+  const QList<QWidget*> controls = {f.Image1, f.Label1, f.EquationLbl, f.RLbl,
+                                    f.R2Lbl,  f.Memo5,  f.Memo1,       f.CalcBtn};
+  for (int i = 0; i < controls.size(); ++i)
+    for (int j = i + 1; j < controls.size(); ++j)
+      EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry())) << i << " " << j;
+  // Where Qt scales (the device pixel ratio), text is laid out in logical pixels as at 96
+  // pixels per inch. Where the window scales the fonts itself, the hinted widths of the
+  // rounded heights grow faster than the width (15 -> 23 pixels: 1.53 at 1.5), and two of
+  // the hand-broken lines wrap, as they would on any platform that scales the same way.
+  if (run.layout == 1) {
+    int shown = 0;
+    for (QTextBlock b = f.Memo5->document()->begin(); b.isValid(); b = b.next())
+      shown += b.layout()->lineCount();
+    EXPECT_EQ(shown, 9);
+  }
+}
+
+// Centred where the frame fits the available area, else its top-left at the area's.
+TEST_F(WindowScaleTest, PlacedWhereTheTitleBarIsReachable) {
+  const QRect frame = form->frameGeometry();
+  const QRect area = form->screen()->availableGeometry();
+  SCOPED_TRACE(::testing::Message()
+               << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+               << frame.height() << " on " << area.width() << "x" << area.height());
+  if (run.centredX) {
+    EXPECT_LE(frame.width(), area.width());
+    EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1);
+  } else {
+    EXPECT_GT(frame.width(), area.width());
+    EXPECT_EQ(frame.left(), area.left());
+  }
+  if (run.centredY) {
+    EXPECT_LE(frame.height(), area.height());
+    EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1);
+  } else {
+    EXPECT_GT(frame.height(), area.height());
+    EXPECT_EQ(frame.top(), area.top());
+  }
+}
+
+// The window keeps the scale of the screen it opened on. Dragged to a screen of another
+// ratio, Qt draws the controls and text for that screen itself; the plot keeps its bitmap
+// and its mapping, and the next calculation draws the same picture.
+TEST_F(WindowScaleTest, KeepsItsScaleOnAScreenOfAnotherRatio) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+  if (screens[0]->devicePixelRatio() == screens[1]->devicePixelRatio())
+    GTEST_SKIP() << "high-DPI scaling is off: every screen has ratio 1";
+  TForm1& f = *form;
+  QTest::mouseClick(f.CalcBtn, Qt::LeftButton);
+  const QImage before = f.Image1->Picture().copy();
+  const QRect imageAt = f.Image1->geometry();
+
+  QScreen* other = screens[1];
+  ASSERT_EQ(f.screen(), screens[0]);
+  f.move(other->availableGeometry().topLeft() + QPoint(20, 20));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.screen() == other; }));
+  EXPECT_DOUBLE_EQ(f.devicePixelRatioF(), other->devicePixelRatio());
+
+  EXPECT_EQ(QSize(f.Image1->Width(), f.Image1->Height()), run.bitmap);
+  EXPECT_EQ(f.Image1->geometry(), imageAt);
+  EXPECT_TRUE(f.Image1->Picture() == before);
+  QTest::mouseClick(f.CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(f.ScreenPoints, run.dots);
+  EXPECT_TRUE(f.Image1->Picture() == before);
+  EXPECT_TRUE(recorder.Log.empty());
+}
+
+}  // namespace
+}  // namespace fit
+
+// The row's screen and environment, then one QApplication for the tests, as in the other
+// window tests (no platform theme, no style from the environment).
+int main(int argc, char** argv) {
+  const fit::TRun& run = fit::ThisRun();
+  const std::string platform =
+      std::string("offscreen:configfile=") + FIT_TEST_SCREENS + "/" + run.screen;
+  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+  unsetenv("QT_QPA_PLATFORMTHEME");
+  unsetenv("QT_STYLE_OVERRIDE");
+  for (const char* v : {"QT_SCALE_FACTOR", "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING",
+                        "QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+    unsetenv(v);
+  std::istringstream settings(run.environment);
+  for (std::string item; settings >> item;) {
+    const std::size_t eq = item.find('=');
+    setenv(item.substr(0, eq).c_str(), item.substr(eq + 1).c_str(), 1);
+  }
+  testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
