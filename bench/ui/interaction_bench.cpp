@@ -13,7 +13,7 @@
 //   typing    on the line of L MB: three characters typed, a scroll, Tab with its notice,
 //             and the CPU the focused area uses while the window sits idle for two seconds
 //
-//   build/<dir>/bench/ui/interaction_bench           L = 50, three rounds (medians)
+//   build/<dir>/bench/ui/interaction_bench           L = 50, three rounds (medians), ~8 min
 //   QT_QPA_PLATFORM=xcb xvfb-run -a interaction_bench   the same on an X server
 //   interaction_bench --mb 4 --rounds 1              a smaller long line, one round
 //   interaction_bench --only copy|notices|long       one part only
