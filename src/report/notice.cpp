@@ -43,6 +43,10 @@ void ReportOutOfMemory() {
   Report(ReportText("Out of memory"));
 }
 
+void ReportError(std::string_view text) {
+  Report(ReportText(text));
+}
+
 void ReportCurrentException() noexcept {
   constexpr std::string_view kUnexpected = "Unexpected error";
   try {

@@ -1,8 +1,14 @@
 #include "ui/controls.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFocusEvent>
+#include <QImageWriter>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +17,8 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <cmath>
+
+#include "report/notice.h"
 
 namespace fit {
 
@@ -21,8 +29,20 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void TLabel::SetCaption(const QString& caption) {
+  // A selectable label lays its text out as a document, a pixel taller than the plain
+  // caption: the label keeps the plain caption's size.
+  const Qt::TextInteractionFlags flags = textInteractionFlags();
+  const Qt::FocusPolicy focus = focusPolicy();
+  setTextInteractionFlags(Qt::NoTextInteraction);
   setText(caption);
   adjustSize();
+  setTextInteractionFlags(flags);
+  setFocusPolicy(focus);
+}
+
+void TLabel::SetSelectable() {
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setFocusPolicy(Qt::ClickFocus);  // the tab order stays read-me, data area, button
 }
 
 TStaticText::TStaticText(QWidget* parent) : QLabel(parent) {
@@ -150,6 +170,41 @@ TCanvas& TImage::Canvas() {
   }
   update();  // drawing follows synchronously; the repaint comes from the event loop
   return *canvas_;
+}
+
+void TImage::CopyImage() const {
+  if (!picture_.isNull()) QGuiApplication::clipboard()->setImage(picture_);
+}
+
+bool TImage::SaveImage(const QString& path, QString& reason) const {
+  QImageWriter writer(path, "png");
+  if (writer.write(picture_)) return true;
+  reason = writer.errorString();
+  return false;
+}
+
+void TImage::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* copy = menu.addAction(QString::fromUtf8(kCopyImageText));
+  QAction* save = menu.addAction(QString::fromUtf8(kSaveImageText));
+  copy->setEnabled(!picture_.isNull());
+  save->setEnabled(!picture_.isNull());
+  QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == copy) {
+    CopyImage();
+  } else if (chosen == save) {
+    QFileDialog dialog(window(), QStringLiteral("Save image as"));
+    dialog.setObjectName(QString::fromLatin1(kSaveImageDialogName));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("PNG images (*.png)"));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().front();
+    QString reason;
+    if (!SaveImage(path, reason))
+      ReportError(("Cannot write " + path + ": " + reason).toStdString());
+  }
 }
 
 void TImage::paintEvent(QPaintEvent*) {

@@ -1,7 +1,9 @@
 // The few controls the window is built from, each a thin Qt widget with the behaviour the
 // window relies on and nothing more.
 //
-//   TLabel      a caption that sizes itself to its text (SetCaption resizes)
+//   TLabel      a caption that sizes itself to its text (SetCaption resizes); a selectable
+//               one lets the mouse and, once clicked, the keyboard select its text and
+//               copy it (Ctrl+C, its context menu); it is not in the tab order
 //   TStaticText one line of centred text
 //   TPanel      a flat container with a raised bevel one pixel wide
 //   TMemo       an editable text area: wraps at blanks within its width (a word wider
@@ -14,7 +16,10 @@
 //               press being delivered produce no click
 //   TImage      shows a picture of its fixed size in device pixels, created white on first
 //               use of its canvas and kept between drawings, 1:1 on the screen (nothing is
-//               resampled); its size never follows the window
+//               resampled); its size never follows the window. Its context menu offers
+//               "Copy image" (to the clipboard) and "Save image as…" (a file dialog, then
+//               PNG), both at the picture's own resolution and disabled while there is no
+//               picture
 #pragma once
 
 #include <QImage>
@@ -34,6 +39,7 @@ class TLabel : public QLabel {
  public:
   explicit TLabel(QWidget* parent);
   void SetCaption(const QString& caption);
+  void SetSelectable();
 };
 
 class TStaticText : public QLabel {
@@ -91,6 +97,10 @@ class TButton : public QPushButton {
   bool dropPress_ = false;
 };
 
+inline constexpr const char* kCopyImageText = "Copy image";
+inline constexpr const char* kSaveImageText = "Save image as\u2026";
+inline constexpr const char* kSaveImageDialogName = "SaveImageDialog";
+
 class TImage : public QWidget {
  public:
   // A picture of `bitmap` device pixels for a screen of `devicePixelRatio` device pixels
@@ -108,8 +118,14 @@ class TImage : public QWidget {
   TCanvas& Canvas();  // creates the picture on first use; schedules a repaint
   const QImage& Picture() const { return picture_; }  // null until first use
 
+  // The context menu's two actions. SaveImage writes PNG and returns false with the
+  // reason when the file cannot be written.
+  void CopyImage() const;
+  bool SaveImage(const QString& path, QString& reason) const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   QSize bitmap_;

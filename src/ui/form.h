@@ -27,6 +27,7 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
 
 #include "core/points.h"
 #include "ui/controls.h"
@@ -55,6 +56,12 @@ class TForm1 : public QWidget {
   // The handlers; each may throw EArithError. The window calls them inside one guard
   // that reports the error, so no exception reaches Qt.
   void FormCreate();
+
+  // The data area holds the lines of the file at `path` in place of the built-in points;
+  // once the window is shown they are read as leaving the area reads them (notices
+  // appear then), so the first click calculates them. A file that cannot be read is
+  // reported then ("Cannot read PATH: reason.") and the built-in points stay.
+  void StartWithFile(const std::string& path);
   void Memo1Exit(Qt::FocusReason reason);
   void CalcBtnClick();
 

@@ -16,6 +16,7 @@
 #include "text/normal_form.h"
 #include "text/parse_real.h"
 #include "text/power_of_ten.h"
+#include "text/round_trip_text.h"
 #include "text/separators.h"
 #include "text_test_support.h"
 
@@ -270,6 +271,25 @@ TEST_F(HeaderExamples, NormalFormRewrittenExactlyWhenItReadsBack) {
     EXPECT_GT(kept, 0);
     EXPECT_GT(rewritten, 0);
   }
+}
+
+TEST_F(HeaderExamples, RoundTripText) {
+  EXPECT_EQ(RoundTripText(2.5L), "2.5");
+  EXPECT_EQ(RoundTripText(-0.0L), "-0");
+  EXPECT_EQ(RoundTripText(0.0L), "0");
+  EXPECT_EQ(RoundTripText(0.1L), "0.1");
+  EXPECT_EQ(RoundTripText(1E-30L), "1.0E-30");
+  long double read = 0.0L;
+  ASSERT_TRUE(ParseReal("1E-30", read));
+  EXPECT_EQ(Hex(read), Hex(std::nextafter(1E-30L, 0.0L))) << "one unit in the last place away";
+  EXPECT_EQ(RoundTripText(2.0L / 3), "0.6666666666666666667");
+  const long double unreachable = testing::FromBits(false, 0x4011, 0xFD00D78E6D61A8EB);
+  EXPECT_EQ(RoundTripText(unreachable), "518150.736136141530864");
+  EXPECT_FALSE(RoundTrips(unreachable));
+  EXPECT_TRUE(RoundTrips(2.0L / 3));
+  EXPECT_EQ(RoundTripText(std::numeric_limits<long double>::infinity()), "INF");
+  EXPECT_EQ(RoundTripText(-std::numeric_limits<long double>::infinity()), "-INF");
+  EXPECT_EQ(RoundTripText(std::numeric_limits<long double>::quiet_NaN()), "NAN");
 }
 
 }  // namespace
