@@ -9,8 +9,12 @@
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <cmath>
 
@@ -66,6 +70,22 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
   // A narrow margin like the classic edit control's: the read-me's lines were broken by
   // hand to fit the area's width.
   document()->setDocumentMargin(2);
+  // The document announces a change before its layout runs.
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int from, int, int added) { KeepGlyphsOfLongLines(from, added); });
+}
+
+void TMemo::KeepGlyphsOfLongLines(int from, int added) {
+  const QTextDocument* doc = document();
+  QTextBlock block = doc->findBlock(from);
+  // Only a change of at least kCachedLayoutMin characters can make a long line elsewhere
+  // than in the block where it starts; a paste of many short lines is walked once.
+  const QTextBlock last = added >= kCachedLayoutMin ? doc->findBlock(from + added) : block;
+  for (; block.isValid(); block = block.next()) {
+    const int length = block.length();
+    if (length >= kCachedLayoutMin) block.layout()->setCacheEnabled(length <= kCachedLayoutMax);
+    if (block == last) break;
+  }
 }
 
 void TMemo::focusOutEvent(QFocusEvent* event) {
@@ -79,6 +99,21 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
   const QWidget* next = QApplication::focusWidget();
   if (!next || next == this || next->window() != window()) return;
   if (OnExit) OnExit(reason);
+}
+
+QMimeData* TMemo::createMimeDataFromSelection() const {
+  const QTextCursor cursor = textCursor();
+  const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+  // The document's raw text holds the characters at their cursor positions, line breaks as
+  // U+2029, and comes out at the speed of a copy; selectedText() walks the selection a
+  // piece at a time, eight times slower over a million lines, but needs no copy of the
+  // rest of the text.
+  QString text = end - start > (1 << 16) ? document()->toRawText().mid(start, end - start)
+                                         : cursor.selectedText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  auto* data = new QMimeData;
+  data->setText(text);
+  return data;
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {

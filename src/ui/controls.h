@@ -62,8 +62,21 @@ class TMemo : public QPlainTextEdit {
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
+  // The selection's text, each line break as "\n", as text/plain and nothing else: Qt's
+  // own copy also offers HTML, Markdown and ODF renderings, whose writers take minutes
+  // for a long selection once another program asks for them.
+  QMimeData* createMimeDataFromSelection() const override;
 
  private:
+  // Qt lays out each line in one QTextLayout and, by default, frees its shaped glyphs after
+  // the layout, so every repaint (each blink of the cursor) shapes the whole line again: a
+  // line of a megabyte keeps a core busy. Lines of kCachedLayoutMin..kCachedLayoutMax
+  // characters keep their glyphs (about 20 bytes a character), so that a repaint only
+  // draws. Longer lines are left as Qt has them: their glyphs would take gigabytes.
+  static constexpr int kCachedLayoutMin = 1 << 14;
+  static constexpr int kCachedLayoutMax = 1 << 21;
+  void KeepGlyphsOfLongLines(int from, int added);
+
   TMemoLines lines_;
 };
 

@@ -318,8 +318,10 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), x, y);
       if (kind == DataLineKind::Point) {
         Points[k] = {x, y};
-        AssignNormalForm(normal, Points[k].X, Points[k].Y);
-        lines.Replace(j, FromUtf8(normal));
+        if (RewritesInNormalForm(x, y)) {
+          AssignNormalForm(normal, Points[k].X, Points[k].Y);
+          lines.Replace(j, FromUtf8(normal));
+        }
         ++k;
       } else if (kind == DataLineKind::BadX) {
         lines.Replace(j, QStringLiteral("Err. ") + original);

@@ -7,7 +7,9 @@
 //
 // Memo1Exit (the focus leaves the data area for another control) rebuilds Points from the
 // data area's lines, rewrites each accepted line in normal form, puts "Err. " before a line
-// whose X is not a number, and sorts Points by X; the lines keep their order. A press on
+// whose X is not a number, and sorts Points by X; the lines keep their order. An accepted
+// line whose normal form would read back as a bad number keeps its typed text
+// (RewritesInNormalForm). A press on
 // the button that moved the focus here and led to a notice produces no click.
 //
 // CalcBtnClick fits Points and draws frame, dots and the fitted line into Image1; with the
