@@ -151,6 +151,20 @@ int main(int argc, char** argv) {
   lines.push_back(kDot + kComma + '\5' + "1 2 3 4");
   Write(root / "line_reader", lines);
 
+  // The reading rule's two implementations: separator choices of FuzzInput::Separator
+  // (0 ".", 1 ",", 2 " ", 6 U+066B, 8 "e", 11 "-", 12 "0", 14 tab), a start byte, the text.
+  std::vector<Bytes> reading;
+  for (const char* t :
+       {"-123.456", "1.0,", "   1.0,   2.1", "12.5 x", "-.", ".", "+.", "5 ", " 5", "1e5", "0.000",
+        "1234567890123456789", "12345678901234567890", "9999999999999999999 1",
+        ".0000000000000000001", "1,234,567 8", "1E300", "-0", "7\t8 9"})
+    reading.push_back(kDot + kComma + '\0' + t);
+  for (const char* pair :
+       {"\1\0", "\10\1", "\13\1", "\14\1", "\16\1", "\0\2", "\2\1", "\0\14", "\6\0", "\0\13"})
+    for (const char* t : {"-1e5.5", "1.5 2", "--5", "1-5e2", "5 -3", "1\t5 2"})
+      reading.push_back(Bytes(pair, 2) + '\3' + t);
+  Write(root / "reading", reading);
+
   std::vector<Bytes> fits;
   auto points = [](unsigned w, unsigned h, std::vector<std::pair<long double, long double>> p) {
     Bytes s = U16(w) + U16(h);

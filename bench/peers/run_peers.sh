@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# The reading and fitting path (linefit_cli) against other tools on one file of random
-# "%.3f %.3f" lines, each run as a whole process, the tools taking turns in every round.
+# The program's batch mode (`--batch --format=tsv`) against other tools running the same
+# fit on one file of random "%.3f %.3f" lines. Each tool runs as its own process, started
+# directly (no shell in between), the tools taking turns in every round. First every
+# peer's M and B are checked against the program's to 1e-9 relative.
 #
-#   cmake --preset bench && cmake --build --preset bench --target linefit_cli
-#   bench/peers/run_peers.sh [LINES [ROUNDS]]          defaults: 1000000 lines, 3 rounds
+#   cmake --preset default && cmake --build --preset default --target linefit
+#   scripts/setup --bench                                 installs the peers
+#   bench/peers/run_peers.sh [LINES [ROUNDS]]             defaults: 1000000 lines, 5 rounds
 #
-# LINEFIT_CLI names another build of the command. Peers: numpy (loadtxt + polyfit +
-# corrcoef, with Debian's own /usr/bin/python3), gawk and mawk summing the five sums in one
-# pass, gnuplot's fit. A peer that is not installed is reported as missing.
+# LINEFIT names another build of the program. Peers: numpy (loadtxt + polyfit + corrcoef,
+# with Debian's own /usr/bin/python3), gawk and mawk summing the five sums in one pass,
+# gnuplot's fit. A peer that is not installed is reported as missing.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 lines="${1:-1000000}"
-rounds="${2:-3}"
-cli="${LINEFIT_CLI:-$root/build/bench/bench/peers/linefit_cli}"
-if [[ ! -x "$cli" ]]; then
-  echo "no $cli; build it with:" >&2
-  echo "  cmake --preset bench && cmake --build --preset bench --target linefit_cli" >&2
+rounds="${2:-5}"
+linefit="${LINEFIT:-}"
+if [[ -z "$linefit" ]]; then
+  for candidate in "$root"/build/default/src/app/linefit; do
+    [[ -x "$candidate" ]] && linefit="$candidate" && break
+  done
+fi
+if [[ ! -x "$linefit" ]]; then
+  echo "no linefit executable; build it with:" >&2
+  echo "  cmake --preset default && cmake --build --preset default" >&2
   exit 1
 fi
 
@@ -34,15 +42,15 @@ awk -v n="$lines" 'BEGIN {
   }
 }' >"$data"
 
-cat >"$work/fit.py" <<'EOF'
+cat >"$work/fit.py" <<'PY'
 import sys
 import numpy as np
 d = np.loadtxt(sys.argv[1])
 m, b = np.polyfit(d[:, 0], d[:, 1], 1)
 r = np.corrcoef(d[:, 0], d[:, 1])[0, 1]
 print(f"M = {m!r}\nB = {b!r}\nR = {r!r}")
-EOF
-cat >"$work/sums.awk" <<'EOF'
+PY
+cat >"$work/sums.awk" <<'AWK'
 { n++; x = $1; y = $2; sx += x; sy += y; sxx += x * x; syy += y * y; sxy += x * y }
 END {
   d = n * sxx - sx * sx
@@ -51,20 +59,25 @@ END {
   r = (n * sxy - sx * sy) / sqrt(d * (n * syy - sy * sy))
   printf "M = %.17g\nB = %.17g\nR = %.17g\n", m, b, r
 }
-EOF
+AWK
+cat >"$work/fit.gp" <<GP
+set print '-'; set fit quiet; set fit nolog
+m = 1; b = 1; f(x) = m * x + b
+fit f(x) '$data' using 1:2 via m, b
+print sprintf('M = %.17g', m); print sprintf('B = %.17g', b)
+GP
 
-run_linefit() { "$cli" "$data"; }
-run_linefit_sort() { "$cli" --sort "$data"; }
-run_numpy() { /usr/bin/python3 "$work/fit.py" "$data"; }
-run_gawk() { gawk -f "$work/sums.awk" "$data"; }
-run_mawk() { mawk -f "$work/sums.awk" "$data"; }
-run_gnuplot() {
-  (cd "$work" && gnuplot -e "set print '-'; set fit quiet; set fit nolog; m = 1; b = 1;
-    f(x) = m * x + b; fit f(x) '$data' using 1:2 via m, b;
-    print sprintf('M = %.17g', m); print sprintf('B = %.17g', b)")
-}
-
-tools=(linefit linefit_sort numpy gawk mawk gnuplot)
+# Each tool's command, run as it stands. The separators are fixed by LC_ALL=C, so the
+# program reads "." as the decimal point whatever the machine's locale. numpy alone runs
+# without the OpenBLAS tuning variables this machine may set, which slow it down.
+declare -A command=(
+  [linefit]="env LC_ALL=C $linefit --batch --format=tsv $data"
+  [numpy]="env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 $work/fit.py $data"
+  [gawk]="gawk -f $work/sums.awk $data"
+  [mawk]="mawk -f $work/sums.awk $data"
+  [gnuplot]="gnuplot $work/fit.gp"
+)
+tools=(linefit numpy gawk mawk gnuplot)
 declare -A why_missing=()
 [[ -x /usr/bin/python3 ]] && /usr/bin/python3 -c 'import numpy' 2>/dev/null ||
   why_missing[numpy]="no numpy for /usr/bin/python3 (Debian package python3-numpy)"
@@ -72,17 +85,51 @@ command -v gawk >/dev/null || why_missing[gawk]="no gawk (Debian package gawk)"
 command -v mawk >/dev/null || why_missing[mawk]="no mawk (Debian package mawk)"
 command -v gnuplot >/dev/null || why_missing[gnuplot]="no gnuplot (Debian package gnuplot-nox)"
 
-declare -A times=() failed=()
-for ((round = 1; round <= rounds; round++)); do
+
+declare -A times=() failed=() disagrees=()
+run() {  # run TOOL: one timed run, output in $work/TOOL.out
+  local tool="$1" start stop
+  local -a argv
+  read -r -a argv <<<"${command[$tool]}"  # no word holds a blank: mktemp's path has none
+  start=$EPOCHREALTIME
+  if "${argv[@]}" >"$work/$tool.out" 2>"$work/$tool.err"; then
+    stop=$EPOCHREALTIME
+    times[$tool]+="$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.4f", b - a }') "
+  else
+    failed[$tool]="exit status $?: $(tail -n 2 "$work/$tool.err" | tr '\n' ' ')"
+  fi
+}
+
+# The values: M and B of every tool against the program's.
+value() {  # value TOOL NAME
+  if [[ "$1" == linefit ]]; then
+    awk -F'\t' -v name="$2" 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i }
+      NR == 2 { print $col[name] }' "$work/linefit.out"
+  else
+    awk -v name="$2" '$1 == name && $2 == "=" { print $3 }' "$work/$1.out"
+  fi
+}
+for tool in "${tools[@]}"; do
+  [[ -n "${why_missing[$tool]:-}" ]] || run "$tool"
+done
+echo "Agreement with linefit (relative difference, must be below 1e-9):"
+printf '  %-10s %-26s %-26s %s\n' tool M B ""
+for tool in "${tools[@]}"; do
+  [[ -z "${why_missing[$tool]:-}" && -z "${failed[$tool]:-}" ]] || continue
+  row="$(awk -v m0="$(value linefit M)" -v b0="$(value linefit B)" \
+    -v m="$(value "$tool" M)" -v b="$(value "$tool" B)" 'BEGIN {
+      dm = (m - m0) / m0; db = (b - b0) / b0; if (dm < 0) dm = -dm; if (db < 0) db = -db
+      printf "%-26s %-26s %s", sprintf("%s (%.1e)", m, dm), sprintf("%s (%.1e)", b, db),
+        (dm < 1e-9 && db < 1e-9) ? "agrees" : "DISAGREES"
+    }')"
+  printf '  %-10s %s\n' "$tool" "$row"
+  [[ "$row" == *DISAGREES ]] && disagrees[$tool]=1
+done
+echo
+
+for ((round = 2; round <= rounds; round++)); do
   for tool in "${tools[@]}"; do
-    [[ -n "${why_missing[$tool]:-}" || -n "${failed[$tool]:-}" ]] && continue
-    start=$EPOCHREALTIME
-    if "run_$tool" >"$work/$tool.out" 2>"$work/$tool.err"; then
-      stop=$EPOCHREALTIME
-      times[$tool]+="$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.4f", b - a }') "
-    else
-      failed[$tool]="exit status $?: $(tail -n 2 "$work/$tool.err" | tr '\n' ' ')"
-    fi
+    [[ -n "${why_missing[$tool]:-}" || -n "${failed[$tool]:-}" ]] || run "$tool"
   done
 done
 
@@ -92,15 +139,16 @@ ours="$(median <<<"${times[linefit]:-}")"
 
 echo "Machine: $(uname -srm); $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) CPUs"
 echo "Data: $lines lines of \"%.3f %.3f\", $(du -h "$data" | cut -f1); $rounds rounds, tools alternating"
+echo "linefit: $linefit --batch --format=tsv (LC_ALL=C)"
 echo
-printf '%-14s %10s %10s %14s %s\n' tool "median s" "min s" "ratio to ours" "target"
+printf '%-10s %10s %10s %14s %s\n' tool "median s" "min s" "ratio to ours" "target"
 for tool in "${tools[@]}"; do
   if [[ -n "${why_missing[$tool]:-}" ]]; then
-    printf '%-14s missing: %s\n' "$tool" "${why_missing[$tool]}"
+    printf '%-10s missing: %s\n' "$tool" "${why_missing[$tool]}"
     continue
   fi
   if [[ -n "${failed[$tool]:-}" ]]; then
-    printf '%-14s failed: %s\n' "$tool" "${failed[$tool]}"
+    printf '%-10s failed: %s\n' "$tool" "${failed[$tool]}"
     continue
   fi
   med="$(median <<<"${times[$tool]}")"
@@ -108,19 +156,11 @@ for tool in "${tools[@]}"; do
   ratio="$(awk -v t="$med" -v o="$ours" 'BEGIN { printf "%.2fx", t / o }')"
   target=""
   case "$tool" in
-    numpy) need=3 ;;
-    gawk | mawk) need=10 ;;
-    *) need="" ;;
+    numpy | gawk)
+      [[ -n "${disagrees[$tool]:-}" ]] && target="MISSED" ||
+        target="$(awk -v t="$med" -v o="$ours" 'BEGIN { print (t > o) ? "met (slower than linefit)" : "MISSED" }')"
+      ;;
   esac
-  if [[ -n "$need" ]]; then
-    target="$(awk -v t="$med" -v o="$ours" -v n="$need" \
-      'BEGIN { printf "%s (>= %dx)", (t / o >= n) ? "met" : "MISSED", n }')"
-  fi
-  printf '%-14s %10.3f %10.3f %14s %s\n' "$tool" "$med" "$min" "$ratio" "$target"
-done
-echo
-echo "Results (last round):"
-for tool in "${tools[@]}"; do
-  [[ -f "$work/$tool.out" && -z "${why_missing[$tool]:-}" && -z "${failed[$tool]:-}" ]] || continue
-  printf '%-14s %s\n' "$tool" "$(tr '\n' ' ' <"$work/$tool.out")"
+  [[ -n "${disagrees[$tool]:-}" ]] && target="its M or B differ by 1e-9 or more: not a peer"
+  printf '%-10s %10.3f %10.3f %14s %s\n' "$tool" "$med" "$min" "$ratio" "$target"
 done

@@ -3,6 +3,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include "ui/window_scale.h"
+
 namespace fit {
 namespace {
 
@@ -83,8 +85,27 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                 QStringLiteral("Show this help and exit."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                    QStringLiteral("Show the name and version and exit."));
+  const QCommandLineOption batch(
+      QStringLiteral("batch"),
+      QStringLiteral("Fit the points of FILE (standard input when FILE is absent or -) "
+                     "without a window and print the results; no display is needed."));
+  const QCommandLineOption format(
+      QStringLiteral("format"),
+      QStringLiteral("With --batch: print the values as tab-separated values (tsv)."),
+      QStringLiteral("tsv"));
+  const QCommandLineOption plot(QStringLiteral("plot"),
+                                QStringLiteral("With --batch: also write the plot as PNG."),
+                                QStringLiteral("OUT.png"));
+  const QCommandLineOption scale(
+      QStringLiteral("scale"),
+      QStringLiteral("With --plot: the plot at S times its size (0.25 to 16)."),
+      QStringLiteral("S"));
   parser.addOption(help);
   parser.addOption(version);
+  parser.addOption(batch);
+  parser.addOption(format);
+  parser.addOption(plot);
+  parser.addOption(scale);
   parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("A file of X,Y points, one pair per line."),
                                QStringLiteral("[FILE]"));
@@ -114,6 +135,30 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return UsageError(QStringLiteral("one FILE at most, %1 given").arg(files.size()));
   CommandLine result;
   if (!files.isEmpty()) result.file = files.first();
+  for (const QCommandLineOption* option : {&format, &plot, &scale})
+    if (!parser.isSet(batch) && parser.isSet(*option))
+      return UsageError(QStringLiteral("--%1 needs --batch").arg(option->names().first()));
+  if (!parser.isSet(batch)) return result;
+
+  result.action = CommandLine::Action::kRunBatch;
+  if (parser.isSet(format)) {
+    const QString name = parser.value(format);
+    if (name != QLatin1String("tsv"))
+      return UsageError(QStringLiteral("unknown format '%1' (the one format is tsv)").arg(name));
+    result.tsv = true;
+  }
+  result.plot = parser.value(plot);
+  if (parser.isSet(plot) && result.plot.isEmpty()) return UsageError("--plot needs a file name");
+  if (parser.isSet(scale)) {
+    bool ok = false;
+    const QString text = parser.value(scale);
+    result.scale = text.toDouble(&ok);  // C locale: "1.5", whatever the user's locale
+    if (!ok || !(result.scale >= kMinScale && result.scale <= kMaxScale))
+      return UsageError(QStringLiteral("the scale '%1' is not a number from %2 to %3")
+                            .arg(text)
+                            .arg(kMinScale)
+                            .arg(kMaxScale));
+  }
   return result;
 }
 

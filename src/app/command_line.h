@@ -6,6 +6,13 @@
 //   ParseCommandLine({"linefit", "-platform", "offscreen"})
 //                                                -> open the window (Qt's option, left to Qt)
 //   ParseCommandLine({"linefit", "--version"})   -> exit 0, output "linefit 1.0.0.0\n"
+//   ParseCommandLine({"linefit", "--batch", "--format=tsv", "data.txt"})
+//                                                -> the batch mode, tab-separated values
+//   ParseCommandLine({"linefit", "--batch", "--plot", "p.png", "--scale", "2", "-"})
+//                                                -> the batch mode on standard input, with
+//                                                   the plot at scale 2
+//   ParseCommandLine({"linefit", "--plot", "p.png"})
+//       -> exit 2, error "linefit: --plot needs --batch; try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--frobnicate"})
 //       -> exit 2, error "linefit: unknown option '--frobnicate'; try 'linefit --help'\n"
 //
@@ -31,12 +38,18 @@ struct CommandLine {
   enum class Action {
     kOpenWindow,  // construct the application and show the window
     kExit,        // print output and error, then exit with exitStatus
+    kRunBatch,    // the batch mode (app/batch.h) on `file`: no application object
   };
   Action action = Action::kOpenWindow;
   int exitStatus = kExitSuccess;
   QString output;  // for standard output: the help or the version text
   QString error;   // for standard error: one line naming the usage error
   QString file;    // the optional FILE argument; empty when none was given
+  // The batch mode's options (kRunBatch only): --format=tsv, --plot OUT.png, --scale S
+  // (kMinScale to kMaxScale, ui/window_scale.h).
+  bool tsv = false;
+  QString plot;
+  double scale = 1.0;
 };
 
 // The program's name as the command line and its texts spell it.

@@ -1,9 +1,13 @@
-// The program body: the command line, then separators, application, the window, the event
-// loop.
+// The program body: the command line, then separators and either the batch mode (no
+// application object, no display) or the application, the window and the event loop.
+#include <unistd.h>
+
 #include <QApplication>
 #include <cstdio>
+#include <iostream>
 
 #include "app/app_icon.h"
+#include "app/batch.h"
 #include "app/command_line.h"
 #include "app/quit_on_signal.h"
 #include "report/app_title.h"
@@ -14,7 +18,7 @@
 namespace {
 
 // file: the FILE argument of the command line, empty when none was given.
-int RunWindow(int& argc, char** argv, [[maybe_unused]] const QString& file) {
+int RunWindow(int& argc, char** argv, const QString& file) {
   fit::LoadSeparators();
   QApplication app(argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral(FIT_VERSION));
@@ -28,6 +32,7 @@ int RunWindow(int& argc, char** argv, [[maybe_unused]] const QString& file) {
   fit::InstallDialogs(QString::fromStdString(fit::ApplicationTitle(path.toStdString())));
 
   fit::TForm1 Form1;
+  if (!file.isEmpty()) Form1.StartWithFile(file.toLocal8Bit().toStdString());
   Form1.show();
   return app.exec();
 }
@@ -41,6 +46,17 @@ int main(int argc, char* argv[]) {
       std::fputs(commandLine.output.toLocal8Bit().constData(), stdout);
       std::fputs(commandLine.error.toLocal8Bit().constData(), stderr);
       return commandLine.exitStatus;
+    case fit::CommandLine::Action::kRunBatch: {
+      fit::LoadSeparators();
+      fit::TBatchOptions options;
+      options.File = commandLine.file.toLocal8Bit().toStdString();
+      options.Tsv = commandLine.tsv;
+      options.Plot = commandLine.plot.toLocal8Bit().toStdString();
+      options.Scale = commandLine.scale;
+      std::ios::sync_with_stdio(false);
+      std::cerr.unsetf(std::ios::unitbuf);  // one write per notice line, not per piece
+      return fit::RunBatch(options, STDIN_FILENO, std::cout, std::cerr);
+    }
     case fit::CommandLine::Action::kOpenWindow:
       break;
   }

@@ -21,8 +21,8 @@ void ReportArithError(const EArithError& error);
 // The same report for an allocation that failed (a paste larger than memory allows):
 // "Out of memory." The program carries on with what it had.
 void ReportOutOfMemory();
-// The same report for a failure described in the program's own words (a dropped file that
-// cannot be read), with ReportText's full stop rule applied.
+// The same report for any other failure the user must learn of (a file that cannot be
+// read or written), with ReportText's full stop rule.
 void ReportError(std::string_view text);
 
 // Install a sink; an empty function restores the default. Returns the previous sink, or

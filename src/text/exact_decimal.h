@@ -1,13 +1,19 @@
-// The value of a short decimal, acc * 10^n with acc below 2^64 and |n| <= 19, rounded once
-// to extended with ties to even: what reading a real gives for digits that fit in 64 bits
-// (the accumulation is then exact, and the scaling is one product or quotient by an exact
-// power). Done in integers and written with integer stores: no floating-point instruction
-// runs, so no flag is raised and the caller's precision and rounding do not matter.
+// The exact shortcut of reading a real, shared by ParseReal and the line reader: a short
+// plain token, [sign] digits [decimal byte digits] with at most 19 digits, gets the value
+// the reading steps give for it (its digits accumulate exactly, and the one division by an
+// exact power of ten is rounded once), computed in integers and written with integer stores:
+// no floating-point instruction runs, so no flag is raised and the caller's precision and
+// rounding do not matter. With the decimal byte '.':
+//   ReadShortDecimal("-123.456") -> stops at the end; the value nearest -123.456
+//   ReadShortDecimal("12.5 x")   -> stops at the blank; 12.5
+//   ReadShortDecimal("-.")       -> stops at the end; negative zero
+//   "", "+", "x", "1e5", "1,5", " 5", twenty digits -> nullptr: not a short plain token
 //   ExactDecimal(false, 5, 0, v)       -> 5
 //   ExactDecimal(true, 0, -3, v)       -> negative zero
 //   ExactDecimal(false, 1, -1, v)      -> bits 3FFB:CCCCCCCCCCCCCCCD (the value nearest 0.1)
 //   ExactDecimal(false, 123456, -3, v) -> the value nearest 123.456
-// Shared by ParseReal and the line reader's own scan of plain tokens.
+// The differential fuzz target (fuzz/fuzz_read_shortcut.cpp) checks that this shortcut and
+// the reading steps agree on every input.
 #pragma once
 
 #include <emmintrin.h>
@@ -110,21 +116,7 @@ inline std::uint64_t DivideByInvariant(std::uint64_t high, std::uint64_t low, co
   return q1;
 }
 
-// acc * 10^m and acc / 10^m for 1 <= acc < 2^64 and 1 <= m <= 19; the results are normal.
-inline void MultiplyExact(bool negative, std::uint64_t acc, int m, long double& out) {
-  const unsigned __int128 product = static_cast<unsigned __int128>(acc) * kPowers[m];
-  const std::uint64_t high = static_cast<std::uint64_t>(product >> 64);
-  const std::uint64_t low = static_cast<std::uint64_t>(product);
-  const int shift = high != 0 ? __builtin_clzll(high) : 64 + __builtin_clzll(low);
-  const unsigned __int128 normal = product << shift;
-  std::uint64_t q = static_cast<std::uint64_t>(normal >> 64);
-  const std::uint64_t rest = static_cast<std::uint64_t>(normal);
-  int power2 = 64 - shift;
-  RoundUpIf(rest > ExtendedBits::kIntegerBit || (rest == ExtendedBits::kIntegerBit && (q & 1)), q,
-            power2);
-  Compose(negative, q, power2, out);
-}
-
+// acc / 10^m for 1 <= acc < 2^64 and 1 <= m <= 19; the result is normal.
 inline void DivideExact(bool negative, std::uint64_t acc, int m, long double& out) {
   const TDivisor& t = kDivisors[m];
   const int acc_shift = __builtin_clzll(acc);
@@ -146,18 +138,46 @@ inline void DivideExact(bool negative, std::uint64_t acc, int m, long double& ou
 
 }  // namespace exact_decimal
 
-// acc * 10^n for acc < 2^64 and -19 <= n <= 19, negated when `negative`.
+// acc * 10^n for acc < 2^64 and -19 <= n <= 0, negated when `negative`.
 inline void ExactDecimal(bool negative, std::uint64_t acc, int n, long double& out) {
   if (acc == 0) {
     out = negative ? -0.0L : 0.0L;
   } else if (n == 0) {
     const int shift = __builtin_clzll(acc);
     exact_decimal::Compose(negative, acc << shift, -shift, out);
-  } else if (n > 0) {
-    exact_decimal::MultiplyExact(negative, acc, n, out);
   } else {
     exact_decimal::DivideExact(negative, acc, -n, out);
   }
+}
+
+// Reads a short plain token from p, ending at `end` or at a blank, in the order of the
+// reading steps: the sign, the integer digits, the decimal byte, the fraction digits. On
+// success stores its value and returns where it ends (`end` or the blank); returns nullptr,
+// with `value` untouched, when the bytes there are no such token: nothing but a sign, more
+// than 19 digits, or any other byte before the end or the blank. The caller makes sure the
+// token means the same to it (see TSeparatorBytes::Plain).
+inline const char* ReadShortDecimal(const char* p, const char* end, char decimal,
+                                    long double& value) {
+  const auto is_digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+  const bool negative = p != end && *p == '-';
+  p += p != end && (*p == '-' || *p == '+');
+  const char* const digits = p;
+  std::uint64_t acc = 0;
+  while (p != end && is_digit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
+  const long integer = p - digits;
+  long fraction = 0;
+  bool consumed = integer != 0;
+  if (p != end && *p == decimal) {
+    const char* const fraction_digits = ++p;
+    while (p != end && is_digit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
+    fraction = p - fraction_digits;
+    consumed = true;
+  }
+  // 19 digits are below 10^19 < 2^64, so the accumulation above was exact.
+  if (!consumed || integer + fraction > 19) return nullptr;
+  if (p != end && *p != ' ') return nullptr;
+  ExactDecimal(negative, acc, -static_cast<int>(fraction), value);
+  return p;
 }
 
 }  // namespace fit

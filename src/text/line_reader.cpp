@@ -1,7 +1,6 @@
 #include "text/line_reader.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -20,51 +19,12 @@ const long double NotANumberMark = ExtendedBits{false, 0x43E3, 0xBF21E44003ACDD2
 
 namespace {
 
-inline bool IsDigit(char c) {
-  return static_cast<unsigned>(c - '0') <= 9;
-}
-
 // Whether `what` stands at line[at], ending at or before `last`; its first byte is known
 // to match.
 inline bool IsAt(std::string_view line, std::size_t at, std::size_t last, std::string_view what) {
   return last - at >= what.size() &&
          (what.size() == 1 ||
           std::memcmp(line.data() + at + 1, what.data() + 1, what.size() - 1) == 0);
-}
-
-// The mark compared by its bits: integer loads of what ParseReal stored, where an x87 load
-// of bytes just written as integers would wait for them. For a value that is not a NaN,
-// equal bits and equal values are the same thing (the mark is not a zero).
-inline bool IsNotANumberMark(const long double& value) {
-  return ExtendedBits::Of(value) == ExtendedBits::Of(NotANumberMark);
-}
-
-// Reads a plain token, [sign] digits [decimal separator digits], at most 19 digits and
-// ending at a blank or at `last`, and stores the value ParseReal gives for it; returns
-// where the token ends, or nullptr for any other token (which is left to the full reader).
-// Only for separators that are Plain (see TSeparatorBytes): the full reader then sees the
-// same token, takes the same path and gets exactly this value.
-inline const char* ReadPlainToken(const char* p, const char* last, char decimal,
-                                  long double& value) {
-  const bool negative = *p == '-';
-  p += negative || *p == '+';
-  const char* const digits = p;
-  std::uint64_t acc = 0;
-  while (p != last && IsDigit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
-  const long integer = p - digits;
-  long fraction = 0;
-  bool consumed = integer != 0;
-  if (p != last && *p == decimal) {
-    const char* const fraction_digits = ++p;
-    while (p != last && IsDigit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
-    fraction = p - fraction_digits;
-    consumed = true;
-  }
-  // 19 digits are below 10^19 < 2^64, so the accumulation above was exact.
-  if (!consumed || integer + fraction > 19) return nullptr;
-  if (p != last && *p != ' ') return nullptr;
-  ExactDecimal(negative, acc, -static_cast<int>(fraction), value);
-  return p;
 }
 
 // The token at line[first, last) read by the full rule; out of line, so that the plain
@@ -112,9 +72,8 @@ inline const char* ReadPlainToken(const char* p, const char* last, char decimal,
   // `end` is the 0-based index of the blank after the token (or one past the trimmed
   // rest): the next read starts just after it, at 1-based position end + 2.
   const int next = static_cast<int>(end) + 2;
-  // ParseRealOrDefault(token, NotANumberMark), written into `value` directly.
-  if (!ParseReal(token, value)) value = NotANumberMark;
-  if (IsNotANumberMark(value)) {
+  value = ParseRealOrDefault(token, NotANumberMark);
+  if (value == NotANumberMark) {
     ShowNotice(FormatText(
         "The string %s in position %d of line %s is not a valid number, line will be ignored",
         {token, next, line}));
@@ -138,16 +97,17 @@ int GetNextNumber(std::string_view line, int from, long double& value) {
   // The trimmed rest is line[first, last).
   const std::string_view rest = TrimControls(line.substr(start));
   if (rest.empty()) return 0;
-  const std::size_t first = static_cast<std::size_t>(rest.data() - line.data());
-  const std::size_t last = first + rest.size();
 
+  // A short plain token: ReadFullToken would find the same token and ParseReal would read
+  // it with this same shortcut (see TSeparatorBytes::Plain).
   const TSeparatorBytes& bytes = SeparatorBytes();
   if (bytes.Plain) [[likely]] {
-    if (const char* end = ReadPlainToken(line.data() + first, line.data() + last,
-                                         bytes.DecimalFirst, value)) [[likely]]
+    if (const char* end = ReadShortDecimal(rest.data(), rest.data() + rest.size(),
+                                           bytes.DecimalFirst, value)) [[likely]]
       return static_cast<int>(end - line.data()) + 2;  // such a value is never the mark
   }
-  return ReadFullToken(line, first, last, value);
+  const std::size_t first = static_cast<std::size_t>(rest.data() - line.data());
+  return ReadFullToken(line, first, first + rest.size(), value);
 }
 
 }  // namespace fit

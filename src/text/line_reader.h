@@ -2,7 +2,8 @@
 //
 // From the 1-based position `from`, the rest of the line is trimmed of bytes 0..32 at both
 // ends; the token is what stands before the first blank (byte 32) of that rest, with
-// every thousands separator removed, and is read by ParseRealOrDefault. Tabs and other
+// every thousands separator removed, and is read by ParseRealOrDefault (a short plain token
+// by ParseReal's exact shortcut, which gives the same value). Tabs and other
 // control bytes inside the rest are part of the token. The result is the position just
 // after the blank that ends the token, counted in the line as passed in: the bytes the
 // trim skipped and the separators removed count. When the thousands separator is the

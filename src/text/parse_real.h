@@ -1,6 +1,8 @@
 // Reading a real from text: digits accumulated in extended arithmetic, then scaled by
 // stored powers of ten (ScaleByPowerOfTen). Not a correctly rounded conversion: these steps
-// are the rule, and two texts of one number may read to different values.
+// are the rule, and two texts of one number may read to different values. A short plain
+// token ("-123.456": sign, at most 19 digits, the decimal separator) takes an exact
+// shortcut in integers that gives the same bits.
 //
 // Syntax: blanks (byte 32 only), an optional sign, digits, optionally the decimal
 // separator (Separators().Decimal) and more digits, optionally "E" or "e", an optional
@@ -31,7 +33,14 @@ namespace fit {
 // is left newly set, and the control word is the caller's. Allocates nothing.
 bool ParseReal(std::string_view text, long double& value);
 
-// ParseReal's value on success, otherwise `fallback` unchanged.
+// ParseReal's value on success, otherwise `fallback` unchanged. The line reader reads a
+// token through it (with NotANumberMark as the fallback) unless the token is a short plain
+// one, which it reads with ParseReal's own shortcut.
 long double ParseRealOrDefault(std::string_view text, long double fallback);
+
+// The steps alone, without the shortcut ParseReal takes for a short plain token
+// (ReadShortDecimal, text/exact_decimal.h): the same result for every text and separator
+// pair, for the differential checks of the two.
+bool ParseRealBySteps(std::string_view text, long double& value);
 
 }  // namespace fit

@@ -28,11 +28,8 @@ bool IsSyntaxByte(char c) {
 }
 
 bool IsPlain(const TSeparators& separators) {
-  const char decimal = separators.Decimal[0];
-  const char thousands = separators.Thousands[0];
-  return separators.Decimal.size() == 1 && static_cast<unsigned char>(decimal) > 32 &&
-         !IsSyntaxByte(decimal) && decimal != 'E' && decimal != 'e' &&
-         (separators.Thousands.size() > 1 || !IsSyntaxByte(thousands));
+  return separators.Decimal.size() == 1 && separators.Decimal != " " &&
+         (separators.Thousands.size() > 1 || !IsSyntaxByte(separators.Thousands[0]));
 }
 
 }  // namespace

@@ -24,15 +24,17 @@ struct TSeparators {
 // The pair in force. Every reading and writing of reals uses it.
 const TSeparators& Separators();
 
-// What the line reader's fast path needs of the pair in force, kept in step by
-// SetSeparators. Inline, since a reader asks for it once per number.
+// What the shortcut of reading (text/exact_decimal.h) needs of the pair in force: set with
+// the pair by SetSeparators, read once per number (inline, no function-local static).
 //   defaults -> {DecimalFirst '.', Plain true};  {",", "."} -> {',', true}
-//   {"\u066B", "."} -> {'\xD9', false};  {".", "1"}, {"e", ","}, {"-", ","} -> Plain false
+//   {"e", ","}, {"-", ","} -> Plain true (the shortcut scans in the steps' order)
+//   {"\u066B", "."} -> {'\xD9', false};  {" ", ","}, {".", "1"}, {".", "-"} -> Plain false
 struct TSeparatorBytes {
   char DecimalFirst = '.';  // the decimal separator's first byte
-  // Decimal is one byte other than a digit, sign, "E", "e" or a byte up to 32, and no
-  // Thousands byte can be a digit or sign: a text of sign, digits and one Decimal then
-  // holds no Thousands and reads the same however it is scanned.
+  // Decimal is one byte other than the blank, and Thousands is no digit or sign: a token of
+  // sign, digits and one Decimal byte then ends at the line's first blank after it and
+  // holds no Thousands for the line reader to remove, so ParseReal and the line reader may
+  // both read it with the shortcut.
   bool Plain = true;
 };
 namespace separators_detail {

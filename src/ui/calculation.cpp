@@ -36,7 +36,11 @@ TCaptions RunCalculation(const TRealPointArray& points, std::int32_t width, std:
   const char* sign = B >= 0.0L ? "+" : "-";
   captions.Equation = FormatText("Best fit line Y=%6.1fX %s %6.1f", {M, sign, std::fabs(B)});
   captions.R = FormatText("Correlation Coefficient (R)= %6.4f", {R});
-  captions.R2 = FormatText("R Squared = %6.4f", {CheckedMul(R, R)});
+  captions.M = M;
+  captions.B = B;
+  captions.RValue = R;
+  captions.RSquared = CheckedMul(R, R);
+  captions.R2 = FormatText("R Squared = %6.4f", {captions.RSquared});
   return captions;
 }
 

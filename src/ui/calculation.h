@@ -28,6 +28,8 @@ struct TCaptions {
   std::string Equation;  // UTF-8, with the separators in force
   std::string R;
   std::string R2;
+  // The values the captions show: the fit's M, B and R, and R * R.
+  long double M = 0.0L, B = 0.0L, RValue = 0.0L, RSquared = 0.0L;
 };
 
 // screenPoints receives the pixels of the points (the window keeps them as ScreenPoints).

@@ -1,12 +1,21 @@
 #include "ui/controls.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFocusEvent>
+#include <QImageWriter>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
@@ -23,8 +32,20 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void TLabel::SetCaption(const QString& caption) {
+  // A selectable label lays its text out as a document, a pixel taller than the plain
+  // caption: the label keeps the plain caption's size.
+  const Qt::TextInteractionFlags flags = textInteractionFlags();
+  const Qt::FocusPolicy focus = focusPolicy();
+  setTextInteractionFlags(Qt::NoTextInteraction);
   setText(caption);
   adjustSize();
+  setTextInteractionFlags(flags);
+  setFocusPolicy(focus);
+}
+
+void TLabel::SetSelectable() {
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setFocusPolicy(Qt::ClickFocus);  // the tab order stays read-me, data area, button
 }
 
 TStaticText::TStaticText(QWidget* parent) : QLabel(parent) {
@@ -52,6 +73,22 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
   // A narrow margin like the classic edit control's: the read-me's lines were broken by
   // hand to fit the area's width.
   document()->setDocumentMargin(2);
+  // The document announces a change before its layout runs.
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int from, int, int added) { KeepGlyphsOfLongLines(from, added); });
+}
+
+void TMemo::KeepGlyphsOfLongLines(int from, int added) {
+  const QTextDocument* doc = document();
+  QTextBlock block = doc->findBlock(from);
+  // Only a change of at least kCachedLayoutMin characters can make a long line elsewhere
+  // than in the block where it starts; a paste of many short lines is walked once.
+  const QTextBlock last = added >= kCachedLayoutMin ? doc->findBlock(from + added) : block;
+  for (; block.isValid(); block = block.next()) {
+    const int length = block.length();
+    if (length >= kCachedLayoutMin) block.layout()->setCacheEnabled(length <= kCachedLayoutMax);
+    if (block == last) break;
+  }
 }
 
 void TMemo::focusOutEvent(QFocusEvent* event) {
@@ -128,6 +165,21 @@ void TMemo::InsertPlainText(const QString& text) {
   ensureCursorVisible();
 }
 
+QMimeData* TMemo::createMimeDataFromSelection() const {
+  const QTextCursor cursor = textCursor();
+  const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+  // The document's raw text holds the characters at their cursor positions, line breaks as
+  // U+2029, and comes out at the speed of a copy; selectedText() walks the selection a
+  // piece at a time, eight times slower over a million lines, but needs no copy of the
+  // rest of the text.
+  QString text = end - start > (1 << 16) ? document()->toRawText().mid(start, end - start)
+                                         : cursor.selectedText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  auto* data = new QMimeData;
+  data->setText(text);
+  return data;
+}
+
 TButton::TButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
   setDefault(false);
@@ -182,6 +234,41 @@ TCanvas& TImage::Canvas() {
   }
   update();  // drawing follows synchronously; the repaint comes from the event loop
   return *canvas_;
+}
+
+void TImage::CopyImage() const {
+  if (!picture_.isNull()) QGuiApplication::clipboard()->setImage(picture_);
+}
+
+bool TImage::SaveImage(const QString& path, QString& reason) const {
+  QImageWriter writer(path, "png");
+  if (writer.write(picture_)) return true;
+  reason = writer.errorString();
+  return false;
+}
+
+void TImage::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* copy = menu.addAction(QString::fromUtf8(kCopyImageText));
+  QAction* save = menu.addAction(QString::fromUtf8(kSaveImageText));
+  copy->setEnabled(!picture_.isNull());
+  save->setEnabled(!picture_.isNull());
+  QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == copy) {
+    CopyImage();
+  } else if (chosen == save) {
+    QFileDialog dialog(window(), QStringLiteral("Save image as"));
+    dialog.setObjectName(QString::fromLatin1(kSaveImageDialogName));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("PNG images (*.png)"));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().front();
+    QString reason;
+    if (!SaveImage(path, reason))
+      ReportError(("Cannot write " + path + ": " + reason).toStdString());
+  }
 }
 
 void TImage::paintEvent(QPaintEvent*) {

@@ -1,7 +1,9 @@
 // The few controls the window is built from, each a thin Qt widget with the behaviour the
 // window relies on and nothing more.
 //
-//   TLabel      a caption that sizes itself to its text (SetCaption resizes)
+//   TLabel      a caption that sizes itself to its text (SetCaption resizes); a selectable
+//               one lets the mouse and, once clicked, the keyboard select its text and
+//               copy it (Ctrl+C, its context menu); it is not in the tab order
 //   TStaticText one line of centred text
 //   TPanel      a flat container with a raised bevel one pixel wide
 //   TMemo       an editable text area: wraps at blanks within its width (a word wider
@@ -18,7 +20,10 @@
 //               press being delivered produce no click
 //   TImage      shows a picture of its fixed size in device pixels, created white on first
 //               use of its canvas and kept between drawings, 1:1 on the screen (nothing is
-//               resampled); its size never follows the window
+//               resampled); its size never follows the window. Its context menu offers
+//               "Copy image" (to the clipboard) and "Save image as…" (a file dialog, then
+//               PNG), both at the picture's own resolution and disabled while there is no
+//               picture
 #pragma once
 
 #include <QImage>
@@ -38,6 +43,7 @@ class TLabel : public QLabel {
  public:
   explicit TLabel(QWidget* parent);
   void SetCaption(const QString& caption);
+  void SetSelectable();
 };
 
 class TStaticText : public QLabel {
@@ -64,10 +70,23 @@ class TMemo : public QPlainTextEdit {
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
+  // The selection's text, each line break as "\n", as text/plain and nothing else: Qt's
+  // own copy also offers HTML, Markdown and ODF renderings, whose writers take minutes
+  // for a long selection once another program asks for them.
+  QMimeData* createMimeDataFromSelection() const override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  // Qt lays out each line in one QTextLayout and, by default, frees its shaped glyphs after
+  // the layout, so every repaint (each blink of the cursor) shapes the whole line again: a
+  // line of a megabyte keeps a core busy. Lines of kCachedLayoutMin..kCachedLayoutMax
+  // characters keep their glyphs (about 20 bytes a character), so that a repaint only
+  // draws. Longer lines are left as Qt has them: their glyphs would take gigabytes.
+  static constexpr int kCachedLayoutMin = 1 << 14;
+  static constexpr int kCachedLayoutMax = 1 << 21;
+  void KeepGlyphsOfLongLines(int from, int added);
+
   TMemoLines lines_;
 };
 
@@ -77,7 +96,7 @@ class TButton : public QPushButton {
 
   // A modal dialog opened while a press on this button was being delivered (before Qt
   // hands the press to the button itself) takes that press away: it produces no click.
-  // Only the press now in delivery is dropped; the flag clears at the next event-loop turn.
+  // Only the press in delivery is dropped; the flag clears at the next event-loop turn.
   void DropPressInProgress();
 
  protected:
@@ -87,6 +106,10 @@ class TButton : public QPushButton {
  private:
   bool dropPress_ = false;
 };
+
+inline constexpr const char* kCopyImageText = "Copy image";
+inline constexpr const char* kSaveImageText = "Save image as\u2026";
+inline constexpr const char* kSaveImageDialogName = "SaveImageDialog";
 
 class TImage : public QWidget {
  public:
@@ -105,8 +128,14 @@ class TImage : public QWidget {
   TCanvas& Canvas();  // creates the picture on first use; schedules a repaint
   const QImage& Picture() const { return picture_; }  // null until first use
 
+  // The context menu's two actions. SaveImage writes PNG and returns false with the
+  // reason when the file cannot be written.
+  void CopyImage() const;
+  bool SaveImage(const QString& path, QString& reason) const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   QSize bitmap_;

@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <string>
+#include <string_view>
 
+#include "report/dialog_text.h"
 #include "report/notice.h"
 
 namespace fit {
@@ -37,6 +40,13 @@ void RunBox(const char* name, QMessageBox::Icon icon, const QString& title, cons
   box.exec();
 }
 
+// Each text is shortened before Qt sees it: a message box lays out its whole text, which
+// takes minutes for the notice of a line of megabytes.
+QString DialogText(std::string_view text) {
+  const std::string shown = ShortenForDialog(text);
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+}
+
 }  // namespace
 
 void ShowNoticeDialog(const QString& title, const QString& text) {
@@ -48,13 +58,9 @@ void ShowErrorReportDialog(const QString& title, const QString& text) {
 }
 
 void InstallDialogs(const QString& title) {
-  SetNoticeSink([title](std::string_view text) {
-    ShowNoticeDialog(title, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  });
-  SetErrorReportSink([title](std::string_view text) {
-    ShowErrorReportDialog(title,
-                          QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  });
+  SetNoticeSink([title](std::string_view text) { ShowNoticeDialog(title, DialogText(text)); });
+  SetErrorReportSink(
+      [title](std::string_view text) { ShowErrorReportDialog(title, DialogText(text)); });
 }
 
 }  // namespace fit

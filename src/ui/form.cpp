@@ -1,16 +1,21 @@
 #include "ui/form.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
+
+#include <cerrno>
 #include <cmath>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -179,6 +184,26 @@ class TBatch {
   bool open_ = true;
 };
 
+// The whole content of the file at `path`; false with the system's reason.
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& reason) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) reason = std::strerror(errno);
+    if (got <= 0) {
+      close(fd);
+      return got == 0;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -216,17 +241,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Label1->SetCaption(QStringLiteral("  X      Y"));
 
   EquationLbl = new TLabel(Panel1);
+  EquationLbl->SetSelectable();
   EquationLbl->setFont(Arial(L(19)));
   SetTextColour(EquationLbl, QPalette::WindowText, QColor(255, 0, 0));
   EquationLbl->move(L(48), L(496));
   EquationLbl->SetCaption(QStringLiteral("Best fit line:  y = Mx + B"));
 
   RLbl = new TLabel(Panel1);
+  RLbl->SetSelectable();
   RLbl->setFont(Arial(L(16)));
   RLbl->move(L(48), L(528));
   RLbl->SetCaption(QStringLiteral("Corelation Coefficient (R)"));
 
   R2Lbl = new TLabel(Panel1);
+  R2Lbl->SetSelectable();
   R2Lbl->setFont(Arial(L(16)));
   R2Lbl->move(L(464), L(528));
   R2Lbl->SetCaption(QStringLiteral("R Squared"));
@@ -291,6 +319,18 @@ void TForm1::FormCreate() {
   }
 }
 
+void TForm1::StartWithFile(const std::string& path) {
+  std::string text, reason;
+  if (!ReadWholeFile(path, text, reason)) {
+    const std::string report = "Cannot read " + path + ": " + reason;
+    QTimer::singleShot(0, this, [report] { ReportError(report); });
+    return;
+  }
+  Memo1->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  QTimer::singleShot(0, this,
+                     [this] { RunEventHandler([this] { Memo1Exit(Qt::OtherFocusReason); }); });
+}
+
 void TForm1::Memo1Exit(Qt::FocusReason reason) {
   TBusyCursor busy;
   TMemoLines& lines = Memo1->Lines();
@@ -315,12 +355,14 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
       const DataLineKind kind = ReadDataLine(bytes, x, y);
       if (kind == DataLineKind::Point) {
         Points[k] = {x, y};
-        AssignNormalForm(normal, Points[k].X, Points[k].Y);
-        // A line that already reads as its rewrite is left alone: replacing it by the same
-        // text would change nothing but cost a block edit and an undo record, which at a
-        // million lines makes every further exit as slow as the first.
-        if (!SkipUnchangedLines || !SameText(original, bytes, ascii, normal))
-          lines.Replace(j, FromUtf8(normal));
+        if (RewritesInNormalForm(x, y)) {
+          AssignNormalForm(normal, Points[k].X, Points[k].Y);
+          // A line that already reads as its rewrite is left alone: replacing it by the
+          // same text would change nothing but cost a block edit and an undo record, which
+          // at a million lines makes every further exit as slow as the first.
+          if (!SkipUnchangedLines || !SameText(original, bytes, ascii, normal))
+            lines.Replace(j, FromUtf8(normal));
+        }
         ++k;
       } else if (kind == DataLineKind::BadX) {
         lines.Replace(j, QStringLiteral("Err. ").append(original));

@@ -7,10 +7,11 @@
 //
 // Memo1Exit (the focus leaves the data area for another control) rebuilds Points from the
 // data area's lines, rewrites each accepted line in normal form, puts "Err. " before a line
-// whose X is not a number, and sorts Points by X; the lines keep their order. A line that
-// already is its normal form is not touched, so an exit without edits leaves the text and
-// its undo history as they are. A press on the button that moved the focus here and led
-// to a notice produces no click.
+// whose X is not a number, and sorts Points by X; the lines keep their order. An accepted
+// line whose normal form would read back as a bad number keeps its typed text
+// (RewritesInNormalForm). A line that already is its normal form is not touched, so an
+// exit without edits leaves the text and its undo history as they are. A press on the
+// button that moved the focus here and led to a notice produces no click.
 //
 // CalcBtnClick fits Points and draws frame, dots and the fitted line into Image1; with the
 // built-in points the captions become
@@ -27,6 +28,7 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
 
 #include "core/points.h"
 #include "ui/controls.h"
@@ -60,6 +62,12 @@ class TForm1 : public QWidget {
   // The handlers; each may throw EArithError. The window calls them inside one guard
   // that reports the error, so no exception reaches Qt.
   void FormCreate();
+
+  // The data area holds the lines of the file at `path` in place of the built-in points;
+  // once the window is shown they are read as leaving the area reads them (notices
+  // appear then), so the first click calculates them. A file that cannot be read is
+  // reported then ("Cannot read PATH: reason.") and the built-in points stay.
+  void StartWithFile(const std::string& path);
   void Memo1Exit(Qt::FocusReason reason);
   void CalcBtnClick();
 

@@ -87,6 +87,92 @@ TEST(CommandLine, ParsesEachForm) {
   }
 }
 
+TEST(CommandLine, BatchOptions) {
+  struct BatchCase {
+    const char* name;
+    QStringList arguments;
+    const char* error;  // empty: the batch mode with the fields below
+    const char* file;
+    bool tsv;
+    const char* plot;
+    double scale;
+  };
+  const BatchCase cases[] = {
+      {"a file", {"--batch", "p.txt"}, "", "p.txt", false, "", 1.0},
+      {"standard input", {"--batch"}, "", "", false, "", 1.0},
+      {"a dash", {"--batch", "-"}, "", "-", false, "", 1.0},
+      {"tsv", {"p.txt", "--batch", "--format=tsv"}, "", "p.txt", true, "", 1.0},
+      {"tsv as two words", {"--batch", "--format", "tsv"}, "", "", true, "", 1.0},
+      {"plot and scale",
+       {"--batch", "--plot", "o.png", "--scale=1.5", "p.txt"},
+       "",
+       "p.txt",
+       false,
+       "o.png",
+       1.5},
+      {"another format",
+       {"--batch", "--format=csv"},
+       "unknown format 'csv' (the one format is tsv)",
+       "",
+       false,
+       "",
+       1.0},
+      {"plot without a name",
+       {"--batch", "--plot="},
+       "--plot needs a file name",
+       "",
+       false,
+       "",
+       1.0},
+      {"plot without --batch", {"--plot", "o.png"}, "--plot needs --batch", "", false, "", 1.0},
+      {"format without --batch",
+       {"--format=tsv", "p.txt"},
+       "--format needs --batch",
+       "",
+       false,
+       "",
+       1.0},
+      {"scale not a number",
+       {"--batch", "--scale", "1,5"},
+       "the scale '1,5' is not a number from 0.25 to 16",
+       "",
+       false,
+       "",
+       1.0},
+      {"scale too small",
+       {"--batch", "--scale=0.2"},
+       "the scale '0.2' is not a number from 0.25 to 16",
+       "",
+       false,
+       "",
+       1.0},
+      {"scale too large",
+       {"--batch", "--scale=17"},
+       "the scale '17' is not a number from 0.25 to 16",
+       "",
+       false,
+       "",
+       1.0},
+  };
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandLine got = ParseCommandLine(QStringList{"linefit"} + c.arguments);
+    if (*c.error) {
+      EXPECT_EQ(got.action, Action::kExit);
+      EXPECT_EQ(got.exitStatus, 2);
+      EXPECT_EQ(got.error.toStdString(),
+                std::string("linefit: ") + c.error + "; try 'linefit --help'\n");
+      continue;
+    }
+    EXPECT_EQ(got.action, Action::kRunBatch);
+    EXPECT_EQ(got.error.toStdString(), "");
+    EXPECT_EQ(got.file.toStdString(), c.file);
+    EXPECT_EQ(got.tsv, c.tsv);
+    EXPECT_EQ(got.plot.toStdString(), c.plot);
+    EXPECT_EQ(got.scale, c.scale);
+  }
+}
+
 TEST(CommandLine, HelpNamesTheProgramAndItsOptions) {
   for (const char* option : {"--help", "-h"}) {
     const CommandLine got = ParseCommandLine({"linefit", option});
@@ -95,7 +181,9 @@ TEST(CommandLine, HelpNamesTheProgramAndItsOptions) {
     EXPECT_TRUE(got.error.isEmpty());
     EXPECT_TRUE(got.output.startsWith("Usage: linefit [options] [FILE]\n"))
         << got.output.toStdString();
-    EXPECT_TRUE(got.output.contains("--version")) << got.output.toStdString();
+    for (const char* name :
+         {"--version", "--batch", "--format <tsv>", "--plot <OUT.png>", "--scale <S>"})
+      EXPECT_TRUE(got.output.contains(name)) << name << " in " << got.output.toStdString();
     EXPECT_FALSE(got.output.contains("-platform <")) << "Qt's options are not listed";
   }
 }

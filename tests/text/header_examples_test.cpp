@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "text/data_line.h"
 #include "text/decimal_record.h"
@@ -15,6 +17,7 @@
 #include "text/normal_form.h"
 #include "text/parse_real.h"
 #include "text/power_of_ten.h"
+#include "text/round_trip_text.h"
 #include "text/separators.h"
 #include "text_test_support.h"
 
@@ -38,11 +41,31 @@ TEST_F(HeaderExamples, ExactDecimal) {
   EXPECT_EQ(ExtendedBits::Of(v), (ExtendedBits{false, 0x3FFB, 0xCCCCCCCCCCCCCCCDULL}));
   ExactDecimal(false, 123456, -3, v);
   EXPECT_EQ(ExtendedBits::Of(v), ExtendedBits::Of(123.456L));
-  SetSeparators({".", ","});
-  EXPECT_EQ(SeparatorBytes().DecimalFirst, '.');
-  EXPECT_TRUE(SeparatorBytes().Plain);
-  SetSeparators({" ", ","});  // a blank decimal separator: plain tokens need the full reader
-  EXPECT_FALSE(SeparatorBytes().Plain);
+  const auto read = [](std::string_view text) {
+    long double value = -1;
+    const char* stop = ReadShortDecimal(text.data(), text.data() + text.size(), '.', value);
+    return std::pair{stop == nullptr ? -1 : static_cast<int>(stop - text.data()), value};
+  };
+  EXPECT_EQ(read("-123.456"), std::pair(8, -123.456L));
+  EXPECT_EQ(read("12.5 x"), std::pair(4, 12.5L));
+  EXPECT_EQ(Hex(read("-.").second), Hex(-0.0L));
+  for (std::string_view no :
+       {""sv, "+"sv, "x"sv, "1e5"sv, "1,5"sv, " 5"sv, "12345678901234567890"sv})
+    EXPECT_EQ(read(no), std::pair(-1, -1.0L)) << no;
+  EXPECT_EQ(read("1234567890123456789"), std::pair(19, 1234567890123456789.0L));
+
+  const auto bytes = [](TSeparators pair) {
+    SetSeparators(std::move(pair));
+    return std::pair{SeparatorBytes().DecimalFirst, SeparatorBytes().Plain};
+  };
+  EXPECT_EQ(bytes({".", ","}), std::pair('.', true));
+  EXPECT_EQ(bytes({",", "."}), std::pair(',', true));
+  EXPECT_EQ(bytes({"e", ","}), std::pair('e', true));
+  EXPECT_EQ(bytes({"-", ","}), std::pair('-', true));
+  EXPECT_EQ(bytes({"\u066B", "."}), std::pair('\xD9', false));
+  EXPECT_EQ(bytes({" ", ","}), std::pair(' ', false));
+  EXPECT_EQ(bytes({".", "1"}).second, false);
+  EXPECT_EQ(bytes({".", "-"}).second, false);
 }
 
 TEST_F(HeaderExamples, Separators) {
@@ -232,6 +255,62 @@ TEST_F(HeaderExamples, NormalForm) {
   std::string out = "longer text than the form";
   AssignNormalForm(out, 1, 2.1L);
   EXPECT_EQ(out, "   1,0    2,1");
+}
+
+TEST_F(HeaderExamples, RewritesInNormalForm) {
+  long double x = 0;
+  ASSERT_TRUE(ParseReal("1.00000000000000000000E300", x));
+  EXPECT_TRUE(RewritesInNormalForm(1, 2.1L));
+  EXPECT_FALSE(RewritesInNormalForm(x, 5));
+  EXPECT_FALSE(RewritesInNormalForm(5, x));
+  EXPECT_TRUE(RewritesInNormalForm(1E299L, 5));
+  EXPECT_TRUE(RewritesInNormalForm(2E300L, 5));
+  EXPECT_TRUE(RewritesInNormalForm(-x, 5));
+  EXPECT_EQ(FormatText("%6.1f", {x}), " 1E300");
+}
+
+// Around the mark, a point is rewritten exactly when its normal form reads back as a point:
+// the reader itself is the judge, in both places and under both kinds of separators.
+TEST_F(HeaderExamples, NormalFormRewrittenExactlyWhenItReadsBack) {
+  for (const TSeparators& separators : {TSeparators{".", ","}, TSeparators{",", "."}}) {
+    SetSeparators(separators);
+    int kept = 0, rewritten = 0;
+    long double v = NotANumberMark;
+    for (int k = 0; k < 40; ++k) v = std::nextafter(v, 0.0L);
+    for (int k = -40; k <= 40; ++k, v = std::nextafter(v, kInf)) {
+      if (k == 0) continue;  // the mark itself is never read as a number
+      for (const bool inX : {true, false}) {
+        const std::string line = inX ? NormalForm(v, 5) : NormalForm(5, v);
+        long double x = 0, y = 0;
+        notices_.clear();
+        const bool readsBack = ReadDataLine(line, x, y) == DataLineKind::Point;
+        EXPECT_EQ(RewritesInNormalForm(inX ? v : 5, inX ? 5 : v), readsBack)
+            << Hex(v) << " as " << line;
+        ++(readsBack ? rewritten : kept);
+      }
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(rewritten, 0);
+  }
+}
+
+TEST_F(HeaderExamples, RoundTripText) {
+  EXPECT_EQ(RoundTripText(2.5L), "2.5");
+  EXPECT_EQ(RoundTripText(-0.0L), "-0");
+  EXPECT_EQ(RoundTripText(0.0L), "0");
+  EXPECT_EQ(RoundTripText(0.1L), "0.1");
+  EXPECT_EQ(RoundTripText(1E-30L), "1.0E-30");
+  long double read = 0.0L;
+  ASSERT_TRUE(ParseReal("1E-30", read));
+  EXPECT_EQ(Hex(read), Hex(std::nextafter(1E-30L, 0.0L))) << "one unit in the last place away";
+  EXPECT_EQ(RoundTripText(2.0L / 3), "0.6666666666666666667");
+  const long double unreachable = testing::FromBits(false, 0x4011, 0xFD00D78E6D61A8EB);
+  EXPECT_EQ(RoundTripText(unreachable), "518150.736136141530864");
+  EXPECT_FALSE(RoundTrips(unreachable));
+  EXPECT_TRUE(RoundTrips(2.0L / 3));
+  EXPECT_EQ(RoundTripText(std::numeric_limits<long double>::infinity()), "INF");
+  EXPECT_EQ(RoundTripText(-std::numeric_limits<long double>::infinity()), "-INF");
+  EXPECT_EQ(RoundTripText(std::numeric_limits<long double>::quiet_NaN()), "NAN");
 }
 
 }  // namespace

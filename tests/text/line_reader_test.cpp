@@ -79,7 +79,7 @@ TEST_F(LineReaderTest, Lines) {
       notices_);
 }
 
-// The mended count: the position just after the blank that ends the token, in the line as
+// The position returned is the one just after the blank that ends the token, in the line as
 // passed in, counting the bytes the trim skipped and every separator removed.
 TEST_F(LineReaderTest, NextPositionCountsSkippedBlanksAndRemovedSeparators) {
   RunRows(

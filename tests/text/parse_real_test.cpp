@@ -80,6 +80,36 @@ TEST_F(ParseRealTest, ReadingTable) {
       EXPECT_EQ(Hex(value), row.bits) << '"' << row.text << '"';
     }
     EXPECT_EQ(ParseRealOrDefault(row.text, kInvalid) == kInvalid, row.bits.empty());
+    long double bySteps = kInvalid;
+    EXPECT_EQ(ParseRealBySteps(row.text, bySteps), ok) << '"' << row.text << '"';
+    if (ok) {
+      EXPECT_EQ(Hex(bySteps), Hex(value)) << '"' << row.text << '"';
+    }
+  }
+}
+
+// The shortcut for short plain tokens against the steps alone: every digit count from 1
+// to 19 (the shortcut's limit) and 20 (beyond it), any place of the separator, both signs,
+// under "." and ",". Same bits, or the shortcut is wrong.
+TEST_F(ParseRealTest, ShortPlainTokensReadAsTheStepsReadThem) {
+  std::mt19937_64 rng(7);
+  for (const char* decimal : {".", ","}) {
+    SetSeparators({decimal, decimal[0] == '.' ? "," : "."});
+    for (int i = 0; i < 20000; ++i) {
+      const int digits = 1 + i % 20;
+      std::string text = rng() % 2 ? "-" : (rng() % 4 ? "" : "+");
+      const int point = static_cast<int>(rng() % (digits + 2)) - 1;  // -1: no separator
+      for (int d = 0; d < digits; ++d) {
+        if (d == point) text += decimal;
+        // Nines twice as often as other digits, for accumulations near the largest.
+        text += static_cast<char>('0' + (rng() % 10 == 0 ? 9 : rng() % 10));
+      }
+      if (point == digits) text += decimal;
+      long double fast = kInvalid, steps = kInvalid;
+      ASSERT_TRUE(ParseReal(text, fast)) << text;
+      ASSERT_TRUE(ParseRealBySteps(text, steps)) << text;
+      ASSERT_EQ(Hex(fast), Hex(steps)) << text;
+    }
   }
 }
 

@@ -2,12 +2,22 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "text/separators.h"
 #include "text_test_support.h"
+
+// glibc's newlocale (2.36) does not free the search list it builds from LOCPATH, once per
+// call; the decimal-comma test below sets LOCPATH, so the leak checker of the sanitizer
+// build is told about that list (and nothing else).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:__argz_add_sep\n";
+}
 
 namespace fit {
 namespace {
@@ -67,6 +77,64 @@ TEST_F(SeparatorsTest, LoadSeparatorsReadsTheEnvironmentNotTheGlobalLocale) {
     LoadSeparators();
     EXPECT_EQ(Separators().Decimal, ".");
     EXPECT_EQ(Separators().Thousands, ",");
+  }
+  EXPECT_EQ(std::setlocale(LC_ALL, nullptr), global_before);
+}
+
+// Real locales built from the system's sources at test time into a temporary LOCPATH, so
+// that the test needs no locale installed on the machine: de_DE (decimal comma, thousands
+// ".") and fr_FR (decimal comma, thousands U+202F, three bytes in UTF-8). A program that
+// ignored the locale would read "." and "," here.
+TEST_F(SeparatorsTest, LoadSeparatorsReadsARealDecimalCommaLocale) {
+  if (std::system("command -v localedef >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "localedef is not installed (Debian: libc-bin), so no decimal-comma locale "
+                    "can be built for this test";
+  std::string pattern = ::testing::TempDir() + "linefit-locales-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  struct RemoveAll {
+    std::filesystem::path path;
+    ~RemoveAll() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } cleanup{dir};
+  for (const char* name : {"de_DE", "fr_FR"}) {
+    const std::string out = (dir / (std::string(name) + ".UTF-8")).string();
+    // -c: write the locale even when localedef warns about its source.
+    const std::string command =
+        std::string("localedef -c -i ") + name + " -f UTF-8 '" + out + "' >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+    if (!std::filesystem::exists(std::filesystem::path(out) / "LC_NUMERIC"))
+      GTEST_SKIP() << "localedef could not build " << name
+                   << ".UTF-8: the locale sources are missing (Debian package: locales)";
+  }
+
+  const std::string global_before = std::setlocale(LC_ALL, nullptr);
+  ScopedEnv locpath("LOCPATH", dir.c_str());
+  ScopedEnv lang("LANG", "C");
+  ScopedEnv numeric("LC_NUMERIC", nullptr);
+  using Pair = std::pair<std::string, std::string>;
+  const auto load = [] {
+    SetSeparators({"\xD9\xAB", ";"});
+    LoadSeparators();
+    return std::pair(Separators().Decimal, Separators().Thousands);
+  };
+  {
+    ScopedEnv all("LC_ALL", "de_DE.UTF-8");
+    EXPECT_EQ(load(), Pair(",", "."));
+  }
+  {
+    ScopedEnv all("LC_ALL", "fr_FR.UTF-8");
+    EXPECT_EQ(load(), Pair(",", "\xE2\x80\xAF"));
+  }
+  {
+    // LC_NUMERIC chooses when LC_ALL is unset; LC_ALL overrides it.
+    ScopedEnv all("LC_ALL", nullptr);
+    ScopedEnv de("LC_NUMERIC", "de_DE.UTF-8");
+    EXPECT_EQ(load(), Pair(",", "."));
+    ScopedEnv c("LC_ALL", "C");
+    EXPECT_EQ(load(), Pair(".", ","));
   }
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), global_before);
 }

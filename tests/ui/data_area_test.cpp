@@ -1,5 +1,5 @@
 // Leaving the data area: the line table through the real memo and a real focus change,
-// the mended normal forms in each locale case, the batched rewrites, and the press on the
+// the normal forms in each locale case, the batched rewrites, and the press on the
 // button that a notice takes away.
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(DataArea, LineTable) {
       {"one number", "7", "7", {}, {}},
       {"comma joins into 12", "1,2", "1,2", {}, {}},
       {"comma before Y", "1 ,2", "   1.0,   2.0", {{1, 2}}, {}},
-      // The position counts the removed comma (the reader's mended count).
+      // The position counts the removed comma: it is counted in the line as passed in.
       {"lone comma", "1 , 2", "1 , 2", {}, {Bad("", 5, "1 , 2")}},
       {"bad X marked", "x 1", "Err. x 1", {}, {Bad("x", 3, "x 1")}},
       {"bad Y kept", "1 y", "1 y", {}, {Bad("y", 5, "1 y")}},
@@ -66,7 +66,7 @@ TEST(DataArea, LineTable) {
        "Err. a 1\n1 b\n   2.0,   2.0",
        {{2, 2}},
        {Bad("a", 3, "a 1"), Bad("b", 5, "1 b")}},
-      // Mended: Y fills its field; a blank after the comma keeps the two numbers apart.
+      // Y fills its field; a blank after the comma keeps the two numbers apart.
       {"Y of 1000", "1 1000", "   1.0, 1000.0", {{1, 1000}}, {}},
       {"Y of -100", "1 -100", "   1.0, -100.0", {{1, -100}}, {}},
       {"no acceptable line", "x", "Err. x", {}, {Bad("x", 3, "x")}},
@@ -96,7 +96,7 @@ TEST(DataArea, DecimalCommaLocale) {
   TSeparatorsScope locale({",", "."});
   TRecorder recorder;
   auto form = ShownForm();
-  // Mended: the comma would stay in the first token, so a blank joins X and Y.
+  // The comma would stay in the first token, so a blank joins X and Y.
   ExitDataArea(*form, "1 2,1\n1,5 1000\n1.234,5 -100");
   EXPECT_EQ(Lines(*form), "   1,0    2,1\n   1,5 1000,0\n1234,5 -100,0");
   EXPECT_EQ(form->Points, (TRealPointArray{{1, 2.1L}, {1.5L, 1000}, {1234.5L, -100}}));

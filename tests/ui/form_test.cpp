@@ -47,8 +47,24 @@ TEST(Window, StartUpState) {
   EXPECT_TRUE(f.Image1->Picture().isNull()) << "the plot area is empty at start";
 
   // The read-me, byte for byte, one typed line per block.
+  const char* const readMe[] = {
+      "Find the best fit linear least squares  line for a given set of X,Y points. This is the "
+      "unique line which ",
+      "minimizes the sum of squares of the differences between  the Y value for each X point and "
+      "the Y ",
+      "value for the line at that X.  Whew!",
+      " ",
+      "New points may be pasted or entered in the data area a  at right.  Enter one X and one Y "
+      "value per ",
+      "line separated by at least one space character. ",
+      " ",
+      "The Calculate button generates the slope (M) and intercept (B) for the least squares "
+      "line  as ",
+      "defined by the equation y = Mx + B.  The input points and the best fit  line are "
+      "displayed below.",
+  };
   ASSERT_EQ(f.Memo5->Lines().Count(), 9);
-  for (int j = 0; j < 9; ++j) EXPECT_EQ(f.Memo5->Lines().Line(j).toStdString(), kReadMeLines[j]);
+  for (int j = 0; j < 9; ++j) EXPECT_EQ(f.Memo5->Lines().Line(j).toStdString(), readMe[j]);
 
   EXPECT_EQ(QApplication::focusWidget(), f.Memo5);
   EXPECT_TRUE(recorder.Log.empty());

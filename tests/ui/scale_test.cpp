@@ -4,12 +4,17 @@
 // application starts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QScreen>
 #include <QTextBlock>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/batch.h"
 #include "ui/window_scale.h"
 #include "ui_support.h"
 
@@ -172,6 +177,36 @@ TEST_F(WindowScaleTest, PlotDrawnInDevicePixels) {
   EXPECT_LE(device.width(), w + 1);
   EXPECT_GE(device.height(), h);
   EXPECT_LE(device.height(), h + 1);
+}
+
+// The batch mode's plot at the screen's scale is the window's bitmap, pixel for pixel.
+TEST_F(WindowScaleTest, BatchPlotIsTheWindowsBitmap) {
+  TForm1& f = *form;
+  QTest::mouseClick(f.CalcBtn, Qt::LeftButton);
+  // Each run is its own process, and the runs go in parallel.
+  const std::string stem = ::testing::TempDir() + "linefit_scale_" + std::to_string(getpid());
+  const std::string input = stem + ".txt";
+  const std::string png = stem + ".png";
+  {
+    std::ofstream out(input);
+    for (int j = 0; j < f.Memo1->Lines().Count(); ++j)
+      out << f.Memo1->Lines().Line(j).toStdString() << "\n";
+  }
+  TBatchOptions options;
+  options.File = input;
+  options.Plot = png;
+  options.Scale = run.scale;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunBatch(options, -1, out, err), kBatchDone) << err.str();
+  EXPECT_EQ(out.str(), f.EquationLbl->text().toStdString() + "\n" + f.RLbl->text().toStdString() +
+                           "\n" + f.R2Lbl->text().toStdString() + "\n");
+  const QImage written(QString::fromStdString(png), "PNG");
+  EXPECT_EQ(written.size(), run.bitmap);
+  QImage window = f.Image1->Picture().convertToFormat(QImage::Format_RGB32);
+  window.setDevicePixelRatio(1);
+  EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), window);
+  std::remove(input.c_str());
+  std::remove(png.c_str());
 }
 
 // Positions, sizes and font heights in logical pixels: the layout table at 96 pixels per

@@ -1,0 +1,379 @@
+// The real window offscreen, with the real dialogs (closed by a timer as soon as they have
+// been painted), timing what a user does with large texts, each side by side with its
+// baseline in the same run:
+//
+//   copy      Ctrl+A, Ctrl+C in the data area and the clipboard's text read back, against
+//             the area's toPlainText(): 10^6 lines, and one line of L MB (whose time is
+//             mostly the repaint of its selection: shown, no goal)
+//   notices   Tab out of a 10^6-line area holding 1,000 bad lines among its good ones,
+//             against the same exit with those lines good, plus 1,000 times the exit of a
+//             5-line area with one bad line
+//   dialog    the notice dialog for the bad line of L MB against the one for a 50-byte line
+//             (from the notice's hand-over to the dialog's close)
+//   typing    on the line of L MB: three characters typed, a scroll, Tab with its notice,
+//             and the CPU the focused area uses while the window sits idle for two seconds
+//
+//   build/<dir>/bench/ui/interaction_bench           L = 50, three rounds (medians), ~8 min
+//   QT_QPA_PLATFORM=xcb xvfb-run -a interaction_bench   the same on an X server
+//   interaction_bench --mb 4 --rounds 1              a smaller long line, one round
+//   interaction_bench --only copy|notices|long       one part only
+//   interaction_bench --hold 20                      each dialog open 20 ms, as a quick
+//                                                    user keeps it (the window repaints)
+//
+// Goals: copy of 10^6 lines <= 1.5x toPlainText; notices <= 1.5x the exit without them plus 1,000
+// small notices; dialog <= 10x. Every notice must be the expected one and every copy exact, or the
+// run fails.
+#include <time.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/notice.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+
+namespace {
+
+using fit::TForm1;
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "interaction_bench: %s\n", what);
+  std::exit(1);
+}
+
+template <class F>
+double Ms(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+void Settle() {
+  QApplication::processEvents();
+}
+
+// Closes every notice dialog as a user would, with Enter, once it has been painted; counts
+// them. Each notice handed to the dialog sink is timed from hand-over to return.
+class TDialogCloser : public QObject {
+ public:
+  TDialogCloser() {
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, [this] { Look(); });
+    timer_.start();
+    // The dialogs installed as the program installs them, wrapped to time each notice.
+    fit::InstallDialogs(QStringLiteral("Interaction_bench"));
+    dialog_ = fit::SetNoticeSink([this](std::string_view text) {
+      ++Notices;
+      LastNotice.assign(text);
+      LastMs = Ms([&] { dialog_(text); });
+    });
+  }
+  ~TDialogCloser() override { fit::SetNoticeSink(std::move(dialog_)); }
+  // While no dialog is expected, the closer stays out of the event loop.
+  void Pause() { timer_.stop(); }
+  void Resume() { timer_.start(); }
+  int Notices = 0, Closed = 0;
+  int HoldMs = 0;  // how long each dialog stays open before Enter
+  std::string LastNotice;
+  double LastMs = 0;
+
+ private:
+  void Look() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible() || w->objectName() != QLatin1String(fit::kNoticeDialogName)) return;
+    if (w != open_) {
+      open_ = w;
+      openFor_.start();
+    }
+    if (openFor_.elapsed() < HoldMs) return;
+    (void)w->grab();  // paints the dialog, as the screen would
+    QTest::keyClick(w, Qt::Key_Return);
+    open_ = nullptr;
+    ++Closed;
+  }
+  QTimer timer_;
+  QWidget* open_ = nullptr;
+  QElapsedTimer openFor_;
+  fit::TextSink dialog_;
+};
+
+std::unique_ptr<TForm1> ShownForm() {
+  auto form = std::make_unique<TForm1>();
+  form->show();
+  form->activateWindow();
+  if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active");
+  return form;
+}
+
+void FocusData(TForm1& form) {
+  form.Memo1->setFocus(Qt::MouseFocusReason);
+  Settle();
+  if (QApplication::focusWidget() != form.Memo1) Fail("the data area did not take the focus");
+}
+
+double Exit(TForm1& form) {
+  FocusData(form);
+  const double ms = Ms([&] {
+    QTest::keyClick(form.Memo1, Qt::Key_Tab);
+    Settle();
+  });
+  // The offscreen platform gives the activation to no window when a dialog closes; a
+  // window manager would give it back to the window.
+  if (!QApplication::activeWindow()) {
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) Fail("the window did not become active");
+  }
+  if (QApplication::focusWidget() != form.CalcBtn) Fail("Tab did not move the focus on");
+  return ms;
+}
+
+// The cursor at the end of the text and the area scrolled there, as a paste leaves them.
+void ToEnd(TForm1& form) {
+  form.Memo1->moveCursor(QTextCursor::End);
+  Settle();
+}
+
+// n lines "%.3f %.3f"; every `badEvery`-th line (when > 0) is "x<j> 1" instead.
+QString Lines(int n, int badEvery) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(n) * 16);
+  char line[64];
+  for (int j = 0; j < n; ++j) {
+    const bool bad = badEvery > 0 && j % badEvery == badEvery / 2;
+    const int len = bad ? std::snprintf(line, sizeof line, "%sx%d 1", j ? "\n" : "", j)
+                        : std::snprintf(line, sizeof line, "%s%d.%03d %d.%03d", j ? "\n" : "",
+                                        j % 1000, j % 997, j % 89, j % 991);
+    text.append(line, static_cast<std::size_t>(len));
+  }
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The copy through the keyboard and the clipboard as another program reads it.
+// Ctrl+A with the repaint of the selection, then Ctrl+C with the read of the clipboard.
+struct TCopyMs {
+  double Select = 0, Copy = 0;
+};
+TCopyMs Copy(TForm1& form, const QString& want) {
+  FocusData(form);
+  QString got;
+  TCopyMs t;
+  t.Select = Ms([&] {
+    QTest::keyClick(form.Memo1, Qt::Key_A, Qt::ControlModifier);
+    Settle();
+  });
+  t.Copy = Ms([&] {
+    QTest::keyClick(form.Memo1, Qt::Key_C, Qt::ControlModifier);
+    got = QGuiApplication::clipboard()->text();
+    Settle();
+  });
+  if (got != want) Fail("the clipboard does not hold the area's text");
+  return t;
+}
+
+double PlainText(TForm1& form, const QString& want) {
+  QString got;
+  const double ms = Ms([&] { got = form.Memo1->toPlainText(); });
+  if (got != want) Fail("toPlainText differs from the text set");
+  return ms;
+}
+
+struct TRatio {
+  std::vector<double> top, bottom;
+  double Top() const { return Median(top); }
+  double Bottom() const { return Median(bottom); }
+};
+
+}  // namespace
+
+// The offscreen platform's remark on every dialog shown is of no interest here.
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (message.contains(QLatin1String("propagateSizeHints"))) return;
+  std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+  if (type == QtFatalMsg) std::abort();
+}
+
+int main(int argc, char** argv) {
+  qInstallMessageHandler(QuietHandler);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // QT_QPA_PLATFORM=xcb under Xvfb also works
+  unsetenv("QT_QPA_PLATFORMTHEME");
+  unsetenv("QT_STYLE_OVERRIDE");
+  int mb = 50, rounds = 3, lines = 1000000, hold = 0;
+  std::string only;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--mb") == 0)
+      mb = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--lines") == 0)  // for trying the program out
+      lines = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--hold") == 0)
+      hold = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--only") == 0)  // copy, notices or long
+      only = argv[i + 1];
+    else if (std::strcmp(argv[i], "--rounds") == 0)
+      rounds = std::atoi(argv[i + 1]);
+    else
+      Fail("usage: interaction_bench [--mb L] [--rounds R]");
+  }
+  if (mb <= 0 || rounds <= 0) Fail("usage: interaction_bench [--mb L] [--rounds R]");
+  QApplication app(argc, argv);
+  TDialogCloser closer;
+  closer.HoldMs = hold;
+  bool met = true;
+  std::printf("times in ms, medians of %d rounds; long line: %d MB\n", rounds, mb);
+
+  // Copy.
+  if (only.empty() || only == "copy") {
+    auto form = ShownForm();
+    const QString many = Lines(lines, 0);
+    const QString longLine = QStringLiteral("x ") + QString(mb << 20, QLatin1Char('7'));
+    for (const auto& [name, text] : {std::pair{"10^6 lines", &many}, {"long line", &longLine}}) {
+      form->Memo1->setPlainText(*text);
+      Settle();
+      TRatio r;
+      std::vector<double> select, copy;
+      for (int i = 0; i < rounds; ++i) {
+        const TCopyMs t = Copy(*form, *text);
+        select.push_back(t.Select);
+        copy.push_back(t.Copy);
+        r.top.push_back(t.Select + t.Copy);
+        r.bottom.push_back(PlainText(*form, *text));
+      }
+      const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+      const QString formats = data ? data->formats().join(QLatin1Char(' ')) : QString();
+      const double ratio = r.Top() / r.Bottom();
+      // The goal is the many lines'; a long line's selection costs what its repaint costs.
+      if (text == &many) met = met && ratio <= 1.5;
+      std::printf(
+          "copy %-11s %10.1f (Ctrl+A %.1f, Ctrl+C and read %.1f)  toPlainText %8.1f  ratio %6.2f%s"
+          "  offers: %s\n",
+          name, r.Top(), Median(select), Median(copy), r.Bottom(), ratio,
+          text == &many ? " (goal <= 1.5)" : "", formats.toUtf8().constData());
+      std::fflush(stdout);
+    }
+  }
+
+  // Notices in a large area.
+  if (only.empty() || only == "notices") {
+    auto form = ShownForm();
+    const QString good = Lines(lines, 0), bad = Lines(lines, 1000), small = Lines(5, 5);
+    std::vector<double> tGood, tBad, tSmall;
+    for (int i = 0; i < rounds; ++i) {
+      form->Memo1->setPlainText(good);
+      ToEnd(*form);
+      closer.Notices = 0;
+      tGood.push_back(Exit(*form));
+      if (closer.Notices != 0) Fail("a notice in the good area");
+      form->Memo1->setPlainText(bad);
+      ToEnd(*form);
+      tBad.push_back(Exit(*form));
+      if (closer.Notices != lines / 1000 || closer.Closed < lines / 1000)
+        Fail("not one notice per bad line");
+      closer.Notices = closer.Closed = 0;
+      for (int k = 0; k < 5; ++k) {
+        form->Memo1->setPlainText(small);
+        ToEnd(*form);
+        tSmall.push_back(Exit(*form));
+      }
+      if (closer.Notices != 5) Fail("not one notice per small area");
+      closer.Notices = closer.Closed = 0;
+      std::fflush(stdout);
+    }
+    const double g = Median(tGood), b = Median(tBad), s = Median(tSmall);
+    const int n = lines / 1000;
+    const double bound = 1.5 * g + n * s;
+    met = met && b <= bound;
+    std::printf(
+        "notices: %d in %d lines %10.1f  without %8.1f  5-line area %6.2f  "
+        "bound 1.5x%.1f+%dx%.2f = %.1f  ratio to bound %.2f (goal <= 1)\n",
+        n, lines, b, g, s, g, n, s, bound, b / bound);
+    std::fflush(stdout);
+  }
+
+  // The long line: the dialog, typing, scrolling, Tab, idle CPU.
+  if (only.empty() || only == "long") {
+    auto form = ShownForm();
+    // Digits and a letter: each notice names the whole line twice, as its token and
+    // as its line.
+    const QString shortLine = QString(49, QLatin1Char('7')) + QLatin1Char('x');
+    const QString longLine = QString((mb << 20) - 1, QLatin1Char('7')) + QLatin1Char('x');
+    TRatio dialog;
+    std::vector<double> exitLong, typing, scroll, idle;
+    for (int i = 0; i < rounds; ++i) {
+      form->Memo1->setPlainText(shortLine);
+      closer.Notices = 0;
+      Exit(*form);
+      if (closer.Notices != 1) Fail("no notice for the short line");
+      dialog.bottom.push_back(closer.LastMs);
+
+      form->Memo1->setPlainText(longLine);
+      FocusData(*form);
+      Settle();
+      form->Memo1->moveCursor(QTextCursor::End);
+      Settle();
+      closer.Pause();
+      const double cpu0 = CpuMs();
+      QTest::qWait(2000);
+      idle.push_back((CpuMs() - cpu0) / 2000 * 100);
+      closer.Resume();
+      typing.push_back(Ms([&] {
+        QTest::keyClicks(form->Memo1, QStringLiteral("123"));
+        Settle();
+      }));
+      scroll.push_back(Ms([&] {
+        for (int step : {-120, 120}) {  // one wheel notch down, one up
+          const QPointF at(20, 20);
+          QWheelEvent wheel(at, form->Memo1->viewport()->mapToGlobal(at), QPoint(), QPoint(0, step),
+                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+          QApplication::sendEvent(form->Memo1->viewport(), &wheel);
+          Settle();
+        }
+      }));
+      closer.Notices = 0;
+      closer.LastNotice.clear();
+      exitLong.push_back(Exit(*form));
+      if (closer.Notices != 1) Fail("no notice for the long line");
+      if (closer.LastNotice.size() < 2 * static_cast<std::size_t>(longLine.size()))
+        Fail("the notice handed over was not whole");
+      dialog.top.push_back(closer.LastMs);
+      closer.Notices = closer.Closed = 0;
+      form->Memo1->clear();
+      Settle();
+    }
+    const double ratio = dialog.Top() / dialog.Bottom();
+    met = met && ratio <= 10;
+    std::printf("dialog: long line %10.1f  50-byte line %8.2f  ratio %6.2f (goal <= 10)\n",
+                dialog.Top(), dialog.Bottom(), ratio);
+    std::printf(
+        "long line: typing 3 characters %.1f, scroll %.1f, Tab with its notice %.1f; "
+        "idle CPU while focused %.1f %% of a core\n",
+        Median(typing), Median(scroll), Median(exitLong), Median(idle));
+  }
+  std::printf("all goals: %s\n", met ? "met" : "MISSED");
+  return 0;
+}

@@ -1,0 +1,239 @@
+// The batch mode against the window on the same texts: captions, notices and reports,
+// exit status, the plot's pixels and the values the tab-separated form writes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../ui/ui_support.h"
+#include "app/batch.h"
+#include "base/extended.h"
+#include "text/parse_real.h"
+#include "text/round_trip_text.h"
+#include "ui/calculation.h"
+
+namespace fit {
+namespace {
+
+using testing::TRecorder;
+using testing::TSeparatorsScope;
+
+struct TCase {
+  const char* Name;
+  std::string Text;
+  TSeparators Separators;
+  int Status;
+};
+
+// A temporary file holding `text`, removed at the end of the scope.
+class TTempFile {
+ public:
+  explicit TTempFile(const std::string& text, const char* suffix = "") {
+    path_ = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+            "/linefit_batch_XXXXXX" + suffix;
+    const int fd = mkstemps(path_.data(), static_cast<int>(std::strlen(suffix)));
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  }
+  ~TTempFile() { std::remove(path_.c_str()); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct TWindowRun {
+  std::string Out, Err;  // what the batch mode would write for the same run
+  QImage Plot;
+  TRealPointArray Points;
+};
+
+// The user's path in the window: the text in the data area, the focus leaves it, a click
+// on the button. The window's captions only count when the calculation completed.
+TWindowRun RunWindow(const std::string& text) {
+  TRecorder recorder;
+  auto form = testing::ShownForm();
+  const QString before = form->EquationLbl->text();
+  testing::ExitDataArea(*form, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  TWindowRun run;
+  bool reported = false;
+  for (const std::string& entry : recorder.Log) {
+    run.Err += entry.substr(2) + "\n";
+    reported = reported || entry[0] == 'R';
+  }
+  if (!reported) {
+    run.Out = form->EquationLbl->text().toStdString() + "\n" + form->RLbl->text().toStdString() +
+              "\n" + form->R2Lbl->text().toStdString() + "\n";
+  } else {
+    EXPECT_EQ(form->EquationLbl->text(), before);
+  }
+  run.Plot = form->Image1->Picture();
+  run.Points = form->Points;
+  return run;
+}
+
+struct TBatchRun {
+  std::string Out, Err;
+  int Status;
+};
+
+TBatchRun RunBatchOn(const std::string& file, TBatchOptions options = {}) {
+  options.File = file;
+  std::ostringstream out, err;
+  TBatchRun run;
+  run.Status = RunBatch(options, -1, out, err);
+  run.Out = out.str();
+  run.Err = err.str();
+  return run;
+}
+
+const std::vector<TCase>& Cases() {
+  static const std::vector<TCase> cases = {
+      {"BuiltInPoints",
+       "   1.0,   2.1\n   2.0,   3.9\n   3.0,   6.1\n   4.0,   7.9\n   5.0,  11.0\n",
+       {".", ","},
+       0},
+      {"BadLines", "x 1\n1 y\n1.23 4.56\n3 1\n7\n\n1,2\n 2 3 9\n1 , 2\n5 6", {".", ","}, 1},
+      {"DecimalComma", "1,5 2\n2,5 3,5\n4 1,25\n-3,75 0,5\n", {",", "."}, 0},
+      {"DecimalCommaNormalFormLines", "   1,0,   2,1\n2 3\n3 5\n", {",", "."}, 1},
+      {"Degenerate", "1 1\n1 2\n1 3\n", {".", ","}, 3},
+      {"ArithmeticErrorInTheFit",
+       "1 0.1\n2 0.1\n3 0.1\n4 0.1\n5 0.1\n6 0.1\n7 0.1\n8 0.1\n",
+       {".", ","},
+       3},
+      {"Empty", "", {".", ","}, 3},
+      {"ArithmeticErrorAfterTheDots",  // the picture as far as it was drawn
+       "504641732152199313 -3678430006816708539\n504641731824449433 -3678430006816708383\n",
+       {".", ","},
+       3},
+      {"LineEndsAndInvalidUtf8",
+       "1 2\r\n2 3\r4 5\xE2\x80\xA9"
+       "5 9\n\x80x 1\n6 \xC3\xA9\n7\t8\n",
+       {".", ","},
+       1},
+      {"ByteOrderMarks",
+       "\xEF\xBB\xBF"
+       "1 2\n\xEF\xBB\xBF"
+       "2 3\n\xEF\xBB\xBF\xEF\xBB\xBF"
+       "4 5\n3 5\n6 \xEF\xBB\xBF"
+       "1\n",
+       {".", ","},
+       1},
+      {"UnsortedWithEqualX", "3 1\n1 2\n2 3\n1 5\n-0 4\n0 7\n", {".", ","}, 0},
+      {"LargeValues", "1E300 1\n2E300 3\n1E-300 2\n", {".", ","}, 1},
+  };
+  return cases;
+}
+
+class BatchMatchesWindow : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
+  const TCase& c = GetParam();
+  TSeparatorsScope separators(c.Separators);
+  const TWindowRun window = RunWindow(c.Text);
+  const TTempFile input(c.Text);
+  const TTempFile plot("", ".png");
+  TBatchOptions options;
+  options.Plot = plot.Path();
+  const TBatchRun batch = RunBatchOn(input.Path(), options);
+  EXPECT_EQ(batch.Status, c.Status);
+  EXPECT_EQ(batch.Out, window.Out);
+  EXPECT_EQ(batch.Err, window.Err);
+  // The batch writes a picture exactly when the window has one.
+  const QImage written(QString::fromStdString(plot.Path()));
+  ASSERT_EQ(written.isNull(), window.Plot.isNull());
+  if (!written.isNull()) {
+    EXPECT_EQ(written.size(), QSize(659, 271));
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
+              window.Plot.convertToFormat(QImage::Format_RGB32));
+  }
+
+  // The tab-separated values read back to the values behind the window's captions.
+  if (c.Status <= 1) {
+    TBatchOptions tsv;
+    tsv.Tsv = true;
+    const TBatchRun values = RunBatchOn(input.Path(), tsv);
+    EXPECT_EQ(values.Status, c.Status);
+    QImage scratch(659, 271, QImage::Format_RGB32);
+    TCanvas canvas(&scratch);
+    TPointArray screen;
+    TCaptions expected;
+    {
+      TRecorder quiet;
+      expected = RunCalculation(
+          window.Points, 659, 271, [&]() -> TCanvas& { return canvas; }, screen);
+    }
+    std::istringstream lines(values.Out);
+    std::string header, row;
+    std::getline(lines, header);
+    std::getline(lines, row);
+    EXPECT_EQ(header, "n\tM\tB\tR\tR2");
+    std::vector<std::string> fields;
+    std::istringstream cells(row);
+    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+    ASSERT_EQ(fields.size(), 5u) << row;
+    EXPECT_EQ(fields[0], std::to_string(window.Points.size()));
+    const long double want[4] = {expected.M, expected.B, expected.RValue, expected.RSquared};
+    for (int i = 0; i < 4; ++i) {
+      long double back = 0.0L;
+      ASSERT_TRUE(ParseReal(fields[i + 1], back)) << fields[i + 1];
+      if (RoundTrips(want[i]))
+        EXPECT_EQ(ExtendedBits::Of(back), ExtendedBits::Of(want[i])) << fields[i + 1];
+      else
+        EXPECT_EQ(fields[i + 1], RoundTripText(want[i]));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BatchMatchesWindow, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// `linefit FILE` in the window: the file's lines replace the built-in points and are read
+// once the window runs, so the first click calculates them, as the batch mode does.
+TEST(StartWithFile, FirstClickCalculatesTheFile) {
+  const std::string text = "3 1\nx 2\n1 2\n2 3.5\n";
+  const TTempFile input(text);
+  TRecorder recorder;
+  TForm1 form;
+  form.StartWithFile(input.Path());
+  EXPECT_EQ(testing::MemoText(form).toStdString(), text);
+  EXPECT_TRUE(recorder.Log.empty()) << "nothing is read before the window runs";
+  form.show();
+  QTest::qWait(20);
+  EXPECT_EQ(testing::MemoText(form).toStdString(),
+            "   3.0,   1.0\nErr. x 2\n   1.0,   2.0\n   2.0,   3.5\n");
+  ASSERT_EQ(recorder.Log.size(), 1u);
+  QTest::mouseClick(form.CalcBtn, Qt::LeftButton);
+  const TBatchRun batch = RunBatchOn(input.Path());
+  EXPECT_EQ(batch.Out, form.EquationLbl->text().toStdString() + "\n" +
+                           form.RLbl->text().toStdString() + "\n" +
+                           form.R2Lbl->text().toStdString() + "\n");
+  EXPECT_EQ("N:" + batch.Err.substr(0, batch.Err.size() - 1), recorder.Log[0]);
+}
+
+TEST(StartWithFile, UnreadableFileReportsAndKeepsTheBuiltInPoints) {
+  TRecorder recorder;
+  TForm1 form;
+  form.StartWithFile("/nonexistent/points.txt");
+  form.show();
+  QTest::qWait(20);
+  EXPECT_EQ(recorder.Log,
+            (std::vector<std::string>{
+                "R:Cannot read /nonexistent/points.txt: No such file or directory."}));
+  EXPECT_EQ(form.Points.size(), 5u);
+  EXPECT_EQ(testing::MemoText(form),
+            "   1.0,   2.1\n   2.0,   3.9\n   3.0,   6.1\n   4.0,   7.9\n   5.0,  11.0");
+}
+
+}  // namespace
+}  // namespace fit

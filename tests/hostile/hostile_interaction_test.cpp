@@ -1,0 +1,272 @@
+// What a user does with large texts, through the real window and the real dialogs (closed
+// by a timer as a user would close them): copying out of both text areas through the
+// clipboard, typing into a line of a megabyte, the notice of such a line, many notices in
+// one exit, and values whose normal form comes close to the not-a-number mark. Each case
+// runs under a deadline: a hang ends the program with a failure instead of waiting for
+// ctest's limit.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/extended.h"
+#include "report/dialog_text.h"
+#include "text/parse_real.h"
+#include "ui_support.h"
+
+namespace fit::testing {
+namespace {
+
+// Ends the test program with a failure when the case has not finished within `seconds`:
+// a frozen event loop cannot fail a test any other way. Generous: it is no speed check.
+class TDeadline {
+ public:
+  explicit TDeadline(int seconds)
+      : watcher_([this, seconds] {
+          std::unique_lock lock(mutex_);
+          if (!done_cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::fprintf(stderr, "%s.%s did not finish within %d s: a hang\n",
+                         info ? info->test_suite_name() : "?", info ? info->name() : "?", seconds);
+            std::_Exit(1);
+          }
+        }) {}
+  ~TDeadline() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_one();
+    watcher_.join();
+  }
+  TDeadline(const TDeadline&) = delete;
+  TDeadline& operator=(const TDeadline&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread watcher_;
+};
+
+const std::string kBadEnd = " is not a valid number, line will be ignored";
+
+// The real dialogs, with every notice also recorded whole on its way to them.
+class HostileInteraction : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialogs_ = std::make_unique<TRealDialogs>(QStringLiteral("Hostile_test"));
+    toDialog_ = SetNoticeSink([this](std::string_view text) {
+      notices.emplace_back(text);
+      toDialog_(text);
+    });
+    form = ShownForm();
+  }
+  void TearDown() override {
+    form.reset();
+    SetNoticeSink(std::move(toDialog_));
+    dialogs_.reset();
+  }
+
+  // Ctrl+A and Ctrl+C in `area`, then what another program reading the clipboard gets.
+  static const QMimeData* CopyAll(QWidget* area) {
+    area->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->mimeData();
+  }
+
+  // Tab out of the data area, which has the focus.
+  void Tab() {
+    ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
+    QTest::keyClick(form->Memo1, Qt::Key_Tab);
+    ASSERT_EQ(form->focusWidget(), form->CalcBtn);
+  }
+
+  TSeparatorsScope separators_{{".", ","}};
+  std::unique_ptr<TForm1> form;
+  std::vector<std::string> notices;
+
+ private:
+  std::unique_ptr<TRealDialogs> dialogs_;
+  TextSink toDialog_;
+};
+
+TEST_F(HostileInteraction, CopyOffersOnlyThePlainTextOfEitherArea) {
+  TDeadline deadline(60);
+  TDialogCloser closer;
+  // A megabyte line marked bad, between lines of other kinds: no-break spaces, a lone
+  // surrogate and an empty line are copied as they stand.
+  const QString big(1 << 20, QLatin1Char('7'));
+  const QString text = QStringLiteral("1 2\n") + big + QStringLiteral("\n\n1\u00a0x ") +
+                       QChar(0xD800) + QStringLiteral("\n3 4");
+  form->Memo1->setPlainText(text);
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  Tab();
+  ASSERT_EQ(closer.Seen.size(), 2u);
+  const QString marked = Lines(*form);
+  ASSERT_TRUE(marked.startsWith(QStringLiteral("   1.0,   2.0\nErr. 777")));
+
+  const QMimeData* data = CopyAll(form->Memo1);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
+  EXPECT_EQ(data->text(), marked);
+
+  // The read-me area: its nine lines.
+  data = CopyAll(form->Memo5);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
+  QStringList readMe;
+  for (const char* line : kReadMeLines) readMe << QString::fromLatin1(line);
+  EXPECT_EQ(data->text(), readMe.join(QLatin1Char('\n')));
+
+  // A part of a line, from the keyboard's selection.
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  form->Memo1->moveCursor(QTextCursor::Start);
+  for (int i = 0; i < 6; ++i) QTest::keyClick(form->Memo1, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("   1.0"));
+}
+
+TEST_F(HostileInteraction, CopyOfManyLinesIsTheirText) {
+  TDeadline deadline(60);
+  QStringList lines;
+  for (int j = 0; j < 200000; ++j) lines << QStringLiteral("%1.5 -%2").arg(j).arg(j % 977);
+  const QString text = lines.join(QLatin1Char('\n'));
+  form->Memo1->setPlainText(text);
+  const QMimeData* data = CopyAll(form->Memo1);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
+  EXPECT_TRUE(data->text() == text);
+
+  // From inside the first line to inside the last one, with the keyboard.
+  form->Memo1->moveCursor(QTextCursor::Start);
+  for (int i = 0; i < 2; ++i) QTest::keyClick(form->Memo1, Qt::Key_Right);
+  QTest::keyClick(form->Memo1, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(form->Memo1, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(QGuiApplication::clipboard()->text() == text.mid(2, text.size() - 3));
+}
+
+// Typing into a line of a megabyte, its notice in the real dialog (shortened there, whole
+// for the sink), and the exits after.
+TEST_F(HostileInteraction, TypingIntoALineOfAMegabyte) {
+  TDeadline deadline(90);
+  TDialogCloser closer({TDialogCloser::How::Enter});
+  const QString zeros(1 << 20, QLatin1Char('0'));
+  form->Memo1->setPlainText(QStringLiteral("0.") + zeros + QStringLiteral("1"));
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  form->Memo1->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form->Memo1, QStringLiteral(" 2"));
+  Tab();
+  EXPECT_TRUE(closer.Seen.empty());
+  EXPECT_EQ(Lines(*form), QStringLiteral("   0.0,   2.0"));
+  EXPECT_EQ(form->Points, (TRealPointArray{{0, 2}}));
+
+  // Typed in front of the line's megabyte: a bad X, shown and marked.
+  const QString line = QStringLiteral("0.") + zeros + QStringLiteral("1 2");
+  form->Memo1->setPlainText(line);
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  form->Memo1->moveCursor(QTextCursor::Start);
+  QTest::keyClicks(form->Memo1, QStringLiteral("y"));
+  Tab();
+  const std::string typed = (QStringLiteral("y") + line).toStdString();
+  const std::string whole = "The string " + typed.substr(0, typed.size() - 2) + " in position " +
+                            std::to_string(typed.size()) + " of line " + typed + kBadEnd;
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0] == whole) << "the sink did not receive the whole text";
+  ASSERT_EQ(closer.Seen.size(), 1u);
+  const QString shown = closer.Seen[0].Text;
+  EXPECT_EQ(shown, QString::fromStdString(ShortenForDialog(whole)));
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("The string y0.000")));
+  EXPECT_TRUE(shown.contains(QStringLiteral(" in position %1 of line y0.000").arg(typed.size())));
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("0001 2") + QString::fromStdString(kBadEnd)));
+  EXPECT_LE(shown.size(), 601);
+  EXPECT_EQ(Lines(*form), QStringLiteral("Err. ") + QString::fromStdString(typed));
+  EXPECT_TRUE(form->Points.empty());
+}
+
+// Many notices in one exit, each through the real dialog, in line order, with the lines
+// before each already rewritten behind it.
+TEST_F(HostileInteraction, ManyNoticesInALargeArea) {
+  TDeadline deadline(90);
+  TDialogCloser closer(
+      {TDialogCloser::How::Escape, TDialogCloser::How::Enter, TDialogCloser::How::Click});
+  QStringList lines;
+  std::vector<std::string> want;
+  for (int j = 0; j < 20000; ++j) {
+    if (j % 100 == 50) {
+      lines << QStringLiteral("x%1 1").arg(j);
+      const std::string token = QStringLiteral("x%1").arg(j).toStdString();
+      want.push_back("The string " + token + " in position " + std::to_string(token.size() + 2) +
+                     " of line " + token + " 1" + kBadEnd);
+    } else {
+      lines << QStringLiteral("%1 %2.25").arg(j).arg(j % 7);
+    }
+  }
+  form->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  Tab();
+  EXPECT_FALSE(closer.Expired);
+  EXPECT_EQ(notices, want);
+  ASSERT_EQ(closer.Seen.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i)
+    ASSERT_EQ(closer.Seen[i].Text.toStdString(), want[i]);
+  const QStringList after = Lines(*form).split(QLatin1Char('\n'));
+  ASSERT_EQ(after.size(), 20000);
+  EXPECT_EQ(after[50], QStringLiteral("Err. x50 1"));
+  EXPECT_EQ(after[51], QStringLiteral("  51.0,   2.3"));
+  EXPECT_EQ(after[19999], QStringLiteral("19999.0,   0.3"));
+  EXPECT_EQ(form->Points.size(), 20000u - want.size());
+}
+
+// A value whose normal form would read back as the not-a-number mark keeps its typed
+// line, which reads back to the same value, on this exit and every one after; its
+// neighbours are rewritten as usual.
+TEST_F(HostileInteraction, EveryWrittenLineReadsBack) {
+  TDeadline deadline(60);
+  TDialogCloser closer;
+  const auto read = [](const char* text) {
+    long double v = 0;
+    EXPECT_TRUE(ParseReal(text, v)) << text;
+    return v;
+  };
+  const char* const close = "1.00000000000000000000E300";
+  const long double nearMark = read(close);
+  const QString c = QString::fromLatin1(close);
+  const QStringList typed = {c + " 5", "5 " + c, "1E299 2", "-" + c + " 3"};
+  // The first two keep their text; the others are rewritten, and from the next exit on
+  // their points are what the rewritten lines read as.
+  const QStringList shown = {typed[0], typed[1], " 1E299,   2.0", "-1E300,   3.0"};
+  const TRealPointArray first = {{-nearMark, 3}, {5, nearMark}, {read("1E299"), 2}, {nearMark, 5}};
+  const TRealPointArray later = {
+      {read("-1E300"), 3}, {5, nearMark}, {read("1E299"), 2}, {nearMark, 5}};
+  const auto bits = [](const TRealPointArray& p) {
+    std::vector<std::pair<ExtendedBits, ExtendedBits>> out;
+    for (const TRealPoint& q : p) out.emplace_back(ExtendedBits::Of(q.X), ExtendedBits::Of(q.Y));
+    return out;
+  };
+  form->Memo1->setPlainText(typed.join(QLatin1Char('\n')));
+  for (int exit = 0; exit < 3; ++exit) {
+    SCOPED_TRACE(exit);
+    form->Memo1->setFocus(Qt::MouseFocusReason);
+    Tab();
+    EXPECT_EQ(Lines(*form), shown.join(QLatin1Char('\n')));
+    EXPECT_EQ(bits(form->Points), bits(exit == 0 ? first : later));
+  }
+  EXPECT_TRUE(closer.Seen.empty());
+  EXPECT_TRUE(notices.empty());
+}
+
+}  // namespace
+}  // namespace fit::testing
