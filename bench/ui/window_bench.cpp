@@ -7,7 +7,8 @@
 //   paste        Ctrl+A, Ctrl+V in the data area (the key events go through the editor's
 //                own key handling to its paste); the selection holds the built-in lines
 //   exit 1       Tab out of the data area (a real focus change: Memo1Exit)
-//   exit 2       back in, nothing edited, Tab again
+//   exit 2       back in, nothing edited, Tab again (and once more with every accepted
+//                line replaced, SkipUnchangedLines off, for what the skip saves)
 //   calculate    a click on the button (press and release)
 //   bare         the same Ctrl+A, Ctrl+V into the bare edit, and its setPlainText
 //
@@ -16,15 +17,18 @@
 // edit through its own paste, are each measured in a process of their own.
 //
 //   build/bench/bench/ui/window_bench                 10^6 lines, 3 rounds, with the peaks
-//   window_bench --n 10000000 --rounds 1 --no-warm-up  10^7 lines (about 15 minutes, 7 GB)
+//                                                     (about 4 minutes)
+//   window_bench --n 10000000 --rounds 1 --no-warm-up --no-peak
+//                                                     10^7 lines (about 10 minutes, 8 GB;
+//                                                     each peak another 2 to 4 minutes)
 //   window_bench --n 100000 --no-peak                 a quick look
 //   window_bench --peak window|bare|plain N           one peak: prints VmHWM in kB
 //
 // Every notice and error report is recorded; random data has no bad lines, so any notice
 // fails the run, as does a paste that did not give N lines, an exit that did not give N
-// points, or a click that did not calculate. The first round is a warm-up, not counted; it
-// also looks at the busy cursor from inside the handlers. The window's area is emptied
-// before the bare edit's turn, so that the process never holds the text in both.
+// points, or a click that did not calculate. The first round is a warm-up, not counted
+// (--no-warm-up: none); it also looks at the busy cursor from inside the handlers. The window's
+// area is emptied before the bare edit's turn, so that the process never holds the text in both.
 #include <malloc.h>
 #include <unistd.h>
 
