@@ -67,14 +67,22 @@ void CheckRecord(long double v, int d) {
                r.DecimalExponent);
 }
 
-// The text of one fixed directive with `d` decimals and width `w` for the value v.
+// UTF-8 characters in `s`: the bytes that do not continue a character.
+std::size_t Characters(const std::string& s) {
+  std::size_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// The text of one fixed directive with `d` decimals and width `w` for the value v; the
+// width counts characters, so a separator of several bytes takes one column.
 void CheckNumberText(const std::string& t, long double v, int d, int w, const std::string& sep) {
   const char* what = t.c_str();
   const std::string vs = Hex(v);
   const std::size_t pad = t.find_first_not_of(' ');
   FUZZ_CHECK(pad != std::string::npos, "value %s: text of blanks only '%s'", vs.c_str(), what);
   const std::string core = t.substr(pad);
-  FUZZ_CHECK(t.size() == std::max<std::size_t>(w, core.size()),
+  FUZZ_CHECK(Characters(t) == std::max<std::size_t>(w, Characters(core)),
              "value %s width %d: padding of '%s'", vs.c_str(), w, what);
 
   const ExtendedBits b = ExtendedBits::Of(v);
