@@ -13,9 +13,9 @@
 
 namespace fit::bench {
 
-class TTimeRecorder : public benchmark::ConsoleReporter {
+class TimeRecorder : public benchmark::ConsoleReporter {
  public:
-  TTimeRecorder() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+  TimeRecorder() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && !run.error_occurred)
@@ -28,7 +28,7 @@ class TTimeRecorder : public benchmark::ConsoleReporter {
 
 // Runs the registered benchmarks with the command line's options into `recorder`; false
 // when the command line holds an option the library does not know.
-inline bool RunRecorded(int& argc, char** argv, TTimeRecorder& recorder) {
+inline bool RunRecorded(int& argc, char** argv, TimeRecorder& recorder) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
   benchmark::RunSpecifiedBenchmarks(&recorder);

@@ -5,7 +5,7 @@
 // values each (FuzzInput::FiniteExtended), the kind of value a data line can give.
 // Checks: the run ends in one of three ways: a result; the fit's notice (exactly once, with
 // its text, and zeros for M, B and R) followed by a result or by an arithmetic error; or one
-// EArithError of a kind from the table. No other exception, no arithmetic error report
+// ArithError of a kind from the table. No other exception, no arithmetic error report
 // from inside, and the pixel list always has one entry per point once scaling began.
 #include <cmath>
 #include <cstdint>
@@ -82,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string r = fit::FormatText("Correlation Coefficient (R)= %6.4f", {R});
     const std::string r2 = fit::FormatText("R Squared = %6.4f", {fit::CheckedMul(R, R)});
     FUZZ_CHECK(!eq.empty() && !r.empty() && !r2.empty(), "an empty caption");
-  } catch (const fit::EArithError& e) {
+  } catch (const fit::ArithError& e) {
     FUZZ_CHECK(IsTableKind(e.Kind()), "kind %d", static_cast<int>(e.Kind()));
   } catch (...) {
-    FUZZ_CHECK(false, "an exception other than EArithError");
+    FUZZ_CHECK(false, "an exception other than ArithError");
   }
   if (scalingBegan)
     FUZZ_CHECK(screen.size() == points.size(), "%zu pixels for %zu points", screen.size(),

@@ -78,8 +78,8 @@ class FuzzInput {
     return Utf8(cp);
   }
 
-  TSeparators Separators() {
-    TSeparators s;
+  SeparatorPair Separators() {
+    SeparatorPair s;
     s.Decimal = Separator();
     s.Thousands = Separator();
     return s;

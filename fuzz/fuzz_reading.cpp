@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "ParseReal gives %d, %s; the steps give %d, %s", fastOk, Hex(fast).c_str(), stepsOk,
              Hex(steps).c_str());
 
-  const fit::TSeparatorBytes& bytes = fit::SeparatorBytes();
+  const fit::SeparatorByteView& bytes = fit::SeparatorBytes();
   if (bytes.Plain) {
     long double shortcut = -1.0L;
     const char* const end = text.data() + text.size();

@@ -88,7 +88,7 @@ void BM_Sort(benchmark::State& state, Shape shape, std::string key) {
   }
 }
 
-using TRecorder = fit::bench::TTimeRecorder;
+using Recorder = fit::bench::TimeRecorder;
 
 }  // namespace
 
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
   }
-  TRecorder recorder;
+  Recorder recorder;
   if (!fit::bench::RunRecorded(argc, argv, recorder)) return 1;
 
   auto timeOf = [&](const std::string& which, const std::string& key) {

@@ -54,10 +54,10 @@ const std::vector<std::string>& Tokens() {
     std::vector<std::string> t;
     for (std::size_t i = 0; i < kCount; ++i) {
       std::string s = rng() % 3 == 0 ? "-" : "";
-      const int integer_digits = 1 + static_cast<int>(rng() % 4);
+      const int integerDigits = 1 + static_cast<int>(rng() % 4);
       const int decimals = 1 + static_cast<int>(rng() % 3);
       s += static_cast<char>('1' + rng() % 9);
-      for (int d = 1; d < integer_digits; ++d) s += static_cast<char>('0' + rng() % 10);
+      for (int d = 1; d < integerDigits; ++d) s += static_cast<char>('0' + rng() % 10);
       s += '.';
       for (int d = 0; d < decimals; ++d) s += static_cast<char>('0' + rng() % 10);
       t.push_back(s);

@@ -38,14 +38,14 @@ const TPointArray& Centres() {
   return centres;
 }
 
-struct TCase {
+struct Case {
   const char* Name;
   QColor Pen, Brush;
 };
-const TCase kCases[] = {{"one-colour", Qt::black, Qt::black},  // the plot's dots
-                        {"two-colour", Qt::red, Qt::blue}};    // outline and fill told apart
+const Case kCases[] = {{"one-colour", Qt::black, Qt::black},  // the plot's dots
+                       {"two-colour", Qt::red, Qt::blue}};    // outline and fill told apart
 
-void Draw(QImage& image, const TCase& c, bool stamp) {
+void Draw(QImage& image, const Case& c, bool stamp) {
   image.fill(Qt::white);
   TCanvas canvas(&image);
   canvas.Pen.Color = c.Pen;
@@ -58,7 +58,7 @@ void Draw(QImage& image, const TCase& c, bool stamp) {
   }
 }
 
-void BM_Dots(benchmark::State& state, const TCase* c, bool stamp) {
+void BM_Dots(benchmark::State& state, const Case* c, bool stamp) {
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   Centres();  // made before the clock starts
   for (auto _ : state) {
@@ -71,12 +71,12 @@ void BM_Dots(benchmark::State& state, const TCase* c, bool stamp) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kDots));
 }
 
-using TRecorder = fit::bench::TTimeRecorder;
+using Recorder = fit::bench::TimeRecorder;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const TCase& c : kCases) {
+  for (const Case& c : kCases) {
     for (bool stamp : {false, true}) {
       const std::string name = std::string(stamp ? "stamp/" : "per-dot/") + c.Name;
       benchmark::RegisterBenchmark(name.c_str(), BM_Dots, &c, stamp)
@@ -84,13 +84,13 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  TRecorder recorder;
+  Recorder recorder;
   if (!fit::bench::RunRecorded(argc, argv, recorder)) return 1;
 
   std::printf("\n%zu dots of radius %d on %d x %d\n", kDots, kRadius, kWidth, kHeight);
   std::printf("%-11s %14s %14s %15s %s\n", "case", "per-dot [ms]", "stamp [ms]", "per-dot/stamp",
               "identical");
-  for (const TCase& c : kCases) {
+  for (const Case& c : kCases) {
     const auto perDot = recorder.seconds.find(std::string("per-dot/") + c.Name);
     const auto stamp = recorder.seconds.find(std::string("stamp/") + c.Name);
     if (perDot == recorder.seconds.end() || stamp == recorder.seconds.end()) continue;

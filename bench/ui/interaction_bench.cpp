@@ -81,9 +81,9 @@ void Settle() {
 
 // Closes every notice dialog as a user would, with Enter, once it has been painted; counts
 // them. Each notice handed to the dialog sink is timed from hand-over to return.
-class TDialogCloser : public QObject {
+class DialogCloser : public QObject {
  public:
-  TDialogCloser() {
+  DialogCloser() {
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, [this] { Look(); });
     timer_.start();
@@ -95,7 +95,7 @@ class TDialogCloser : public QObject {
       LastMs = Ms([&] { dialog_(text); });
     });
   }
-  ~TDialogCloser() override { fit::SetNoticeSink(std::move(dialog_)); }
+  ~DialogCloser() override { fit::SetNoticeSink(std::move(dialog_)); }
   // While no dialog is expected, the closer stays out of the event loop.
   void Pause() { timer_.stop(); }
   void Resume() { timer_.start(); }
@@ -177,13 +177,13 @@ QString Lines(int n, int badEvery) {
 
 // The copy through the keyboard and the clipboard as another program reads it.
 // Ctrl+A with the repaint of the selection, then Ctrl+C with the read of the clipboard.
-struct TCopyMs {
+struct CopyMs {
   double Select = 0, Copy = 0;
 };
-TCopyMs Copy(TForm1& form, const QString& want) {
+CopyMs Copy(TForm1& form, const QString& want) {
   FocusData(form);
   QString got;
-  TCopyMs t;
+  CopyMs t;
   t.Select = Ms([&] {
     QTest::keyClick(form.Memo1, Qt::Key_A, Qt::ControlModifier);
     Settle();
@@ -204,7 +204,7 @@ double PlainText(TForm1& form, const QString& want) {
   return ms;
 }
 
-struct TRatio {
+struct Ratio {
   std::vector<double> top, bottom;
   double Top() const { return Median(top); }
   double Bottom() const { return Median(bottom); }
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
   }
   if (mb <= 0 || rounds <= 0) Fail("usage: interaction_bench [--mb L] [--rounds R]");
   QApplication app(argc, argv);
-  TDialogCloser closer;
+  DialogCloser closer;
   closer.HoldMs = hold;
   bool met = true;
   std::printf("times in ms, medians of %d rounds; long line: %d MB\n", rounds, mb);
@@ -255,10 +255,10 @@ int main(int argc, char** argv) {
     for (const auto& [name, text] : {std::pair{"10^6 lines", &many}, {"long line", &longLine}}) {
       form->Memo1->setPlainText(*text);
       Settle();
-      TRatio r;
+      Ratio r;
       std::vector<double> select, copy;
       for (int i = 0; i < rounds; ++i) {
-        const TCopyMs t = Copy(*form, *text);
+        const CopyMs t = Copy(*form, *text);
         select.push_back(t.Select);
         copy.push_back(t.Copy);
         r.top.push_back(t.Select + t.Copy);
@@ -322,7 +322,7 @@ int main(int argc, char** argv) {
     // as its line.
     const QString shortLine = QString(49, QLatin1Char('7')) + QLatin1Char('x');
     const QString longLine = QString((mb << 20) - 1, QLatin1Char('7')) + QLatin1Char('x');
-    TRatio dialog;
+    Ratio dialog;
     std::vector<double> exitLong, typing, scroll, idle;
     for (int i = 0; i < rounds; ++i) {
       form->Memo1->setPlainText(shortLine);

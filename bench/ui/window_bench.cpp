@@ -83,13 +83,13 @@ void Fail(const char* what) {
 }
 
 // Counts every notice and error report for the length of the run.
-class TNoticeCounter {
+class NoticeCounter {
  public:
-  TNoticeCounter() {
+  NoticeCounter() {
     previousNotice_ = fit::SetNoticeSink([this](std::string_view t) { Note("notice", t); });
     previousReport_ = fit::SetErrorReportSink([this](std::string_view t) { Note("report", t); });
   }
-  ~TNoticeCounter() {
+  ~NoticeCounter() {
     fit::SetNoticeSink(std::move(previousNotice_));
     fit::SetErrorReportSink(std::move(previousReport_));
   }
@@ -106,13 +106,13 @@ class TNoticeCounter {
 // Looks at the cursor from inside the handlers: the exit changes the data area's document
 // (its rewrites are applied before the handler ends) and the calculation resizes the three
 // captions (blanked beforehand, so that their size changes and Qt sends the resize at once).
-class TCursorWatch : public QObject {
+class CursorWatch : public QObject {
  public:
-  explicit TCursorWatch(TForm1& form) : form_(form) {
+  explicit CursorWatch(TForm1& form) : form_(form) {
     connect(form.Memo1->document(), &QTextDocument::contentsChange, this, [this] { Look(); });
     for (QWidget* w : Captions()) w->installEventFilter(this);
   }
-  ~TCursorWatch() override {
+  ~CursorWatch() override {
     for (QWidget* w : Captions()) w->removeEventFilter(this);
   }
   void BlankCaptions() {
@@ -230,25 +230,25 @@ std::uint64_t PointsHash(const fit::TRealPointArray& points) {
 }
 
 // One round's times in ms and resident sizes in kB.
-struct TRound {
+struct Round {
   double Paste = 0, Exit1 = 0, Exit2 = 0, Exit2Full = 0, Calc = 0, BarePaste = 0, BareSet = 0;
   double RssAfterExit1 = 0, RssAfterTen = 0;
   int UndoAfterExit1 = 0, UndoAfterTen = 0;
 };
 
-struct TBusySeen {
+struct BusySeen {
   int ExitSeen = 0, ExitBusy = 0, CalcSeen = 0, CalcBusy = 0;
   bool RestoredAfter = true;
 };
 
-TRound OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, bool warmUp,
-                TBusySeen& busy) {
+Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, bool warmUp,
+               BusySeen& busy) {
   QApplication::clipboard()->setText(text);
-  TCursorWatch watch(form);
+  CursorWatch watch(form);
   int clicks = 0;
   const QMetaObject::Connection counting =
       QObject::connect(form.CalcBtn, &QPushButton::clicked, [&] { ++clicks; });
-  TRound t;
+  Round t;
 
   ReadyForPaste(*form.Memo1);
   t.Paste = Ms([&] { CtrlV(*form.Memo1); });
@@ -341,7 +341,7 @@ int PeakCase(const char* what, int n) {
   const QString text = MakeText(n);
   QApplication::clipboard()->setText(text);
   if (std::strcmp(what, "window") == 0) {
-    TNoticeCounter notices;
+    NoticeCounter notices;
     auto form = ShownForm();
     ReadyForPaste(*form->Memo1);
     CtrlV(*form->Memo1);
@@ -385,7 +385,7 @@ long PeakInChild(const char* what, int n) {
   return kb;
 }
 
-struct TGoal {
+struct Goal {
   const char* Name;
   double Ratio, Limit;
 };
@@ -421,54 +421,54 @@ int main(int argc, char** argv) {
   if (n <= 0 || rounds <= 0) Fail("N and R must be positive");
 
   QApplication app(argc, argv);
-  TNoticeCounter notices;
+  NoticeCounter notices;
   const QString text = MakeText(n);
   auto form = ShownForm();
   auto bare = ShownBare();
-  TBusySeen busy;
-  std::vector<TRound> all;
+  BusySeen busy;
+  std::vector<Round> all;
   for (int r = warmUp ? 0 : 1; r <= rounds; ++r) {
     // Round 0 is the warm-up; without one, the first counted round looks at the cursor.
-    const TRound t = OneRound(*form, *bare, text, n, r == (warmUp ? 0 : 1), busy);
+    const Round t = OneRound(*form, *bare, text, n, r == (warmUp ? 0 : 1), busy);
     if (r > 0) all.push_back(t);
   }
-  const auto med = [&](double TRound::*field) {
+  const auto med = [&](double Round::*field) {
     std::vector<double> v;
-    for (const TRound& t : all) v.push_back(t.*field);
+    for (const Round& t : all) v.push_back(t.*field);
     return Median(v);
   };
   // The median of each round's own ratio, so that a change in the machine's load falls
   // on both sides of it.
-  const auto ratio = [&](double TRound::*top, double TRound::*bottom) {
+  const auto ratio = [&](double Round::*top, double Round::*bottom) {
     std::vector<double> v;
-    for (const TRound& t : all) v.push_back(t.*top / t.*bottom);
+    for (const Round& t : all) v.push_back(t.*top / t.*bottom);
     return Median(v);
   };
 
   std::printf("%d lines, times in ms, medians of %d rounds%s\n", n, rounds,
               warmUp ? " after a warm-up" : "");
-  std::printf("  window: paste (Ctrl+V)       %10.1f\n", med(&TRound::Paste));
-  std::printf("          exit 1 (Tab)         %10.1f\n", med(&TRound::Exit1));
-  std::printf("          exit 2, no edits     %10.1f\n", med(&TRound::Exit2));
-  std::printf("          exit 2, every line replaced (no skip) %10.1f\n", med(&TRound::Exit2Full));
-  std::printf("          calculate (click)    %10.1f\n", med(&TRound::Calc));
-  std::printf("  bare:   paste (Ctrl+V)       %10.1f\n", med(&TRound::BarePaste));
-  std::printf("          setPlainText         %10.1f\n", med(&TRound::BareSet));
+  std::printf("  window: paste (Ctrl+V)       %10.1f\n", med(&Round::Paste));
+  std::printf("          exit 1 (Tab)         %10.1f\n", med(&Round::Exit1));
+  std::printf("          exit 2, no edits     %10.1f\n", med(&Round::Exit2));
+  std::printf("          exit 2, every line replaced (no skip) %10.1f\n", med(&Round::Exit2Full));
+  std::printf("          calculate (click)    %10.1f\n", med(&Round::Calc));
+  std::printf("  bare:   paste (Ctrl+V)       %10.1f\n", med(&Round::BarePaste));
+  std::printf("          setPlainText         %10.1f\n", med(&Round::BareSet));
   std::printf("  resident after exit 1 %.1f MB, after ten more %.1f MB; undo steps %d then %d\n",
-              med(&TRound::RssAfterExit1) / 1024, med(&TRound::RssAfterTen) / 1024,
+              med(&Round::RssAfterExit1) / 1024, med(&Round::RssAfterTen) / 1024,
               all.back().UndoAfterExit1, all.back().UndoAfterTen);
-  std::printf("  calculate / paste %.3f (no goal)\n", ratio(&TRound::Calc, &TRound::Paste));
+  std::printf("  calculate / paste %.3f (no goal)\n", ratio(&Round::Calc, &Round::Paste));
 
-  std::vector<TGoal> goals = {
-      {"paste / bare setPlainText", ratio(&TRound::Paste, &TRound::BareSet), 1.2},
-      {"paste / bare Ctrl+V", ratio(&TRound::Paste, &TRound::BarePaste), 0.6},
-      {"exit 1 / paste", ratio(&TRound::Exit1, &TRound::Paste), 1.5},
-      {"exit 2 / exit 1", ratio(&TRound::Exit2, &TRound::Exit1), 0.1},
-      {"resident after ten exits / after one", ratio(&TRound::RssAfterTen, &TRound::RssAfterExit1),
+  std::vector<Goal> goals = {
+      {"paste / bare setPlainText", ratio(&Round::Paste, &Round::BareSet), 1.2},
+      {"paste / bare Ctrl+V", ratio(&Round::Paste, &Round::BarePaste), 0.6},
+      {"exit 1 / paste", ratio(&Round::Exit1, &Round::Paste), 1.5},
+      {"exit 2 / exit 1", ratio(&Round::Exit2, &Round::Exit1), 0.1},
+      {"resident after ten exits / after one", ratio(&Round::RssAfterTen, &Round::RssAfterExit1),
        1.05},
   };
   bool met = true;
-  for (const TRound& t : all) met = met && t.UndoAfterTen == t.UndoAfterExit1;
+  for (const Round& t : all) met = met && t.UndoAfterTen == t.UndoAfterExit1;
   if (peaks) {
     // What this process no longer uses goes back to the system before the peaks' own
     // processes build theirs.
@@ -485,7 +485,7 @@ int main(int argc, char** argv) {
                      static_cast<double>(w) / static_cast<double>(b), 1.2});
   }
   std::printf("goals (median of each round's ratio; peaks one run each):\n");
-  for (const TGoal& g : goals) {
+  for (const Goal& g : goals) {
     const bool ok = g.Ratio <= g.Limit;
     met = met && ok;
     std::printf("  %-42s %6.3f  (<= %.2f) %s\n", g.Name, g.Ratio, g.Limit, ok ? "met" : "MISSED");

@@ -29,21 +29,21 @@ namespace fit {
 namespace {
 
 // Both sinks write one line each to `err` for the length of a run; notices are counted.
-class TStreamSinks {
+class StreamSinks {
  public:
-  explicit TStreamSinks(std::ostream& err) : err_(err) {
+  explicit StreamSinks(std::ostream& err) : err_(err) {
     previousNotice_ = SetNoticeSink([this](std::string_view text) {
       ++notices_;
       WriteLine(text);
     });
     previousReport_ = SetErrorReportSink([this](std::string_view text) { WriteLine(text); });
   }
-  ~TStreamSinks() {
+  ~StreamSinks() {
     SetNoticeSink(std::move(previousNotice_));
     SetErrorReportSink(std::move(previousReport_));
   }
-  TStreamSinks(const TStreamSinks&) = delete;
-  TStreamSinks& operator=(const TStreamSinks&) = delete;
+  StreamSinks(const StreamSinks&) = delete;
+  StreamSinks& operator=(const StreamSinks&) = delete;
 
   long long Notices() const { return notices_; }
 
@@ -134,14 +134,14 @@ bool ReadLines(int fd, TRealPointArray& points, std::string& reason) {
 }
 
 // Closes a descriptor the run opened, however the run ends.
-class TOpenFile {
+class OpenFile {
  public:
-  explicit TOpenFile(int fd) : fd_(fd) {}
-  ~TOpenFile() {
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
     if (fd_ >= 0) close(fd_);
   }
-  TOpenFile(const TOpenFile&) = delete;
-  TOpenFile& operator=(const TOpenFile&) = delete;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
 
  private:
   int fd_;
@@ -157,7 +157,7 @@ bool WritePlot(const QImage& picture, const std::string& path, std::ostream& err
 
 }  // namespace
 
-int RunBatch(const TBatchOptions& options, int input, std::ostream& out, std::ostream& err) {
+int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ostream& err) {
   if (!(options.Scale >= kMinScale && options.Scale <= kMaxScale)) {
     err << "linefit: the scale must lie between " << kMinScale << " and " << kMaxScale << '\n';
     return kBatchUsageError;
@@ -172,9 +172,9 @@ int RunBatch(const TBatchOptions& options, int input, std::ostream& out, std::os
       return kBatchUsageError;
     }
   }
-  const TOpenFile opened(fromInput ? -1 : fd);
+  const OpenFile opened(fromInput ? -1 : fd);
 
-  TStreamSinks sinks(err);
+  StreamSinks sinks(err);
   TRealPointArray points;
   QImage picture;
   int status = kBatchDone;
@@ -189,7 +189,7 @@ int RunBatch(const TBatchOptions& options, int input, std::ostream& out, std::os
     const QSize size = PlotBitmapSize(options.Scale);
     std::unique_ptr<TCanvas> canvas;
     TPointArray screenPoints;
-    const TCaptions captions = RunCalculation(
+    const ResultCaptions captions = RunCalculation(
         points, size.width(), size.height(),
         [&]() -> TCanvas& {
           picture = QImage(size.width(), size.height(), QImage::Format_RGB32);
@@ -207,7 +207,7 @@ int RunBatch(const TBatchOptions& options, int input, std::ostream& out, std::os
       out << captions.Equation << '\n' << captions.R << '\n' << captions.R2 << '\n';
     }
     status = sinks.Notices() > 0 ? kBatchNotice : kBatchDone;
-  } catch (const EArithError& error) {
+  } catch (const ArithError& error) {
     ReportArithError(error);
     status = kBatchArithError;
   } catch (const std::bad_alloc&) {

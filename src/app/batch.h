@@ -30,7 +30,7 @@ namespace fit {
 
 enum BatchStatus { kBatchDone = 0, kBatchNotice = 1, kBatchUsageError = 2, kBatchArithError = 3 };
 
-struct TBatchOptions {
+struct BatchOptions {
   std::string File;  // empty or "-": the input descriptor
   bool Tsv = false;
   std::string Plot;    // empty: no plot written
@@ -38,6 +38,6 @@ struct TBatchOptions {
 };
 
 // `input` is read when options.File names none (the program passes its standard input).
-int RunBatch(const TBatchOptions& options, int input, std::ostream& out, std::ostream& err);
+int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ostream& err);
 
 }  // namespace fit

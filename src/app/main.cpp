@@ -48,7 +48,7 @@ int main(int argc, char* argv[]) {
       return commandLine.exitStatus;
     case fit::CommandLine::Action::kRunBatch: {
       fit::LoadSeparators();
-      fit::TBatchOptions options;
+      fit::BatchOptions options;
       options.File = commandLine.file.toLocal8Bit().toStdString();
       options.Tsv = commandLine.tsv;
       options.Plot = commandLine.plot.toLocal8Bit().toStdString();

@@ -3,7 +3,7 @@
 namespace fit {
 
 void RaiseArithError(ArithErrorKind kind) {
-  throw EArithError(kind);
+  throw ArithError(kind);
 }
 
 }  // namespace fit

@@ -1,5 +1,5 @@
 // Checked extended arithmetic: each operation tests its operands or its result and raises
-// EArithError of the kind the error table gives; a failing operation returns nothing, so
+// ArithError of the kind the error table gives; a failing operation returns nothing, so
 // the caller stores nothing. Underflow is no error (denormals and zero pass).
 //
 //   CheckedDiv(1.0L, 0.0L)            -> throws ZeroDivide

@@ -7,12 +7,12 @@
 //                                    cannot all be the same", M = B = R = 0
 //   (1,5), (1 + 2^-40, 6)         -> the notice: the two rounded X products are equal
 //   (0,0.1) ... (4,0.1)           -> M = 0, B = 0.1, R = 0: the Y products differ by rounding
-//   (0,0.1) ... (7,0.1)           -> throws EArithError(InvalidOp): the Y variance term
+//   (0,0.1) ... (7,0.1)           -> throws ArithError(InvalidOp): the Y variance term
 //                                    rounds negative; M and B are already stored
 //
 // Degenerate lists (no points, one point, all X equal, all Y equal, as the exact test of
 // the rounded products sees them) show the notice once and give zeros; arithmetic errors
-// in the formulas propagate as EArithError.
+// in the formulas propagate as ArithError.
 #pragma once
 
 #include "core/points.h"

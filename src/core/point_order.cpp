@@ -21,7 +21,7 @@
 // R = 2a 2b 2c, rotated left by 2 gives 2c 2a 2b.) The tests hold this rule against the
 // procedure itself on many random lists with ties.
 //
-// The d_j are counts in a set of original positions (TPositionSet), filled group by group
+// The d_j are counts in a set of original positions (PositionSet), filled group by group
 // in ascending X: when a group is reached it holds exactly the positions of its L points.
 //
 // The rotations need no rotating structure. R is kept as a list S with a head index h,
@@ -36,9 +36,9 @@ namespace {
 using Index = std::uint32_t;
 
 // Counts over 0..n-1 with prefix sums and "k-th set position" in O(log n).
-class TFenwick {
+class Fenwick {
  public:
-  explicit TFenwick(std::size_t n) : tree_(n + 1, 0) {}
+  explicit Fenwick(std::size_t n) : tree_(n + 1, 0) {}
 
   // Every position set, in O(n).
   void FillAll() {
@@ -80,9 +80,9 @@ class TFenwick {
 
 // A set of positions 0..n-1 that only grows: one bit per position and a Fenwick tree of
 // the 64-bit words' counts, which stays small enough to live in the first-level cache.
-class TPositionSet {
+class PositionSet {
  public:
-  explicit TPositionSet(std::size_t n) : bits_((n + 63) / 64, 0), words_((n + 63) / 64) {}
+  explicit PositionSet(std::size_t n) : bits_((n + 63) / 64, 0), words_((n + 63) / 64) {}
 
   void Insert(std::size_t pos) {
     bits_[pos / 64] |= std::uint64_t{1} << (pos % 64);
@@ -96,18 +96,18 @@ class TPositionSet {
 
  private:
   std::vector<std::uint64_t> bits_;
-  TFenwick words_;
+  Fenwick words_;
 };
 
 // X as an 80-bit unsigned number that orders as `<` orders the reals: equal keys for equal
 // values (both zeros give the key of +0), for every value that is ordered with itself.
-struct TKeyed {
+struct Keyed {
   std::uint64_t Low;
   Index Position;
   std::uint16_t High;
 };
 
-TKeyed KeyOf(long double x, Index position) {
+Keyed KeyOf(long double x, Index position) {
   if (x == 0.0L) return {0, position, 0x8000};
   ExtendedBits bits = ExtendedBits::Of(x);
   // A pseudo-denormal (exponent field 0 with the integer bit set) has the value of the
@@ -119,31 +119,31 @@ TKeyed KeyOf(long double x, Index position) {
   return {~bits.Significand, position, static_cast<std::uint16_t>(0x7FFF - bits.ExponentField)};
 }
 
-bool SameX(const TKeyed& a, const TKeyed& b) {
+bool SameX(const Keyed& a, const Keyed& b) {
   return a.High == b.High && a.Low == b.Low;
 }
 
 // Sorts by key, equal keys by position. keyed starts in position order, so a stable
 // least-significant-digit radix sort over the 10 key bytes keeps that order within equal
 // keys; a byte that is the same in every key needs no pass.
-void SortByKey(std::vector<TKeyed>& keyed) {
+void SortByKey(std::vector<Keyed>& keyed) {
   constexpr int kBytes = 10;
-  auto byteOf = [](const TKeyed& k, int b) -> unsigned {
+  auto byteOf = [](const Keyed& k, int b) -> unsigned {
     return b < 8 ? static_cast<unsigned>(k.Low >> (8 * b)) & 0xFF
                  : static_cast<unsigned>(k.High >> (8 * (b - 8))) & 0xFF;
   };
   std::vector<std::array<std::size_t, 256>> counts(kBytes);
   for (auto& c : counts) c.fill(0);
-  for (const TKeyed& k : keyed)
+  for (const Keyed& k : keyed)
     for (int b = 0; b < kBytes; ++b) ++counts[b][byteOf(k, b)];
 
-  std::vector<TKeyed> buffer(keyed.size());
+  std::vector<Keyed> buffer(keyed.size());
   for (int b = 0; b < kBytes; ++b) {
     std::array<std::size_t, 256>& c = counts[b];
     if (std::find(c.begin(), c.end(), keyed.size()) != c.end()) continue;
     std::size_t start = 0;
     for (std::size_t& count : c) start += std::exchange(count, start);
-    for (const TKeyed& k : keyed) buffer[c[byteOf(k, b)]++] = k;
+    for (const Keyed& k : keyed) buffer[c[byteOf(k, b)]++] = k;
     keyed.swap(buffer);
   }
 }
@@ -152,14 +152,14 @@ void SortByKey(std::vector<TKeyed>& keyed) {
 // Every X must be ordered (no NaN).
 std::vector<Index> ExchangeOrder(const TRealPointArray& points) {
   const std::size_t n = points.size();
-  std::vector<TKeyed> keyed(n);
+  std::vector<Keyed> keyed(n);
   for (std::size_t i = 0; i < n; ++i) keyed[i] = KeyOf(points[i].X, static_cast<Index>(i));
   SortByKey(keyed);
 
   std::vector<Index> result(n);
-  TPositionSet smaller(n);  // positions of the points already placed, all with smaller X
+  PositionSet smaller(n);  // positions of the points already placed, all with smaller X
   Index placed = 0;
-  TFenwick freeSlots(0);
+  Fenwick freeSlots(0);
   std::vector<Index> countBelow, insertAt, slots;
 
   for (std::size_t first = 0; first < n;) {

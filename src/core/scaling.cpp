@@ -49,9 +49,8 @@ void ComputeScaling(const TRealPointArray& points, std::int32_t width, std::int3
     screenPoints[i] = ToScreen(scaling, points[i].X, points[i].Y);
 }
 
-TLineEnds FittedLineEnds(const TScaling& scaling, std::int32_t width, long double M,
-                         long double B) {
-  TLineEnds ends;
+LineEnds FittedLineEnds(const TScaling& scaling, std::int32_t width, long double M, long double B) {
+  LineEnds ends;
   const long double xLeft =
       CheckedDiv(static_cast<long double>(WrapSub32(0, scaling.XOffset)), scaling.XScale);
   const long double yLeft = CheckedAdd(CheckedMul(M, xLeft), B);

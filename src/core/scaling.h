@@ -7,8 +7,8 @@
 //       pixels (65,242), (197,198), (329,145), (461,101), (593,26)
 //   ToScreen(s, x, y) = (Low32(trunc(XScale·x + XOffset)), Low32(trunc(YScale·y + YOffset)))
 //       where trunc cuts toward zero: -0.7 -> 0
-//   all X equal (or all Y equal, or one point) -> throws EArithError(ZeroDivide)
-//   an empty list                              -> throws EArithError(ZeroDivide), as for a
+//   all X equal (or all Y equal, or one point) -> throws ArithError(ZeroDivide)
+//   an empty list                              -> throws ArithError(ZeroDivide), as for a
 //                                                 single point; nothing is read
 //   FittedLineEnds(s, 659, M, B) for the built-in points' fit -> (0,275) and (659,10)
 #pragma once
@@ -26,7 +26,7 @@ struct TScaling {
   std::int32_t YOffset = 0;   // pixel row of data Y = 0
 };
 
-// Throws EArithError: InvalidOp when a mapped value lies outside the 64-bit range,
+// Throws ArithError: InvalidOp when a mapped value lies outside the 64-bit range,
 // Overflow when the product or the sum exceeds the extended range.
 TPoint ToScreen(const TScaling& scaling, long double x, long double y);
 
@@ -38,11 +38,11 @@ void ComputeScaling(const TRealPointArray& points, std::int32_t width, std::int3
 // The two ends of the line y = M·x + B drawn across the plot: the data X of pixel column 0,
 // (−XOffset) / XScale, and of column `width`, (width − XOffset) / XScale (the integer
 // differences wrap in 32 bits), each with its y = M·x + B, mapped by ToScreen. Throws
-// EArithError where an operation fails; the left end is formed first.
-struct TLineEnds {
+// ArithError where an operation fails; the left end is formed first.
+struct LineEnds {
   TPoint Left;
   TPoint Right;
 };
-TLineEnds FittedLineEnds(const TScaling& scaling, std::int32_t width, long double M, long double B);
+LineEnds FittedLineEnds(const TScaling& scaling, std::int32_t width, long double M, long double B);
 
 }  // namespace fit

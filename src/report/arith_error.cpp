@@ -14,7 +14,7 @@ std::string_view ArithErrorText(ArithErrorKind kind) {
   return "Invalid floating point operation";
 }
 
-const char* EArithError::what() const noexcept {
+const char* ArithError::what() const noexcept {
   // The texts are string literals, so data() is NUL-terminated.
   return ArithErrorText(kind_).data();
 }

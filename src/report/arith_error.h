@@ -24,9 +24,9 @@ enum class ArithErrorKind {
 
 std::string_view ArithErrorText(ArithErrorKind kind);
 
-class EArithError : public std::exception {
+class ArithError : public std::exception {
  public:
-  explicit EArithError(ArithErrorKind kind) : kind_(kind) {}
+  explicit ArithError(ArithErrorKind kind) : kind_(kind) {}
   ArithErrorKind Kind() const noexcept { return kind_; }
   const char* what() const noexcept override;
 

@@ -35,7 +35,7 @@ void ShowNotice(std::string_view text) {
     WriteToStandardError(text);
 }
 
-void ReportArithError(const EArithError& error) {
+void ReportArithError(const ArithError& error) {
   Report(ReportText(error.what()));
 }
 
@@ -52,7 +52,7 @@ void ReportCurrentException() noexcept {
   try {
     try {
       throw;
-    } catch (const EArithError& error) {
+    } catch (const ArithError& error) {
       ReportArithError(error);
     } catch (const std::bad_alloc&) {
       ReportOutOfMemory();

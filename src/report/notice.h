@@ -17,7 +17,7 @@ namespace fit {
 using TextSink = std::function<void(std::string_view text)>;
 
 void ShowNotice(std::string_view text);
-void ReportArithError(const EArithError& error);
+void ReportArithError(const ArithError& error);
 // The same report for an allocation that failed (a paste larger than memory allows):
 // "Out of memory." The program carries on with what it had.
 void ReportOutOfMemory();

@@ -73,21 +73,21 @@ DecimalRecord RealToDecimal(long double value, int decimals) {
   // D estimates the number of digits before the point; 19728 / 65536 lies just below
   // log10(2). The shift of a negative product rounds towards minus infinity.
   const int e = static_cast<int>(bits.ExponentField) - ExtendedBits::kBias;
-  int d_exp = ((e * 19728) >> 16) + 1;
+  int dExp = ((e * 19728) >> 16) + 1;
 
   // |value| scaled to about 18 digits lies in [0.84e17, 2.4e18), well below 2^63.
-  const long double scaled = ScaleByPowerOfTen(std::fabs(value), 18 - d_exp);
+  const long double scaled = ScaleByPowerOfTen(std::fabs(value), 18 - dExp);
   std::uint64_t n = static_cast<std::uint64_t>(RoundToInteger(scaled));
   if (n >= kTenTo18) {
     n = static_cast<std::uint64_t>(RoundToInteger(static_cast<long double>(n) / 10.0L));
-    ++d_exp;
+    ++dExp;
   }
 
   char digits[DecimalRecord::kMaxDigits];
   WriteNineDigits(static_cast<std::uint32_t>(n / 1'000'000'000), digits);
   WriteNineDigits(static_cast<std::uint32_t>(n % 1'000'000'000), digits + 9);
 
-  const int k = d_exp + decimals;
+  const int k = dExp + decimals;
   if (k < 0) return ZeroRecord(0);
 
   DecimalRecord r;
@@ -100,11 +100,11 @@ DecimalRecord RealToDecimal(long double value, int decimals) {
       if (kept == 0) {
         digits[0] = '1';
         kept = 1;
-        ++d_exp;
+        ++dExp;
       } else {
         ++digits[kept - 1];
       }
-      r.DecimalExponent = static_cast<std::int16_t>(d_exp);
+      r.DecimalExponent = static_cast<std::int16_t>(dExp);
       r.IsNegative = bits.Sign;
       r.DigitCount = static_cast<std::uint8_t>(kept);
       for (int i = 0; i < kept; ++i) r.Digits[i] = digits[i];
@@ -112,8 +112,8 @@ DecimalRecord RealToDecimal(long double value, int decimals) {
     }
   }
   while (kept > 0 && digits[kept - 1] == '0') --kept;
-  if (kept == 0) return ZeroRecord(d_exp);
-  r.DecimalExponent = static_cast<std::int16_t>(d_exp);
+  if (kept == 0) return ZeroRecord(dExp);
+  r.DecimalExponent = static_cast<std::int16_t>(dExp);
   r.IsNegative = bits.Sign;
   r.DigitCount = static_cast<std::uint8_t>(kept);
   for (int i = 0; i < kept; ++i) r.Digits[i] = digits[i];

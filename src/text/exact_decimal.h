@@ -72,21 +72,21 @@ inline void RoundUpIf(bool up, std::uint64_t& q, int& power2) {
 // A power of ten shifted to have its top bit set, with the reciprocal that divides by it
 // in two products (Moller and Granlund, "Improved division by invariant integers"):
 // Reciprocal = floor((2^128 - 1) / Normal) - 2^64.
-struct TDivisor {
+struct Divisor {
   std::uint64_t Normal = 0;
   std::uint64_t Reciprocal = 0;
   int Shift = 0;
 };
 
-constexpr TDivisor MakeDivisor(std::uint64_t power) {
-  TDivisor t;
+constexpr Divisor MakeDivisor(std::uint64_t power) {
+  Divisor t;
   t.Shift = __builtin_clzll(power);
   t.Normal = power << t.Shift;
   t.Reciprocal = static_cast<std::uint64_t>(~static_cast<unsigned __int128>(0) / t.Normal);
   return t;
 }
 
-inline constexpr TDivisor kDivisors[20] = {
+inline constexpr Divisor kDivisors[20] = {
     MakeDivisor(kPowers[0]),  MakeDivisor(kPowers[1]),  MakeDivisor(kPowers[2]),
     MakeDivisor(kPowers[3]),  MakeDivisor(kPowers[4]),  MakeDivisor(kPowers[5]),
     MakeDivisor(kPowers[6]),  MakeDivisor(kPowers[7]),  MakeDivisor(kPowers[8]),
@@ -97,7 +97,7 @@ inline constexpr TDivisor kDivisors[20] = {
 
 // floor(high:low / d) and its remainder, for a normalized d and high < d: exactly what
 // the divide instruction gives, without its latency.
-inline std::uint64_t DivideByInvariant(std::uint64_t high, std::uint64_t low, const TDivisor& t,
+inline std::uint64_t DivideByInvariant(std::uint64_t high, std::uint64_t low, const Divisor& t,
                                        std::uint64_t& remainder) {
   unsigned __int128 q = static_cast<unsigned __int128>(t.Reciprocal) * high;
   q += (static_cast<unsigned __int128>(high + 1) << 64) | low;
@@ -118,16 +118,16 @@ inline std::uint64_t DivideByInvariant(std::uint64_t high, std::uint64_t low, co
 
 // acc / 10^m for 1 <= acc < 2^64 and 1 <= m <= 19; the result is normal.
 inline void DivideExact(bool negative, std::uint64_t acc, int m, long double& out) {
-  const TDivisor& t = kDivisors[m];
-  const int acc_shift = __builtin_clzll(acc);
-  const std::uint64_t a = acc << acc_shift;
+  const Divisor& t = kDivisors[m];
+  const int accShift = __builtin_clzll(acc);
+  const std::uint64_t a = acc << accShift;
   // The 128-bit dividend high:low must have high < d for a 64-bit quotient with its top
   // bit set: a * 2^64 when a < d, else a * 2^63 (chosen without a branch: either is as
   // likely).
   const bool halve = a >= t.Normal;
   const std::uint64_t high = a >> halve;
   const std::uint64_t low = (a << 63) & (0 - static_cast<std::uint64_t>(halve));
-  int power2 = t.Shift - acc_shift - 64 + halve;
+  int power2 = t.Shift - accShift - 64 + halve;
   std::uint64_t r;
   std::uint64_t q = DivideByInvariant(high, low, t, r);
   // The exact quotient is q + r / d: above the half when r > d - r.
@@ -155,7 +155,7 @@ inline void ExactDecimal(bool negative, std::uint64_t acc, int n, long double& o
 // success stores its value and returns where it ends (`end` or the blank); returns nullptr,
 // with `value` untouched, when the bytes there are no such token: nothing but a sign, more
 // than 19 digits, or any other byte before the end or the blank. The caller makes sure the
-// token means the same to it (see TSeparatorBytes::Plain).
+// token means the same to it (see SeparatorByteView::Plain).
 inline const char* ReadShortDecimal(const char* p, const char* end, char decimal,
                                     long double& value) {
   const auto is_digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
@@ -168,9 +168,9 @@ inline const char* ReadShortDecimal(const char* p, const char* end, char decimal
   long fraction = 0;
   bool consumed = integer != 0;
   if (p != end && *p == decimal) {
-    const char* const fraction_digits = ++p;
+    const char* const fractionDigits = ++p;
     while (p != end && is_digit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
-    fraction = p - fraction_digits;
+    fraction = p - fractionDigits;
     consumed = true;
   }
   // 19 digits are below 10^19 < 2^64, so the accumulation above was exact.

@@ -26,7 +26,7 @@ class FloatStateGuard {
     const std::uint16_t wanted = static_cast<std::uint16_t>((control_ & ~0x0F3F) | 0x033F);
     if (wanted != control_) {
       asm volatile("fldcw %0" ::"m"(wanted) : "memory");
-      control_changed_ = true;
+      controlChanged_ = true;
     }
   }
 
@@ -40,7 +40,7 @@ class FloatStateGuard {
       RestoreFlags();
       return;  // RestoreFlags reloads the caller's control word as well
     }
-    if (control_changed_) asm volatile("fldcw %0" ::"m"(control_) : "memory");
+    if (controlChanged_) asm volatile("fldcw %0" ::"m"(control_) : "memory");
   }
 
   FloatStateGuard(const FloatStateGuard&) = delete;
@@ -64,7 +64,7 @@ class FloatStateGuard {
 
   std::uint16_t control_;
   std::uint16_t status_;
-  bool control_changed_ = false;
+  bool controlChanged_ = false;
 };
 
 }  // namespace fit

@@ -27,7 +27,7 @@ class NumberBuffer {
   std::size_t size_ = 0;
 };
 
-void PutExponent(NumberBuffer& out, int exponent, int min_digits) {
+void PutExponent(NumberBuffer& out, int exponent, int minDigits) {
   char digits[8];
   int count = 0;
   unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
@@ -36,7 +36,7 @@ void PutExponent(NumberBuffer& out, int exponent, int min_digits) {
     magnitude /= 10;
   } while (magnitude != 0);
   if (exponent < 0) out.Put('-');
-  for (int i = count; i < min_digits; ++i) out.Put('0');
+  for (int i = count; i < minDigits; ++i) out.Put('0');
   while (count > 0) out.Put(digits[--count]);
 }
 
@@ -64,17 +64,17 @@ void PutReal(NumberBuffer& out, long double value, int decimals, std::string_vie
   if (r.IsNegative) out.Put('-');
   // Digit i of the string stands at place e - 1 - i before the point; places without a
   // digit of the string are zeros.
-  const auto digit_at = [&](int i) {
+  const auto digitAt = [&](int i) {
     return i >= 0 && i < static_cast<int>(digits.size()) ? digits[i] : '0';
   };
   if (e <= 0) {
     out.Put('0');
   } else {
-    for (int i = 0; i < e; ++i) out.Put(digit_at(i));
+    for (int i = 0; i < e; ++i) out.Put(digitAt(i));
   }
   if (decimals > 0) {
     out.Put(separator);
-    for (int j = 0; j < decimals; ++j) out.Put(digit_at(e + j));
+    for (int j = 0; j < decimals; ++j) out.Put(digitAt(e + j));
   }
 }
 
@@ -141,11 +141,11 @@ void AppendFormatText(std::string& out, std::string_view pattern,
       continue;
     }
     const std::size_t width = ReadCount(pattern, i);
-    bool has_count = false;
+    bool hasCount = false;
     std::size_t count = 0;
     if (i < pattern.size() && pattern[i] == '.') {
       ++i;
-      has_count = true;
+      hasCount = true;
       count = ReadCount(pattern, i);
     }
     if (i == pattern.size()) BadDirective("directive without a letter");
@@ -156,7 +156,7 @@ void AppendFormatText(std::string& out, std::string_view pattern,
       case 'f':
       case 'F': {
         if (arg.kind() != FormatArg::Kind::Real) BadDirective("%f needs a real");
-        const int decimals = has_count && count <= 18 ? static_cast<int>(count) : 2;
+        const int decimals = hasCount && count <= 18 ? static_cast<int>(count) : 2;
         NumberBuffer number;
         PutReal(number, arg.real(), decimals, Separators().Decimal);
         PutPadded(out, number.View(), width);

@@ -31,7 +31,7 @@ inline bool IsAt(std::string_view line, std::size_t at, std::size_t last, std::s
 // path keeps a small frame.
 [[gnu::noinline]] int ReadFullToken(std::string_view line, std::size_t first, std::size_t last,
                                     long double& value) {
-  const TSeparators& seps = Separators();
+  const SeparatorPair& seps = Separators();
   const std::string_view thousands = seps.Thousands;
   // A thousands separator that is the blank, or the decimal separator, would remove the
   // blanks between the numbers or every decimal point: then nothing is removed.
@@ -41,14 +41,14 @@ inline bool IsAt(std::string_view line, std::size_t at, std::size_t last, std::s
   // right without overlap; a separator holds no blank byte, so no occurrence crosses the
   // blank and the token is known once the blank is found.
   std::size_t end = first;
-  std::size_t removed_bytes = 0;
-  std::size_t first_removed = std::string_view::npos;
-  const char first_byte = remove ? thousands[0] : ' ';  // ' ' ends the scan anyway
+  std::size_t removedBytes = 0;
+  std::size_t firstRemoved = std::string_view::npos;
+  const char firstByte = remove ? thousands[0] : ' ';  // ' ' ends the scan anyway
   while (end < last && line[end] != ' ') {
-    if (line[end] == first_byte && IsAt(line, end, last, thousands)) {
-      if (first_removed == std::string_view::npos) first_removed = end;
+    if (line[end] == firstByte && IsAt(line, end, last, thousands)) {
+      if (firstRemoved == std::string_view::npos) firstRemoved = end;
       end += thousands.size();
-      removed_bytes += thousands.size();
+      removedBytes += thousands.size();
     } else {
       ++end;
     }
@@ -57,10 +57,10 @@ inline bool IsAt(std::string_view line, std::size_t at, std::size_t last, std::s
   std::string_view token = line.substr(first, end - first);
   // Tokens with separators are copied without them into a buffer kept between calls.
   static thread_local std::string stripped;
-  if (removed_bytes != 0) {
-    stripped.assign(line.data() + first, first_removed - first);
-    for (std::size_t p = first_removed; p < end;) {
-      if (line[p] == first_byte && IsAt(line, p, last, thousands)) {
+  if (removedBytes != 0) {
+    stripped.assign(line.data() + first, firstRemoved - first);
+    for (std::size_t p = firstRemoved; p < end;) {
+      if (line[p] == firstByte && IsAt(line, p, last, thousands)) {
         p += thousands.size();
       } else {
         stripped.push_back(line[p++]);
@@ -99,8 +99,8 @@ int GetNextNumber(std::string_view line, int from, long double& value) {
   if (rest.empty()) return 0;
 
   // A short plain token: ReadFullToken would find the same token and ParseReal would read
-  // it with this same shortcut (see TSeparatorBytes::Plain).
-  const TSeparatorBytes& bytes = SeparatorBytes();
+  // it with this same shortcut (see SeparatorByteView::Plain).
+  const SeparatorByteView& bytes = SeparatorBytes();
   if (bytes.Plain) [[likely]] {
     if (const char* end = ReadShortDecimal(rest.data(), rest.data() + rest.size(),
                                            bytes.DecimalFirst, value)) [[likely]]

@@ -12,7 +12,7 @@ void AssignNormalForm(std::string& out, long double x, long double y) {
   out.clear();
   AppendFormatText(out, "%6.1f", {x});
   const std::size_t yStart = out.size() + 1;
-  const TSeparators& separators = Separators();
+  const SeparatorPair& separators = Separators();
   const bool comma = separators.Thousands == "," && separators.Decimal != ",";
   out += comma ? ',' : ' ';
   AppendFormatText(out, "%6.1f", {y});

@@ -20,10 +20,10 @@ constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
 // A text that has the syntax of a real, taken apart.
 struct Scanned {
   bool negative = false;
-  const char* integer_digits = nullptr;
-  const char* integer_end = nullptr;
-  const char* fraction_digits = nullptr;
-  const char* fraction_end = nullptr;
+  const char* integerDigits = nullptr;
+  const char* integerEnd = nullptr;
+  const char* fractionDigits = nullptr;
+  const char* fractionEnd = nullptr;
   long long n = 0;  // minus the number of fraction digits, plus the exponent
 };
 
@@ -35,27 +35,27 @@ bool Scan(const char* p, const char* end, std::string_view sep, Scanned& s) {
     s.negative = *p == '-';
     ++p;
   }
-  s.integer_digits = p;
+  s.integerDigits = p;
   while (p != end && IsDigit(*p)) ++p;
-  s.integer_end = p;
-  bool consumed = p != s.integer_digits;
-  s.fraction_digits = s.fraction_end = p;
+  s.integerEnd = p;
+  bool consumed = p != s.integerDigits;
+  s.fractionDigits = s.fractionEnd = p;
   if (p != end && *p == sep[0] && static_cast<std::size_t>(end - p) >= sep.size() &&
       (sep.size() == 1 || std::memcmp(p + 1, sep.data() + 1, sep.size() - 1) == 0)) {
     p += sep.size();
     consumed = true;
-    s.fraction_digits = p;
+    s.fractionDigits = p;
     while (p != end && IsDigit(*p)) ++p;
-    s.fraction_end = p;
-    s.n = -(s.fraction_end - s.fraction_digits);
+    s.fractionEnd = p;
+    s.n = -(s.fractionEnd - s.fractionDigits);
   }
   if (!consumed) return false;
 
   if (p != end && (*p == 'E' || *p == 'e')) {
     ++p;
-    bool exponent_negative = false;
+    bool exponentNegative = false;
     if (p != end && (*p == '+' || *p == '-')) {
-      exponent_negative = *p == '-';
+      exponentNegative = *p == '-';
       ++p;
     }
     // Digits are taken until the exponent is 500 or more: at most 4999.
@@ -64,7 +64,7 @@ bool Scan(const char* p, const char* end, std::string_view sep, Scanned& s) {
       t = t * 10 + (*p++ - '0');
       if (t >= 500) break;
     }
-    s.n += exponent_negative ? -t : t;
+    s.n += exponentNegative ? -t : t;
   }
 
   while (p != end && *p == ' ') ++p;
@@ -76,9 +76,9 @@ bool Scan(const char* p, const char* end, std::string_view sep, Scanned& s) {
 // guard of ScaleInExtended.
 [[gnu::noinline]] bool ScaleUnguarded(const Scanned& s, long double& value) {
   long double acc = 0.0L;
-  for (const char* p = s.integer_digits; p != s.integer_end; ++p)
+  for (const char* p = s.integerDigits; p != s.integerEnd; ++p)
     acc = acc * 10.0L + static_cast<long double>(*p - '0');
-  for (const char* p = s.fraction_digits; p != s.fraction_end; ++p)
+  for (const char* p = s.fractionDigits; p != s.fractionEnd; ++p)
     acc = acc * 10.0L + static_cast<long double>(*p - '0');
   if (acc == kInfinity) return false;  // the accumulation overflowed
 
@@ -107,7 +107,7 @@ bool ParseRealBySteps(std::string_view text, long double& value) {
 }
 
 bool ParseReal(std::string_view text, long double& value) {
-  const TSeparatorBytes& bytes = SeparatorBytes();
+  const SeparatorByteView& bytes = SeparatorBytes();
   if (bytes.Plain) {
     const char* const end = text.data() + text.size();
     const char* const stop = ReadShortDecimal(text.data(), end, bytes.DecimalFirst, value);

@@ -8,12 +8,12 @@
 
 namespace fit {
 
-constinit TSeparatorBytes separators_detail::current_bytes;
+constinit SeparatorByteView separators_detail::currentBytes;
 
 namespace {
 
-TSeparators& Current() {
-  static TSeparators separators;
+SeparatorPair& Current() {
+  static SeparatorPair separators;
   return separators;
 }
 
@@ -27,7 +27,7 @@ bool IsSyntaxByte(char c) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-';
 }
 
-bool IsPlain(const TSeparators& separators) {
+bool IsPlain(const SeparatorPair& separators) {
   return separators.Decimal.size() == 1 && separators.Decimal != " " &&
          (separators.Thousands.size() > 1 || !IsSyntaxByte(separators.Thousands[0]));
 }
@@ -64,20 +64,20 @@ bool IsOneUtf8Character(std::string_view text) {
   return true;
 }
 
-const TSeparators& Separators() {
+const SeparatorPair& Separators() {
   return Current();
 }
 
-void SetSeparators(TSeparators separators) {
+void SetSeparators(SeparatorPair separators) {
   if (!IsOneUtf8Character(separators.Decimal) || !IsOneUtf8Character(separators.Thousands))
     throw std::invalid_argument("a number separator must be exactly one UTF-8 character");
-  separators_detail::current_bytes = {separators.Decimal[0], IsPlain(separators)};
+  separators_detail::currentBytes = {separators.Decimal[0], IsPlain(separators)};
   Current() = std::move(separators);
 }
 
 void LoadSeparators() {
-  const TSeparators defaults;
-  TSeparators loaded = defaults;
+  const SeparatorPair defaults;
+  SeparatorPair loaded = defaults;
   // newlocale reads LC_ALL, LC_NUMERIC and LANG the way setlocale would, but builds a
   // separate locale object, so the process's own locale stays as it is.
   if (locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {

@@ -16,20 +16,20 @@
 
 namespace fit {
 
-struct TSeparators {
+struct SeparatorPair {
   std::string Decimal = ".";
   std::string Thousands = ",";
 };
 
 // The pair in force. Every reading and writing of reals uses it.
-const TSeparators& Separators();
+const SeparatorPair& Separators();
 
 // What the shortcut of reading (text/exact_decimal.h) needs of the pair in force: set with
 // the pair by SetSeparators, read once per number (inline, no function-local static).
 //   defaults -> {DecimalFirst '.', Plain true};  {",", "."} -> {',', true}
 //   {"e", ","}, {"-", ","} -> Plain true (the shortcut scans in the steps' order)
 //   {"\u066B", "."} -> {'\xD9', false};  {" ", ","}, {".", "1"}, {".", "-"} -> Plain false
-struct TSeparatorBytes {
+struct SeparatorByteView {
   char DecimalFirst = '.';  // the decimal separator's first byte
   // Decimal is one byte other than the blank, and Thousands is no digit or sign: a token of
   // sign, digits and one Decimal byte then ends at the line's first blank after it and
@@ -38,16 +38,16 @@ struct TSeparatorBytes {
   bool Plain = true;
 };
 namespace separators_detail {
-extern constinit TSeparatorBytes current_bytes;
+extern constinit SeparatorByteView currentBytes;
 }
-inline const TSeparatorBytes& SeparatorBytes() {
-  return separators_detail::current_bytes;
+inline const SeparatorByteView& SeparatorBytes() {
+  return separators_detail::currentBytes;
 }
 
 // Replaces both separators (tests, and LoadSeparators itself). Each value must be exactly
 // one well-formed UTF-8 character, since readers compare it byte for byte as one
 // character; anything else throws std::invalid_argument and leaves the pair unchanged.
-void SetSeparators(TSeparators separators);
+void SetSeparators(SeparatorPair separators);
 
 // Reads the user's numeric locale from the environment, as setlocale(LC_NUMERIC, "") would
 // choose it, without changing the process's global locale. A value that is exactly one

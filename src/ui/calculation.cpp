@@ -9,8 +9,9 @@
 
 namespace fit {
 
-TCaptions RunCalculation(const TRealPointArray& points, std::int32_t width, std::int32_t height,
-                         const std::function<TCanvas&()>& surface, TPointArray& screenPoints) {
+ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
+                              std::int32_t height, const std::function<TCanvas&()>& surface,
+                              TPointArray& screenPoints) {
   long double M = 0.0L, B = 0.0L, R = 0.0L;
   LeastSquares(points, M, B, R);
 
@@ -25,14 +26,14 @@ TCaptions RunCalculation(const TRealPointArray& points, std::int32_t width, std:
   canvas.Pen.Color = QColor(255, 0, 0);
   canvas.Pen.Width = 3;
 
-  const TLineEnds line = FittedLineEnds(scaling, width, M, B);
+  const LineEnds line = FittedLineEnds(scaling, width, M, B);
   canvas.MoveTo(line.Left.X, line.Left.Y);
   canvas.LineTo(line.Right.X, line.Right.Y);
 
   canvas.Pen.Color = Qt::black;
   canvas.Pen.Width = 1;
 
-  TCaptions captions;
+  ResultCaptions captions;
   const char* sign = B >= 0.0L ? "+" : "-";
   captions.Equation = FormatText("Best fit line Y=%6.1fX %s %6.1f", {M, sign, std::fabs(B)});
   captions.R = FormatText("Correlation Coefficient (R)= %6.4f", {R});

@@ -11,7 +11,7 @@
 //   R2       "R Squared = 0.9893"
 //   dots centred at (65,242) (197,198) (329,145) (461,101) (593,26); line (0,275)-(659,10)
 //
-// An arithmetic error throws EArithError where it occurs: what was drawn stays, the pen
+// An arithmetic error throws ArithError where it occurs: what was drawn stays, the pen
 // and brush stay as they were set, and no caption is returned.
 #pragma once
 
@@ -24,7 +24,7 @@
 
 namespace fit {
 
-struct TCaptions {
+struct ResultCaptions {
   std::string Equation;  // UTF-8, with the separators in force
   std::string R;
   std::string R2;
@@ -35,7 +35,8 @@ struct TCaptions {
 // screenPoints receives the pixels of the points (the window keeps them as ScreenPoints).
 // `canvas` is asked for the surface only once the fit and the scaling have succeeded, so a
 // plot that was never drawn stays without a picture when they fail.
-TCaptions RunCalculation(const TRealPointArray& points, std::int32_t width, std::int32_t height,
-                         const std::function<TCanvas&()>& canvas, TPointArray& screenPoints);
+ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
+                              std::int32_t height, const std::function<TCanvas&()>& canvas,
+                              TPointArray& screenPoints);
 
 }  // namespace fit

@@ -19,14 +19,14 @@ using u128 = unsigned __int128;
 
 // A colour ready to be written: as a pixel value for the 32-bit formats, as a QColor for
 // the rest.
-struct TInk {
+struct PixelInk {
   QColor Color;
   std::uint32_t Pixel = 0;
 };
 
-class TTarget {
+class Target {
  public:
-  explicit TTarget(QImage& image) : image_(image), width_(image.width()), height_(image.height()) {
+  explicit Target(QImage& image) : image_(image), width_(image.width()), height_(image.height()) {
     const QImage::Format f = image.format();
     direct_ = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
               f == QImage::Format_ARGB32_Premultiplied;
@@ -40,8 +40,8 @@ class TTarget {
   i64 Height() const { return height_; }
   bool Direct() const { return direct_; }
 
-  TInk Ink(const QColor& color) const {
-    TInk ink{color, 0};
+  PixelInk Ink(const QColor& color) const {
+    PixelInk ink{color, 0};
     switch (image_.format()) {
       case QImage::Format_RGB32:
         ink.Pixel = color.rgb();  // alpha forced to 0xff
@@ -62,7 +62,7 @@ class TTarget {
   std::uint32_t* Row(i64 y) { return reinterpret_cast<std::uint32_t*>(bits_ + y * stride_); }
 
   // Sets columns x0..x1 (inclusive) of row y, clipped to the image.
-  void Span(i64 y, i64 x0, i64 x1, const TInk& ink) {
+  void Span(i64 y, i64 x0, i64 x1, const PixelInk& ink) {
     if (y < 0 || y >= height_) return;
     x0 = std::max<i64>(x0, 0);
     x1 = std::min<i64>(x1, width_ - 1);
@@ -91,17 +91,17 @@ class TTarget {
 // u²h² + v²w² <= w²h². With w, h < 2^34 the terms reach 2^136, hence the 256-bit compare
 // for large boxes; small ones (every dot of the plot) stay in 64 bits.
 
-struct TU256 {
+struct U256 {
   u128 Hi = 0;
   u128 Lo = 0;
 };
 
 // x² for x < 2^70.
-TU256 Square(u128 x) {
+U256 Square(u128 x) {
   const u128 xl = u64(x);
   const u128 xh = x >> 64;
   const u128 mid = 2 * xh * xl;  // < 2^71
-  TU256 r;
+  U256 r;
   r.Lo = xl * xl;
   const u128 midLo = mid << 64;
   r.Lo += midLo;
@@ -110,14 +110,14 @@ TU256 Square(u128 x) {
   return r;
 }
 
-TU256 Add(TU256 a, TU256 b) {
-  TU256 r;
+U256 Add(U256 a, U256 b) {
+  U256 r;
   r.Lo = a.Lo + b.Lo;
   r.Hi = a.Hi + b.Hi + (r.Lo < a.Lo ? 1 : 0);
   return r;
 }
 
-bool LessEq(TU256 a, TU256 b) {
+bool LessEq(U256 a, U256 b) {
   return a.Hi < b.Hi || (a.Hi == b.Hi && a.Lo <= b.Lo);
 }
 
@@ -127,7 +127,7 @@ bool Inside(i64 u, i64 v, i64 w, i64 h) {
     const u64 uh = u64(u * h), vw = u64(v * w), wh = u64(w * h);
     return uh * uh + vw * vw <= wh * wh;
   }
-  const TU256 lhs = Add(Square(u128(u) * u128(h)), Square(u128(v) * u128(w)));
+  const U256 lhs = Add(Square(u128(u) * u128(h)), Square(u128(v) * u128(w)));
   return LessEq(lhs, Square(u128(w) * u128(h)));
 }
 
@@ -157,7 +157,7 @@ i64 EllipseInset(i64 w, i64 h, i64 row) {
 
 // One row of a shape, columns relative to the shape's outer box: the pen covers
 // OuterL..OuterR except FillL..FillR, which the brush covers (no fill when FillL > FillR).
-struct TRow {
+struct ShapeRow {
   i64 OuterL = 0;
   i64 OuterR = -1;
   i64 FillL = 0;
@@ -167,9 +167,9 @@ struct TRow {
 // A rectangle or an ellipse in a box of w x h pixels (w, h >= 1) drawn with a pen of width
 // penWidth: the outer box is the box grown by penWidth / 2 on each side; the brush fills the
 // inside of the shape in the box shrunk by (penWidth - 1) / 2.
-class TShape {
+class Shape {
  public:
-  TShape(bool ellipse, i64 w, i64 h, i64 penWidth)
+  Shape(bool ellipse, i64 w, i64 h, i64 penWidth)
       : ellipse_(ellipse),
         grow_(penWidth / 2),
         shrink_((penWidth - 1) / 2),
@@ -183,8 +183,8 @@ class TShape {
   i64 OuterHeight() const { return outerH_; }
 
   // 0 <= row < OuterHeight().
-  TRow Row(i64 row) const {
-    TRow r;
+  ShapeRow Row(i64 row) const {
+    ShapeRow r;
     const i64 ko = Inset(outerW_, outerH_, row);
     r.OuterL = ko;
     r.OuterR = outerW_ - 1 - ko;
@@ -206,7 +206,8 @@ class TShape {
   i64 grow_, shrink_, outerW_, outerH_, innerW_, innerH_;
 };
 
-void DrawRow(TTarget& target, i64 y, i64 x, const TRow& r, const TInk& pen, const TInk& brush) {
+void DrawRow(Target& target, i64 y, i64 x, const ShapeRow& r, const PixelInk& pen,
+             const PixelInk& brush) {
   if (r.FillL > r.FillR) {
     target.Span(y, x + r.OuterL, x + r.OuterR, pen);
     return;
@@ -217,8 +218,8 @@ void DrawRow(TTarget& target, i64 y, i64 x, const TRow& r, const TInk& pen, cons
 }
 
 // Draws the shape with its outer box at (x, y), working out only the visible rows.
-void DrawShape(TTarget& target, const TShape& shape, i64 x, i64 y, const TInk& pen,
-               const TInk& brush) {
+void DrawShape(Target& target, const Shape& shape, i64 x, i64 y, const PixelInk& pen,
+               const PixelInk& brush) {
   if (x >= target.Width() || x + shape.OuterWidth() <= 0) return;
   const i64 first = std::max<i64>(0, -y);
   const i64 last = std::min<i64>(shape.OuterHeight() - 1, target.Height() - 1 - y);
@@ -230,17 +231,17 @@ i64 EffectiveWidth(const TPen& pen) {
 }
 
 // The box of Rectangle and Ellipse: corners in either order, right and bottom left out.
-struct TBox {
+struct Box {
   i64 L, T, W, H;
 };
 
-TBox Normalised(i64 x1, i64 y1, i64 x2, i64 y2) {
+Box Normalised(i64 x1, i64 y1, i64 x2, i64 y2) {
   return {std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
 }
 
-void DrawBox(TTarget& target, bool ellipse, const TBox& box, const TPen& pen, const TBrush& brush) {
+void DrawBox(Target& target, bool ellipse, const Box& box, const TPen& pen, const TBrush& brush) {
   if (box.W == 0 || box.H == 0) return;
-  const TShape shape(ellipse, box.W, box.H, EffectiveWidth(pen));
+  const Shape shape(ellipse, box.W, box.H, EffectiveWidth(pen));
   DrawShape(target, shape, box.L - shape.Grow(), box.T - shape.Grow(), target.Ink(pen.Color),
             target.Ink(brush.Color));
 }
@@ -256,7 +257,7 @@ i64 FloorDiv(i128 a, i64 b) {  // b > 0
 // Width 1: for each step t = 0..n-1 along the major axis (n = its length, the end left out)
 // the minor coordinate is b0 + floor((2·t·db + n) / 2n), the nearest pixel with ties
 // upwards. Only the steps inside the image are walked; the start is found exactly.
-void ThinLine(TTarget& target, i64 x0, i64 y0, i64 x1, i64 y1, const TInk& ink) {
+void ThinLine(Target& target, i64 x0, i64 y0, i64 x1, i64 y1, const PixelInk& ink) {
   const i64 dx = x1 - x0, dy = y1 - y0;
   if (dx == 0 && dy == 0) return;
   const bool xMajor = std::abs(dx) >= std::abs(dy);
@@ -303,7 +304,7 @@ void ThinLine(TTarget& target, i64 x0, i64 y0, i64 x1, i64 y1, const TInk& ink) 
 // Width n > 1: the pixels whose centres lie within n/2 of the segment. Each row meets this
 // convex region in one interval: the union of what the two end discs and the band between
 // the ends' perpendiculars give. Long double keeps 64 bits, enough for 33-bit coordinates.
-void ThickLine(TTarget& target, i64 x0, i64 y0, i64 x1, i64 y1, i64 width, const TInk& ink) {
+void ThickLine(Target& target, i64 x0, i64 y0, i64 x1, i64 y1, i64 width, const PixelInk& ink) {
   using ld = long double;
   if (x0 == x1 && y0 == y1) return;
   const ld shift = width % 2 == 0 ? 0.5L : 0.0L;
@@ -360,12 +361,12 @@ TCanvas::TCanvas(QImage* image) : image_(image) {}
 
 void TCanvas::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom) {
-  TTarget target(*image_);
+  Target target(*image_);
   DrawBox(target, false, Normalised(left, top, right, bottom), Pen, Brush);
 }
 
 void TCanvas::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-  TTarget target(*image_);
+  Target target(*image_);
   DrawBox(target, true, Normalised(x1, y1, x2, y2), Pen, Brush);
 }
 
@@ -375,8 +376,8 @@ void TCanvas::MoveTo(std::int32_t x, std::int32_t y) {
 }
 
 void TCanvas::LineTo(std::int32_t x, std::int32_t y) {
-  TTarget target(*image_);
-  const TInk ink = target.Ink(Pen.Color);
+  Target target(*image_);
+  const PixelInk ink = target.Ink(Pen.Color);
   const i64 width = EffectiveWidth(Pen);
   if (width == 1) {
     ThinLine(target, penX_, penY_, x, y, ink);
@@ -390,9 +391,9 @@ void TCanvas::LineTo(std::int32_t x, std::int32_t y) {
 void TCanvas::EllipseAtEach(const TPointArray& centres, std::int32_t r) {
   const i64 a = std::abs(i64(r));
   if (a == 0 || centres.empty()) return;
-  TTarget target(*image_);
-  const TShape shape(true, 2 * a, 2 * a, EffectiveWidth(Pen));
-  const TInk pen = target.Ink(Pen.Color), brush = target.Ink(Brush.Color);
+  Target target(*image_);
+  const Shape shape(true, 2 * a, 2 * a, EffectiveWidth(Pen));
+  const PixelInk pen = target.Ink(Pen.Color), brush = target.Ink(Brush.Color);
   const i64 reach = a + shape.Grow();  // from the centre to the outer box's left and top
   const i64 w = shape.OuterWidth(), h = shape.OuterHeight();
 
@@ -403,14 +404,14 @@ void TCanvas::EllipseAtEach(const TPointArray& centres, std::int32_t r) {
     return;
   }
 
-  struct TSegment {
+  struct Segment {
     i64 Row, L, R;
-    const TInk* Ink;
+    const PixelInk* Ink;
   };
-  std::vector<TSegment> stamp;
+  std::vector<Segment> stamp;
   const bool merge = target.Direct() && pen.Pixel == brush.Pixel;
   for (i64 row = 0; row < h; ++row) {
-    const TRow rr = shape.Row(row);
+    const ShapeRow rr = shape.Row(row);
     if (rr.FillL > rr.FillR || merge) {
       stamp.push_back({row, rr.OuterL, rr.OuterR, &pen});
       continue;
@@ -422,7 +423,7 @@ void TCanvas::EllipseAtEach(const TPointArray& centres, std::int32_t r) {
 
   const i64 width = target.Width(), height = target.Height();
   const auto clipped = [&](i64 x, i64 y) {
-    for (const TSegment& s : stamp) target.Span(y + s.Row, x + s.L, x + s.R, *s.Ink);
+    for (const Segment& s : stamp) target.Span(y + s.Row, x + s.L, x + s.R, *s.Ink);
   };
 
   // A small stamp on a 32-bit image is also kept as w x h pixels with a mask, written
@@ -438,7 +439,7 @@ void TCanvas::EllipseAtEach(const TPointArray& centres, std::int32_t r) {
     return;
   }
   std::vector<std::uint32_t> pixels(w * h, 0), mask(w * h, 0);
-  for (const TSegment& s : stamp) {
+  for (const Segment& s : stamp) {
     for (i64 i = s.L; i <= s.R; ++i) {
       pixels[s.Row * w + i] = s.Ink->Pixel;
       mask[s.Row * w + i] = ~std::uint32_t(0);

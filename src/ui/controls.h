@@ -59,7 +59,7 @@ class TPanel : public QFrame {
 class TMemo : public QPlainTextEdit {
  public:
   explicit TMemo(QWidget* parent);
-  TMemoLines& Lines() { return lines_; }
+  MemoLines& Lines() { return lines_; }
 
   // Called with the reason of the focus change.
   std::function<void(Qt::FocusReason)> OnExit;
@@ -87,7 +87,7 @@ class TMemo : public QPlainTextEdit {
   static constexpr int kCachedLayoutMax = 1 << 21;
   void KeepGlyphsOfLongLines(int from, int added);
 
-  TMemoLines lines_;
+  MemoLines lines_;
 };
 
 class TButton : public QPushButton {

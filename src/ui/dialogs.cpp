@@ -15,7 +15,7 @@ namespace fit {
 namespace {
 
 // A message box placed in the middle of the screen rather than over its parent.
-class TScreenCentredBox : public QMessageBox {
+class ScreenCentredBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
 
@@ -31,7 +31,7 @@ class TScreenCentredBox : public QMessageBox {
 };
 
 void RunBox(const char* name, QMessageBox::Icon icon, const QString& title, const QString& text) {
-  TScreenCentredBox box(icon, title, text, QMessageBox::NoButton, QApplication::activeWindow());
+  ScreenCentredBox box(icon, title, text, QMessageBox::NoButton, QApplication::activeWindow());
   box.setObjectName(QString::fromLatin1(name));
   box.setTextFormat(Qt::PlainText);  // a data line is never read as markup
   QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

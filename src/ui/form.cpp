@@ -76,12 +76,12 @@ QString FromUtf8(const std::string& s) {
 
 // The busy cursor for the length of a handler, lifted while a dialog is open so that the
 // dialog shows the ordinary pointer.
-class TBusyCursor {
+class BusyCursor {
  public:
-  TBusyCursor() { Resume(); }
-  ~TBusyCursor() { Suspend(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
+  BusyCursor() { Resume(); }
+  ~BusyCursor() { Suspend(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
 
   void Suspend() {
     if (!on_) return;
@@ -101,15 +101,15 @@ class TBusyCursor {
 // For the length of a handler: every notice first runs `before` (bring the window up to
 // date, lift the busy cursor), then goes to the sink that was installed, then runs
 // `after`. The previous sink is back in place when the hook ends.
-class TNoticeHook {
+class NoticeHook {
  public:
-  TNoticeHook(std::function<void()> before, std::function<void()> after)
+  NoticeHook(std::function<void()> before, std::function<void()> after)
       : before_(std::move(before)), after_(std::move(after)) {
     previous_ = SetNoticeSink([this](std::string_view text) { Show(text); });
   }
-  ~TNoticeHook() { SetNoticeSink(std::move(previous_)); }
-  TNoticeHook(const TNoticeHook&) = delete;
-  TNoticeHook& operator=(const TNoticeHook&) = delete;
+  ~NoticeHook() { SetNoticeSink(std::move(previous_)); }
+  NoticeHook(const NoticeHook&) = delete;
+  NoticeHook& operator=(const NoticeHook&) = delete;
 
   int Shown() const { return shown_; }
 
@@ -165,14 +165,14 @@ void ReturnFreedMemory() {
 // an exception (in practice a failed allocation) applies nothing more: the destructor only
 // drops what is pending, which cannot fail, so the area keeps the text it had at the last
 // flush (the last notice) and the report follows.
-class TBatch {
+class MemoBatch {
  public:
-  explicit TBatch(TMemoLines& lines) : lines_(lines) { lines_.BeginBatch(); }
-  ~TBatch() {
+  explicit MemoBatch(MemoLines& lines) : lines_(lines) { lines_.BeginBatch(); }
+  ~MemoBatch() {
     if (open_) lines_.AbandonBatch();
   }
-  TBatch(const TBatch&) = delete;
-  TBatch& operator=(const TBatch&) = delete;
+  MemoBatch(const MemoBatch&) = delete;
+  MemoBatch& operator=(const MemoBatch&) = delete;
 
   void End() {
     lines_.EndBatch();
@@ -180,7 +180,7 @@ class TBatch {
   }
 
  private:
-  TMemoLines& lines_;
+  MemoLines& lines_;
   bool open_ = true;
 };
 
@@ -310,7 +310,7 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::FormCreate() {
-  TMemoLines& lines = Memo1->Lines();
+  MemoLines& lines = Memo1->Lines();
   lines.Clear();
   Points.resize(5);
   for (std::size_t i = 0; i < 5; ++i) {
@@ -332,17 +332,17 @@ void TForm1::StartWithFile(const std::string& path) {
 }
 
 void TForm1::Memo1Exit(Qt::FocusReason reason) {
-  TBusyCursor busy;
-  TMemoLines& lines = Memo1->Lines();
+  BusyCursor busy;
+  MemoLines& lines = Memo1->Lines();
   // What the user sees behind a notice is the data area as far as the handler got.
-  TNoticeHook hook(
+  NoticeHook hook(
       [&] {
         lines.Flush();
         busy.Suspend();
       },
       [&] { busy.Resume(); });
   {
-    TBatch batch(lines);
+    MemoBatch batch(lines);
     const int count = lines.Count();
     Points.resize(static_cast<std::size_t>(count));
     std::size_t k = 0;
@@ -381,10 +381,10 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
 }
 
 void TForm1::CalcBtnClick() {
-  TBusyCursor busy;
-  TNoticeHook hook([&] { busy.Suspend(); }, [&] { busy.Resume(); });
+  BusyCursor busy;
+  NoticeHook hook([&] { busy.Suspend(); }, [&] { busy.Resume(); });
 
-  const TCaptions captions = RunCalculation(
+  const ResultCaptions captions = RunCalculation(
       Points, Image1->Width(), Image1->Height(), [this]() -> TCanvas& { return Image1->Canvas(); },
       ScreenPoints);
   EquationLbl->SetCaption(FromUtf8(captions.Equation));

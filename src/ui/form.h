@@ -59,7 +59,7 @@ class TForm1 : public QWidget {
   // are the same either way, which the tests check and the window benchmark times.
   bool SkipUnchangedLines = true;
 
-  // The handlers; each may throw EArithError. The window calls them inside one guard
+  // The handlers; each may throw ArithError. The window calls them inside one guard
   // that reports the error, so no exception reaches Qt.
   void FormCreate();
 

@@ -9,15 +9,15 @@
 
 namespace fit {
 
-TMemoLines::TMemoLines(QPlainTextEdit* edit) : edit_(edit) {}
+MemoLines::MemoLines(QPlainTextEdit* edit) : edit_(edit) {}
 
-int TMemoLines::Count() const {
+int MemoLines::Count() const {
   const QTextDocument* doc = edit_->document();
   const int blocks = doc->blockCount();
   return doc->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
-QString TMemoLines::Line(int j) const {
+QString MemoLines::Line(int j) const {
   if (!batching_) {
     if (j < 0 || j >= Count()) return QString();
     return edit_->document()->findBlockByNumber(j).text();
@@ -25,7 +25,7 @@ QString TMemoLines::Line(int j) const {
   return LineView(j).toString();
 }
 
-QStringView TMemoLines::LineView(int j) const {
+QStringView MemoLines::LineView(int j) const {
   if (!batching_) {
     scratch_ = Line(j);
     return scratch_;
@@ -43,7 +43,7 @@ QStringView TMemoLines::LineView(int j) const {
 
 // The raw text separates blocks by U+2029, which no block's own text holds: inserting it
 // starts a block.
-void TMemoLines::ReadAll() const {
+void MemoLines::ReadAll() const {
   const QTextDocument* doc = edit_->document();
   raw_ = doc->toRawText();
   starts_.clear();
@@ -60,7 +60,7 @@ void TMemoLines::ReadAll() const {
     readFrom_ = std::numeric_limits<int>::max();
 }
 
-void TMemoLines::Forget() const {
+void MemoLines::Forget() const {
   cachedCount_ = -1;
   read_ = false;
   readFrom_ = 0;
@@ -68,19 +68,19 @@ void TMemoLines::Forget() const {
   starts_ = std::vector<int>();
 }
 
-void TMemoLines::Replace(int j, const QString& text) {
+void MemoLines::Replace(int j, const QString& text) {
   if (j < 0) return;  // j past the end is dropped when applied
   pending_.push_back({j, text});
   if (!batching_) Flush();
 }
 
-void TMemoLines::Clear() {
+void MemoLines::Clear() {
   Forget();
   pending_.clear();
   edit_->clear();  // Qt's clear() empties the undo history too
 }
 
-void TMemoLines::Add(const QString& text) {
+void MemoLines::Add(const QString& text) {
   Forget();
   QTextCursor cursor(edit_->document());
   cursor.movePosition(QTextCursor::End);
@@ -92,27 +92,27 @@ void TMemoLines::Add(const QString& text) {
   edit_->document()->clearUndoRedoStacks();
 }
 
-void TMemoLines::BeginBatch() {
+void MemoLines::BeginBatch() {
   Forget();
   batching_ = true;
   joinEdit_ = false;
 }
 
-void TMemoLines::EndBatch() {
+void MemoLines::EndBatch() {
   Flush();
   batching_ = false;
   joinEdit_ = false;
   Forget();
 }
 
-void TMemoLines::AbandonBatch() noexcept {
+void MemoLines::AbandonBatch() noexcept {
   pending_.clear();
   batching_ = false;
   joinEdit_ = false;
   Forget();
 }
 
-void TMemoLines::Flush() {
+void MemoLines::Flush() {
   if (pending_.empty()) return;
   // A flush edits only the pending lines, inside their blocks: raw_ still holds every
   // later line as it is. The handler flushes before a notice, with every pending line
@@ -127,7 +127,7 @@ void TMemoLines::Flush() {
 // All replacements in one edit block: one layout pass, and with the batch's earlier flushes
 // one undo step, which replaces the history. Each line's text is replaced inside its
 // block, so the blocks themselves (and the lines between) stay.
-void TMemoLines::Apply(std::vector<Pending>& edits) {
+void MemoLines::Apply(std::vector<Pending>& edits) {
   // The handlers replace lines in ascending order; sorting what is sorted already would
   // cost a merge pass over a million strings.
   const auto byIndex = [](const Pending& a, const Pending& b) { return a.Index < b.Index; };

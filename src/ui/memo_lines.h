@@ -29,9 +29,9 @@ class QPlainTextEdit;
 
 namespace fit {
 
-class TMemoLines {
+class MemoLines {
  public:
-  explicit TMemoLines(QPlainTextEdit* edit);
+  explicit MemoLines(QPlainTextEdit* edit);
 
   int Count() const;
   QString Line(int j) const;  // j in [0, Count()); any other j reads ""

@@ -54,7 +54,7 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-struct TResult {
+struct ProcessResult {
   int Status = -1;
   std::string Out, Err;
   long MaxRssKb = 0;
@@ -63,36 +63,38 @@ struct TResult {
 // Runs the program with `args` in an environment without any display and with a platform
 // plugin that does not exist (an application object would abort): standard input
 // from `input` (a path) or from `feed` (written through a pipe while the program runs).
-TResult RunLinefit(const std::vector<std::string>& args, const std::string& input = "/dev/null",
-                   const std::function<void(int)>& feed = {}, const std::string& out_path = "") {
-  std::vector<std::string> env_text;
+ProcessResult RunLinefit(const std::vector<std::string>& args,
+                         const std::string& input = "/dev/null",
+                         const std::function<void(int)>& feed = {},
+                         const std::string& outPath = "") {
+  std::vector<std::string> envText;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);
     if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
         entry.starts_with("QT_QPA_PLATFORM="))
       continue;
-    env_text.emplace_back(entry);
+    envText.emplace_back(entry);
   }
-  env_text.emplace_back("QT_QPA_PLATFORM=no-such-platform");
+  envText.emplace_back("QT_QPA_PLATFORM=no-such-platform");
   std::vector<char*> env;
-  for (std::string& e : env_text) env.push_back(e.data());
+  for (std::string& e : envText) env.push_back(e.data());
   env.push_back(nullptr);
 
-  std::vector<std::string> argv_text = {FIT_PROGRAM};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<std::string> argvText = {FIT_PROGRAM};
+  argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (std::string& a : argv_text) argv.push_back(a.data());
+  for (std::string& a : argvText) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  const std::string out = out_path.empty() ? TempDir() + "/stdout" : out_path;
+  const std::string out = outPath.empty() ? TempDir() + "/stdout" : outPath;
   const std::string err = TempDir() + "/stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  int pipe_fds[2] = {-1, -1};
+  int pipeFds[2] = {-1, -1};
   if (feed) {
-    EXPECT_EQ(pipe(pipe_fds), 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+    EXPECT_EQ(pipe(pipeFds), 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   }
@@ -102,16 +104,16 @@ TResult RunLinefit(const std::vector<std::string>& args, const std::string& inpu
   EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
   if (feed) {
-    close(pipe_fds[0]);
-    feed(pipe_fds[1]);
-    close(pipe_fds[1]);
+    close(pipeFds[0]);
+    feed(pipeFds[1]);
+    close(pipeFds[1]);
   }
   int status = 0;
   rusage usage{};
   EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
-  TResult r;
+  ProcessResult r;
   r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.Out = out_path.empty() ? ReadFile(out) : "";
+  r.Out = outPath.empty() ? ReadFile(out) : "";
   r.Err = ReadFile(err);
   r.MaxRssKb = usage.ru_maxrss;
   return r;
@@ -119,8 +121,8 @@ TResult RunLinefit(const std::vector<std::string>& args, const std::string& inpu
 
 TEST(BatchProcess, FileStandardInputAndDashGiveTheSameCaptions) {
   const std::string file = WriteFile("builtin.txt", kBuiltIn);
-  for (const TResult& r : {RunLinefit({"--batch", file}), RunLinefit({"--batch"}, file),
-                           RunLinefit({"--batch", "-"}, file)}) {
+  for (const ProcessResult& r : {RunLinefit({"--batch", file}), RunLinefit({"--batch"}, file),
+                                 RunLinefit({"--batch", "-"}, file)}) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, kBuiltInCaptions);
     EXPECT_EQ(r.Err, "");
@@ -128,20 +130,21 @@ TEST(BatchProcess, FileStandardInputAndDashGiveTheSameCaptions) {
 }
 
 TEST(BatchProcess, NoticesAndReportsOneLineEach) {
-  const TResult bad = RunLinefit({"--batch", WriteFile("bad.txt", "x 1\n" + kBuiltIn + "1 y\n")});
+  const ProcessResult bad =
+      RunLinefit({"--batch", WriteFile("bad.txt", "x 1\n" + kBuiltIn + "1 y\n")});
   EXPECT_EQ(bad.Status, 1);
   EXPECT_EQ(bad.Out, kBuiltInCaptions);
   EXPECT_EQ(bad.Err,
             "The string x in position 3 of line x 1 is not a valid number, line will be ignored\n"
             "The string y in position 5 of line 1 y is not a valid number, line will be ignored\n");
-  const TResult same = RunLinefit({"--batch", WriteFile("same.txt", "2 1\n2 5\n")});
+  const ProcessResult same = RunLinefit({"--batch", WriteFile("same.txt", "2 1\n2 5\n")});
   EXPECT_EQ(same.Status, 3);
   EXPECT_EQ(same.Out, "");
   EXPECT_EQ(same.Err, kFitFailure + "Floating point division by zero.\n");
 }
 
 TEST(BatchProcess, TabSeparatedValues) {
-  const TResult r = RunLinefit({"--batch", "--format=tsv", WriteFile("tsv.txt", kBuiltIn)});
+  const ProcessResult r = RunLinefit({"--batch", "--format=tsv", WriteFile("tsv.txt", kBuiltIn)});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out,
             "n\tM\tB\tR\tR2\n5\t2.18\t-0.34000000000000000014\t0.9946149761964533382\t"
@@ -162,9 +165,9 @@ TEST(BatchProcess, DecimalCommaLocale) {
     GTEST_SKIP() << "localedef could not build de_DE.UTF-8 (Debian packages: libc-bin, locales)";
   setenv("LOCPATH", locales.c_str(), 1);
   setenv("LC_ALL", "de_DE.UTF-8", 1);
-  const TResult r = RunLinefit(
+  const ProcessResult r = RunLinefit(
       {"--batch", WriteFile("comma.txt", "1,5 2\n2,5 3,5\n4 1.000,25\n1.5 3\n   1,0,   2,1\n")});
-  const TResult tsv =
+  const ProcessResult tsv =
       RunLinefit({"--batch", "--format=tsv", WriteFile("comma2.txt", "1 0,5\n2 1,75\n")});
   unsetenv("LC_ALL");
   unsetenv("LOCPATH");
@@ -189,11 +192,11 @@ TEST(BatchProcess, DecimalCommaLocale) {
 TEST(BatchProcess, FilesThatCannotBeRead) {
   const std::string dir = TempDir() + "/a_directory";
   mkdir(dir.c_str(), 0755);
-  struct TRow {
+  struct ShapeRow {
     std::string Path, Reason;
   };
-  std::vector<TRow> rows = {{TempDir() + "/missing.txt", "No such file or directory"},
-                            {dir, "Is a directory"}};
+  std::vector<ShapeRow> rows = {{TempDir() + "/missing.txt", "No such file or directory"},
+                                {dir, "Is a directory"}};
   if (geteuid() != 0) {
     const std::string locked = WriteFile("locked.txt", kBuiltIn);
     chmod(locked.c_str(), 0);
@@ -203,8 +206,8 @@ TEST(BatchProcess, FilesThatCannotBeRead) {
     // at offset 0 is not mapped.
     rows.push_back({"/proc/self/mem", "Input/output error"});
   }
-  for (const TRow& row : rows) {
-    const TResult r = RunLinefit({"--batch", row.Path});
+  for (const ShapeRow& row : rows) {
+    const ProcessResult r = RunLinefit({"--batch", row.Path});
     EXPECT_EQ(r.Status, 2) << row.Path;
     EXPECT_EQ(r.Out, "");
     EXPECT_EQ(r.Err, "linefit: cannot read " + row.Path + ": " + row.Reason + "\n");
@@ -212,13 +215,13 @@ TEST(BatchProcess, FilesThatCannotBeRead) {
 }
 
 TEST(BatchProcess, EmptyAndBinaryFiles) {
-  const TResult empty = RunLinefit({"--batch", WriteFile("empty.txt", "")});
+  const ProcessResult empty = RunLinefit({"--batch", WriteFile("empty.txt", "")});
   EXPECT_EQ(empty.Status, 3);
   EXPECT_EQ(empty.Err, kFitFailure + "Floating point division by zero.\n");
 
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 131 + i / 7) & 0xFF);
-  const TResult r = RunLinefit({"--batch", WriteFile("binary.dat", binary)});
+  const ProcessResult r = RunLinefit({"--batch", WriteFile("binary.dat", binary)});
   EXPECT_TRUE(r.Status == 1 || r.Status == 3) << r.Status;
   std::istringstream lines(r.Err);
   int notices = 0;
@@ -248,15 +251,16 @@ TEST(BatchProcess, UsageErrors) {
            {"--batch", file, file},
            {"--plot", "x.png", file},
        }) {
-    const TResult r = RunLinefit(args);
+    const ProcessResult r = RunLinefit(args);
     EXPECT_EQ(r.Status, 2) << args[0] << " " << args[1];
     EXPECT_EQ(r.Out, "");
     EXPECT_TRUE(r.Err.starts_with("linefit: ")) << r.Err;
   }
-  const TResult full = RunLinefit({"--batch", file}, "/dev/null", {}, "/dev/full");
+  const ProcessResult full = RunLinefit({"--batch", file}, "/dev/null", {}, "/dev/full");
   EXPECT_EQ(full.Status, 2);
   EXPECT_TRUE(full.Err.starts_with("linefit: cannot write the results")) << full.Err;
-  const TResult nowhere = RunLinefit({"--batch", "--plot", TempDir() + "/no/such/dir/p.png", file});
+  const ProcessResult nowhere =
+      RunLinefit({"--batch", "--plot", TempDir() + "/no/such/dir/p.png", file});
   EXPECT_EQ(nowhere.Status, 2);
   EXPECT_EQ(nowhere.Out, kBuiltInCaptions);
   EXPECT_TRUE(nowhere.Err.starts_with("linefit: cannot write " + TempDir() + "/no/such/dir/p.png"));
@@ -264,7 +268,7 @@ TEST(BatchProcess, UsageErrors) {
 
 TEST(BatchProcess, PlotAtAScale) {
   const std::string png = TempDir() + "/scaled.png";
-  const TResult r =
+  const ProcessResult r =
       RunLinefit({"--batch", "--plot", png, "--scale", "1.5", WriteFile("s.txt", kBuiltIn)});
   EXPECT_EQ(r.Status, 0);
   const std::string bytes = ReadFile(png);
@@ -283,7 +287,7 @@ TEST(BatchProcess, PlotAtAScale) {
 // Memory follows the points, not the text: 10^7 lines of one number each (no point, no
 // notice), 120 MB streamed through a pipe.
 TEST(BatchProcess, TenMillionLinesStreamInSmallMemory) {
-  const TResult r = RunLinefit({"--batch"}, "", [&](int fd) {
+  const ProcessResult r = RunLinefit({"--batch"}, "", [&](int fd) {
     std::string block;
     for (int i = 0; i < 10000; ++i) block += "12345678901\n";
     for (int i = 0; i < 1000; ++i)

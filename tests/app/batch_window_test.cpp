@@ -23,20 +23,20 @@
 namespace fit {
 namespace {
 
-using testing::TRecorder;
-using testing::TSeparatorsScope;
+using testing::Recorder;
+using testing::SeparatorsScope;
 
-struct TCase {
+struct Case {
   const char* Name;
   std::string Text;
-  TSeparators Separators;
+  SeparatorPair Separators;
   int Status;
 };
 
 // A temporary file holding `text`, removed at the end of the scope.
-class TTempFile {
+class TempFile {
  public:
-  explicit TTempFile(const std::string& text, const char* suffix = "") {
+  explicit TempFile(const std::string& text, const char* suffix = "") {
     path_ = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
             "/linefit_batch_XXXXXX" + suffix;
     const int fd = mkstemps(path_.data(), static_cast<int>(std::strlen(suffix)));
@@ -44,14 +44,14 @@ class TTempFile {
     EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     close(fd);
   }
-  ~TTempFile() { std::remove(path_.c_str()); }
+  ~TempFile() { std::remove(path_.c_str()); }
   const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
 };
 
-struct TWindowRun {
+struct WindowRun {
   std::string Out, Err;  // what the batch mode would write for the same run
   QImage Plot;
   TRealPointArray Points;
@@ -59,13 +59,13 @@ struct TWindowRun {
 
 // The user's path in the window: the text in the data area, the focus leaves it, a click
 // on the button. The window's captions only count when the calculation completed.
-TWindowRun RunWindow(const std::string& text) {
-  TRecorder recorder;
+WindowRun RunWindow(const std::string& text) {
+  Recorder recorder;
   auto form = testing::ShownForm();
   const QString before = form->EquationLbl->text();
   testing::ExitDataArea(*form, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
-  TWindowRun run;
+  WindowRun run;
   bool reported = false;
   for (const std::string& entry : recorder.Log) {
     run.Err += entry.substr(2) + "\n";
@@ -82,23 +82,23 @@ TWindowRun RunWindow(const std::string& text) {
   return run;
 }
 
-struct TBatchRun {
+struct BatchRun {
   std::string Out, Err;
   int Status;
 };
 
-TBatchRun RunBatchOn(const std::string& file, TBatchOptions options = {}) {
+BatchRun RunBatchOn(const std::string& file, BatchOptions options = {}) {
   options.File = file;
   std::ostringstream out, err;
-  TBatchRun run;
+  BatchRun run;
   run.Status = RunBatch(options, -1, out, err);
   run.Out = out.str();
   run.Err = err.str();
   return run;
 }
 
-const std::vector<TCase>& Cases() {
-  static const std::vector<TCase> cases = {
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
       {"BuiltInPoints",
        "   1.0,   2.1\n   2.0,   3.9\n   3.0,   6.1\n   4.0,   7.9\n   5.0,  11.0\n",
        {".", ","},
@@ -135,17 +135,17 @@ const std::vector<TCase>& Cases() {
   return cases;
 }
 
-class BatchMatchesWindow : public ::testing::TestWithParam<TCase> {};
+class BatchMatchesWindow : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
-  const TCase& c = GetParam();
-  TSeparatorsScope separators(c.Separators);
-  const TWindowRun window = RunWindow(c.Text);
-  const TTempFile input(c.Text);
-  const TTempFile plot("", ".png");
-  TBatchOptions options;
+  const Case& c = GetParam();
+  SeparatorsScope separators(c.Separators);
+  const WindowRun window = RunWindow(c.Text);
+  const TempFile input(c.Text);
+  const TempFile plot("", ".png");
+  BatchOptions options;
   options.Plot = plot.Path();
-  const TBatchRun batch = RunBatchOn(input.Path(), options);
+  const BatchRun batch = RunBatchOn(input.Path(), options);
   EXPECT_EQ(batch.Status, c.Status);
   EXPECT_EQ(batch.Out, window.Out);
   EXPECT_EQ(batch.Err, window.Err);
@@ -160,16 +160,16 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
 
   // The tab-separated values read back to the values behind the window's captions.
   if (c.Status <= 1) {
-    TBatchOptions tsv;
+    BatchOptions tsv;
     tsv.Tsv = true;
-    const TBatchRun values = RunBatchOn(input.Path(), tsv);
+    const BatchRun values = RunBatchOn(input.Path(), tsv);
     EXPECT_EQ(values.Status, c.Status);
     QImage scratch(659, 271, QImage::Format_RGB32);
     TCanvas canvas(&scratch);
     TPointArray screen;
-    TCaptions expected;
+    ResultCaptions expected;
     {
-      TRecorder quiet;
+      Recorder quiet;
       expected = RunCalculation(
           window.Points, 659, 271, [&]() -> TCanvas& { return canvas; }, screen);
     }
@@ -202,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, BatchMatchesWindow, ::testing::ValuesIn(Cases())
 // once the window runs, so the first click calculates them, as the batch mode does.
 TEST(StartWithFile, FirstClickCalculatesTheFile) {
   const std::string text = "3 1\nx 2\n1 2\n2 3.5\n";
-  const TTempFile input(text);
-  TRecorder recorder;
+  const TempFile input(text);
+  Recorder recorder;
   TForm1 form;
   form.StartWithFile(input.Path());
   EXPECT_EQ(testing::MemoText(form).toStdString(), text);
@@ -214,7 +214,7 @@ TEST(StartWithFile, FirstClickCalculatesTheFile) {
             "   3.0,   1.0\nErr. x 2\n   1.0,   2.0\n   2.0,   3.5\n");
   ASSERT_EQ(recorder.Log.size(), 1u);
   QTest::mouseClick(form.CalcBtn, Qt::LeftButton);
-  const TBatchRun batch = RunBatchOn(input.Path());
+  const BatchRun batch = RunBatchOn(input.Path());
   EXPECT_EQ(batch.Out, form.EquationLbl->text().toStdString() + "\n" +
                            form.RLbl->text().toStdString() + "\n" +
                            form.R2Lbl->text().toStdString() + "\n");
@@ -222,7 +222,7 @@ TEST(StartWithFile, FirstClickCalculatesTheFile) {
 }
 
 TEST(StartWithFile, UnreadableFileReportsAndKeepsTheBuiltInPoints) {
-  TRecorder recorder;
+  Recorder recorder;
   TForm1 form;
   form.StartWithFile("/nonexistent/points.txt");
   form.show();

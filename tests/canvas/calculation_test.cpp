@@ -28,7 +28,7 @@ TEST(HeaderExamples, Calculation) {
   QImage drawn = Grey();
   TCanvas canvas(&drawn);
   TPointArray screenPoints;
-  const TCaptions captions = RunCalculation(
+  const ResultCaptions captions = RunCalculation(
       BuiltInPoints(), 659, 271, [&]() -> TCanvas& { return canvas; }, screenPoints);
   EXPECT_EQ(captions.Equation, "Best fit line Y=   2.2X -    0.3");
   EXPECT_EQ(captions.R, "Correlation Coefficient (R)= 0.9946");
@@ -65,7 +65,7 @@ TEST(Calculation, FailedScalingAsksForNoSurface) {
                      return canvas;
                    },
                    screenPoints),
-               EArithError);
+               ArithError);
   SetNoticeSink(previous);
   EXPECT_FALSE(asked);
   EXPECT_EQ(notices, std::vector<std::string>{

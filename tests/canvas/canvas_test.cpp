@@ -129,12 +129,12 @@ TEST(CanvasEllipse, ShapeTable) {
   // For each box: the shape fills exactly its box's extent, is mirror-symmetric, each row
   // one run, every corner order gives the same pixels, and a circle is symmetric about its
   // diagonal. Thin and flat boxes are where a plain centre test leaves rows or columns empty.
-  struct TCase {
+  struct Case {
     int W, H;
   };
-  const TCase cases[] = {{1, 1},  {2, 2}, {3, 3}, {8, 8},  {9, 9},  {16, 16}, {31, 31}, {2, 10},
-                         {10, 2}, {1, 7}, {7, 1}, {3, 17}, {40, 3}, {7, 5},   {24, 9}};
-  for (const TCase& c : cases) {
+  const Case cases[] = {{1, 1},  {2, 2}, {3, 3}, {8, 8},  {9, 9},  {16, 16}, {31, 31}, {2, 10},
+                        {10, 2}, {1, 7}, {7, 1}, {3, 17}, {40, 3}, {7, 5},   {24, 9}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.W << "x" << c.H);
     const int x = 3, y = 2;
     const int corners[4][4] = {{x, y, x + c.W, y + c.H},
@@ -266,11 +266,11 @@ TEST(CanvasEllipse, WidePenIsCentredOnTheOutline) {
 TEST(CanvasRectangle, FrameAndFillTable) {
   // Pen width 1: every pixel of the normalised area is the pen's on its outermost ring and
   // the brush's inside; nothing outside the area changes.
-  struct TCase {
+  struct Case {
     std::int32_t L, T, R, B;
     const char* Note;
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {2, 3, 10, 8, "plain"},
       {10, 8, 2, 3, "both corners swapped"},
       {10, 3, 2, 8, "left and right swapped"},
@@ -284,7 +284,7 @@ TEST(CanvasRectangle, FrameAndFillTable) {
       {kMin, kMin, kMax, kMax, "whole 32-bit range: all brush"},
       {kMin, 7, kMax, kMin, "huge, bottom ring visible at row 6"},
   };
-  for (const TCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Note);
     QImage image = Blank(40, 30);
     TCanvas canvas(&image);
@@ -307,11 +307,11 @@ TEST(CanvasRectangle, FrameAndFillTable) {
 TEST(CanvasRectangle, WidePens) {
   // Width 3 on columns 5..11, rows 5..10: the ring from one pixel outside to one inside.
   // Width 2: one pixel outside and the edge pixel itself.
-  struct TCase {
+  struct Case {
     int Width;
     std::vector<std::string> Expected;
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {3,
        {"..............", "..............", "..............", "..............", "....rrrrrrrrr.",
         "....rrrrrrrrr.", "....rrrrrrrrr.", "....rrrbbbrrr.", "....rrrbbbrrr.", "....rrrrrrrrr.",
@@ -321,7 +321,7 @@ TEST(CanvasRectangle, WidePens) {
         "....rrrrrrrrr.", "....rrbbbbbrr.", "....rrbbbbbrr.", "....rrbbbbbrr.", "....rrbbbbbrr.",
         "....rrrrrrrrr.", "....rrrrrrrrr.", ".............."}},
   };
-  for (const TCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Width);
     QImage image = Blank(14, 13);
     TCanvas canvas(&image);
@@ -359,11 +359,11 @@ std::vector<std::string> Line(int w, int h, std::vector<std::int32_t> xy, int pe
 }
 
 TEST(CanvasLine, ThinLineTable) {
-  struct TCase {
+  struct Case {
     std::vector<std::int32_t> Path;
     std::vector<std::string> Expected;
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {{0, 0, 4, 0}, {"####.", ".....", "....."}},        // end (4,0) left out
       {{4, 2, 0, 2}, {".....", ".....", ".####"}},        // leftwards, end (0,2) out
       {{1, 0, 1, 3}, {".#...", ".#...", ".#..."}},        // downwards to below the image
@@ -375,7 +375,7 @@ TEST(CanvasLine, ThinLineTable) {
       {{0, 2, 2, 0, 4, 2}, {"..#..", ".#.#.", "#...."}},  // two segments, last end out
       {{-3, 1, 8, 1}, {".....", "#####", "....."}},       // both ends outside
   };
-  for (const TCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.Path[0] << "," << c.Path[1] << " -> " << c.Path[2] << "," << c.Path[3]);
     EXPECT_EQ(Line(5, 3, c.Path), c.Expected);
@@ -385,14 +385,14 @@ TEST(CanvasLine, ThinLineTable) {
 TEST(CanvasLine, ClippingKeepsTheUnclippedPixels) {
   // A line starting far outside the image sets the same pixels as the same line drawn
   // whole on a larger image: the clipped start carries the exact rounding phase.
-  struct TCase {
+  struct Case {
     std::int32_t X0, Y0, X1, Y1;
   };
-  const TCase cases[] = {{-100, -50, 100, 50},  {137, -91, -60, 40}, {-7, -200, 30, 210},
-                         {45, 250, -3, -180},   {-150, 13, 190, 14}, {-190, 219, 201, -199},
-                         {-200, -200, 200, 200}};
+  const Case cases[] = {{-100, -50, 100, 50},  {137, -91, -60, 40}, {-7, -200, 30, 210},
+                        {45, 250, -3, -180},   {-150, 13, 190, 14}, {-190, 219, 201, -199},
+                        {-200, -200, 200, 200}};
   const int off = 200;  // the large image's (off, off) is the small one's origin
-  for (const TCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.X0 << "," << c.Y0 << " -> " << c.X1 << "," << c.Y1);
     QImage whole = Blank(500, 500);  // holds every line whole
     TCanvas wc(&whole);
@@ -517,13 +517,13 @@ TEST(CanvasEllipseAtEach, SameAsEllipsePerDot) {
   // Random centres in and around a small picture, so dots overlap and get clipped on every
   // side, plus centres far away and near the 32-bit limits (with x ± r still in range).
   // Pen and brush differ, so a wrong drawing order or a wrong outline shows.
-  struct TCase {
+  struct Case {
     std::int32_t R;
     int PenWidth;
     QColor Pen, Brush;
     QImage::Format Format;
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {4, 1, kRed, kBlue, QImage::Format_RGB32},
       {4, 1, kBlack, kBlack, QImage::Format_RGB32},  // the plot's dots
       {-4, 1, kRed, kBlue, QImage::Format_RGB32},    // corners given the other way round
@@ -535,7 +535,7 @@ TEST(CanvasEllipseAtEach, SameAsEllipsePerDot) {
       {0, 1, kRed, kBlue, QImage::Format_RGB32},      // empty box: nothing
       {40000, 1, kRed, kBlue, QImage::Format_RGB32},  // too tall to stamp: per dot
   };
-  for (const TCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "r " << c.R << ", pen width " << c.PenWidth << ", format " << int(c.Format));
     const int w = 61, h = 37;

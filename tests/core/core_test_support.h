@@ -44,7 +44,7 @@ template <class Op>
 ArithErrorKind KindOf(Op&& op) {
   try {
     op();
-  } catch (const EArithError& e) {
+  } catch (const ArithError& e) {
     return e.Kind();
   }
   ADD_FAILURE() << "no arithmetic error raised";

@@ -121,7 +121,7 @@ TEST(HeaderExamples, Scaling) {
   NoticeRecorder recorder;
   LeastSquares(builtIn, M, B, R);
   ComputeScaling(builtIn, 659, 271, pixels, s);
-  const TLineEnds ends = FittedLineEnds(s, 659, M, B);
+  const LineEnds ends = FittedLineEnds(s, 659, M, B);
   EXPECT_TRUE(recorder.texts.empty());
   EXPECT_EQ(ends.Left, (TPoint{0, 275}));
   EXPECT_EQ(ends.Right, (TPoint{659, 10}));

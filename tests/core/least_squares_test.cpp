@@ -106,7 +106,7 @@ TEST_P(LeastSquaresCases, GivesExactResultsNoticeOrError) {
   std::optional<ArithErrorKind> raised;
   try {
     LeastSquares(c.points, M, B, R);
-  } catch (const EArithError& e) {
+  } catch (const ArithError& e) {
     raised = e.Kind();
   }
 

@@ -81,7 +81,7 @@ TEST_P(ComputeScalingCases, StoresFieldsAndPixelsUpToTheFirstError) {
   std::optional<ArithErrorKind> raised;
   try {
     ComputeScaling(c.points, c.width, c.height, screenPoints, scaling);
-  } catch (const EArithError& e) {
+  } catch (const ArithError& e) {
     raised = e.Kind();
   }
 

@@ -29,32 +29,32 @@ namespace {
 
 // Ends the test program with a failure when the case has not finished within `seconds`:
 // a frozen event loop cannot fail a test any other way. Generous: it is no speed check.
-class TDeadline {
+class Deadline {
  public:
-  explicit TDeadline(int seconds)
+  explicit Deadline(int seconds)
       : watcher_([this, seconds] {
           std::unique_lock lock(mutex_);
-          if (!done_cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+          if (!doneCv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
             std::fprintf(stderr, "%s.%s did not finish within %d s: a hang\n",
                          info ? info->test_suite_name() : "?", info ? info->name() : "?", seconds);
             std::_Exit(1);
           }
         }) {}
-  ~TDeadline() {
+  ~Deadline() {
     {
       std::lock_guard lock(mutex_);
       done_ = true;
     }
-    done_cv_.notify_one();
+    doneCv_.notify_one();
     watcher_.join();
   }
-  TDeadline(const TDeadline&) = delete;
-  TDeadline& operator=(const TDeadline&) = delete;
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
 
  private:
   std::mutex mutex_;
-  std::condition_variable done_cv_;
+  std::condition_variable doneCv_;
   bool done_ = false;
   std::thread watcher_;
 };
@@ -65,7 +65,7 @@ const std::string kBadEnd = " is not a valid number, line will be ignored";
 class HostileInteraction : public ::testing::Test {
  protected:
   void SetUp() override {
-    dialogs_ = std::make_unique<TRealDialogs>(QStringLiteral("Hostile_test"));
+    dialogs_ = std::make_unique<RealDialogs>(QStringLiteral("Hostile_test"));
     toDialog_ = SetNoticeSink([this](std::string_view text) {
       notices.emplace_back(text);
       toDialog_(text);
@@ -93,18 +93,18 @@ class HostileInteraction : public ::testing::Test {
     ASSERT_EQ(form->focusWidget(), form->CalcBtn);
   }
 
-  TSeparatorsScope separators_{{".", ","}};
+  SeparatorsScope separators_{{".", ","}};
   std::unique_ptr<TForm1> form;
   std::vector<std::string> notices;
 
  private:
-  std::unique_ptr<TRealDialogs> dialogs_;
+  std::unique_ptr<RealDialogs> dialogs_;
   TextSink toDialog_;
 };
 
 TEST_F(HostileInteraction, CopyOffersOnlyThePlainTextOfEitherArea) {
-  TDeadline deadline(60);
-  TDialogCloser closer;
+  Deadline deadline(60);
+  DialogCloser closer;
   // A megabyte line marked bad, between lines of other kinds: no-break spaces, a lone
   // surrogate and an empty line are copied as they stand.
   const QString big(1 << 20, QLatin1Char('7'));
@@ -139,7 +139,7 @@ TEST_F(HostileInteraction, CopyOffersOnlyThePlainTextOfEitherArea) {
 }
 
 TEST_F(HostileInteraction, CopyOfManyLinesIsTheirText) {
-  TDeadline deadline(60);
+  Deadline deadline(60);
   QStringList lines;
   for (int j = 0; j < 200000; ++j) lines << QStringLiteral("%1.5 -%2").arg(j).arg(j % 977);
   const QString text = lines.join(QLatin1Char('\n'));
@@ -161,8 +161,8 @@ TEST_F(HostileInteraction, CopyOfManyLinesIsTheirText) {
 // Typing into a line of a megabyte, its notice in the real dialog (shortened there, whole
 // for the sink), and the exits after.
 TEST_F(HostileInteraction, TypingIntoALineOfAMegabyte) {
-  TDeadline deadline(90);
-  TDialogCloser closer({TDialogCloser::How::Enter});
+  Deadline deadline(90);
+  DialogCloser closer({DialogCloser::How::Enter});
   const QString zeros(1 << 20, QLatin1Char('0'));
   form->Memo1->setPlainText(QStringLiteral("0.") + zeros + QStringLiteral("1"));
   form->Memo1->setFocus(Qt::MouseFocusReason);
@@ -199,9 +199,9 @@ TEST_F(HostileInteraction, TypingIntoALineOfAMegabyte) {
 // Many notices in one exit, each through the real dialog, in line order, with the lines
 // before each already rewritten behind it.
 TEST_F(HostileInteraction, ManyNoticesInALargeArea) {
-  TDeadline deadline(90);
-  TDialogCloser closer(
-      {TDialogCloser::How::Escape, TDialogCloser::How::Enter, TDialogCloser::How::Click});
+  Deadline deadline(90);
+  DialogCloser closer(
+      {DialogCloser::How::Escape, DialogCloser::How::Enter, DialogCloser::How::Click});
   QStringList lines;
   std::vector<std::string> want;
   for (int j = 0; j < 20000; ++j) {
@@ -234,8 +234,8 @@ TEST_F(HostileInteraction, ManyNoticesInALargeArea) {
 // line, which reads back to the same value, on this exit and every one after; its
 // neighbours are rewritten as usual.
 TEST_F(HostileInteraction, EveryWrittenLineReadsBack) {
-  TDeadline deadline(60);
-  TDialogCloser closer;
+  Deadline deadline(60);
+  DialogCloser closer;
   const auto read = [](const char* text) {
     long double v = 0;
     EXPECT_TRUE(ParseReal(text, v)) << text;

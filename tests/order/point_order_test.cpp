@@ -48,14 +48,14 @@ const long double kInf = std::numeric_limits<long double>::infinity();
 const long double kPseudoDenormal = ExtendedBits{false, 0, ExtendedBits::kIntegerBit}.Value();
 const long double kUnnormal = ExtendedBits{true, 0x3FFF, 0x4000000000000000}.Value();
 
-struct TOrderRow {
+struct OrderRow {
   const char* name;
   std::vector<long double> xs;
   std::vector<int> expected;  // original indices in their final order
 };
 
 // The header's examples first.
-const TOrderRow kRows[] = {
+const OrderRow kRows[] = {
     {"2a 2b 2c 1 0", {2, 2, 2, 1, 0}, {4, 3, 2, 0, 1}},
     {"1a 1b 0", {1, 1, 0}, {2, 1, 0}},
     {"1a 0 1b stays stable", {1, 0, 1}, {1, 0, 2}},
@@ -73,7 +73,7 @@ const TOrderRow kRows[] = {
 };
 
 TEST(PointOrder, HandMadeRowsBothWays) {
-  for (const TOrderRow& row : kRows) {
+  for (const OrderRow& row : kRows) {
     SCOPED_TRACE(row.name);
     TRealPointArray fast = Tagged(row.xs), literal = Tagged(row.xs);
     SortPointsByX(fast);

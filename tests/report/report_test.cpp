@@ -16,7 +16,7 @@ TEST(ArithErrorText, EachKindHasItsText) {
   EXPECT_EQ(ArithErrorText(ArithErrorKind::ZeroDivide), "Floating point division by zero");
   EXPECT_EQ(ArithErrorText(ArithErrorKind::InvalidOp), "Invalid floating point operation");
   EXPECT_EQ(ArithErrorText(ArithErrorKind::Overflow), "Floating point overflow");
-  EXPECT_STREQ(EArithError(ArithErrorKind::Overflow).what(), "Floating point overflow");
+  EXPECT_STREQ(ArithError(ArithErrorKind::Overflow).what(), "Floating point overflow");
 }
 
 TEST(ReportText, FullStopOnlyAfterBytesBeyondTheStop) {
@@ -59,10 +59,10 @@ TEST(RunEventHandler, ReportsAnArithmeticErrorOnceAndReturns) {
   auto previous = SetErrorReportSink([&](std::string_view t) { reports.emplace_back(t); });
   bool after = false;
   RunEventHandler([&] {
-    throw EArithError(ArithErrorKind::ZeroDivide);
+    throw ArithError(ArithErrorKind::ZeroDivide);
     after = true;
   });
-  RunEventHandler([] { throw EArithError(ArithErrorKind::InvalidOp); });
+  RunEventHandler([] { throw ArithError(ArithErrorKind::InvalidOp); });
   RunEventHandler([] {});
   RunEventHandler([] { throw std::bad_alloc(); });
   SetErrorReportSink(previous);
@@ -90,7 +90,7 @@ TEST(RunEventHandler, ReportsEveryOtherExceptionWithItsMessage) {
 TEST(RunEventHandler, AReportThatFailsBecomesOneLineOnStandardError) {
   auto previous = SetErrorReportSink([](std::string_view) { throw std::bad_alloc(); });
   testing::internal::CaptureStderr();
-  RunEventHandler([] { throw EArithError(ArithErrorKind::Overflow); });
+  RunEventHandler([] { throw ArithError(ArithErrorKind::Overflow); });
   const std::string written = testing::internal::GetCapturedStderr();
   SetErrorReportSink(previous);
   EXPECT_EQ(written, "Error: the error report could not be shown\n");
@@ -103,7 +103,7 @@ TEST(ShowNotice, DefaultSinkWritesOneLineToStandardError) {
   const TextSink installedReport = SetErrorReportSink({});
   testing::internal::CaptureStderr();
   ShowNotice("a notice");
-  RunEventHandler([] { throw EArithError(ArithErrorKind::ZeroDivide); });
+  RunEventHandler([] { throw ArithError(ArithErrorKind::ZeroDivide); });
   const TextSink returned = SetNoticeSink(installed);
   returned("passed on");
   const std::string written = testing::internal::GetCapturedStderr();

@@ -54,7 +54,7 @@ TEST_F(HeaderExamples, ExactDecimal) {
     EXPECT_EQ(read(no), std::pair(-1, -1.0L)) << no;
   EXPECT_EQ(read("1234567890123456789"), std::pair(19, 1234567890123456789.0L));
 
-  const auto bytes = [](TSeparators pair) {
+  const auto bytes = [](SeparatorPair pair) {
     SetSeparators(std::move(pair));
     return std::pair{SeparatorBytes().DecimalFirst, SeparatorBytes().Plain};
   };
@@ -272,7 +272,7 @@ TEST_F(HeaderExamples, RewritesInNormalForm) {
 // Around the mark, a point is rewritten exactly when its normal form reads back as a point:
 // the reader itself is the judge, in both places and under both kinds of separators.
 TEST_F(HeaderExamples, NormalFormRewrittenExactlyWhenItReadsBack) {
-  for (const TSeparators& separators : {TSeparators{".", ","}, TSeparators{",", "."}}) {
+  for (const SeparatorPair& separators : {SeparatorPair{".", ","}, SeparatorPair{",", "."}}) {
     SetSeparators(separators);
     int kept = 0, rewritten = 0;
     long double v = NotANumberMark;

@@ -171,18 +171,18 @@ TEST_F(ParseRealTest, TheRuleNotTheNearestValue) {
 TEST_F(ParseRealTest, LongDigitStringsFollowTheExtendedAccumulation) {
   std::mt19937_64 random(20261222);
   for (int round = 0; round < 4000; ++round) {
-    const int integer_digits = 1 + static_cast<int>(random() % 28);
-    const int fraction_digits = static_cast<int>(random() % 12);
+    const int integerDigits = 1 + static_cast<int>(random() % 28);
+    const int fractionDigits = static_cast<int>(random() % 12);
     std::string text;
     long double acc = 0.0L;
-    for (int i = 0; i < integer_digits + fraction_digits; ++i) {
-      if (i == integer_digits) text += '.';
+    for (int i = 0; i < integerDigits + fractionDigits; ++i) {
+      if (i == integerDigits) text += '.';
       const int digit = i == 0 ? 1 + static_cast<int>(random() % 9)
                                : (round % 3 == 0 ? 9 : static_cast<int>(random() % 10));
       text += static_cast<char>('0' + digit);
       acc = acc * 10.0L + static_cast<long double>(digit);
     }
-    const long double expected = ScaleByPowerOfTen(acc, -fraction_digits);
+    const long double expected = ScaleByPowerOfTen(acc, -fractionDigits);
     long double value = 0;
     ASSERT_TRUE(ParseReal(text, value)) << text;
     ASSERT_EQ(Hex(value), Hex(expected)) << text;
@@ -211,16 +211,16 @@ TEST_F(ParseRealTest, OverflowAnywhereIsInvalid) {
   EXPECT_FALSE(ParseReal(std::string(4933, '9') + "." + std::string(6000, '0'), value));
   EXPECT_TRUE(ParseReal(std::string(4932, '9'), value));
   // A fraction of 6000 digits (n = -6000) scales to zero whatever the digits.
-  std::string long_fraction(6002, '0');
-  long_fraction[1] = '.';
-  long_fraction.back() = '1';
-  ASSERT_TRUE(ParseReal(long_fraction, value));
+  std::string longFraction(6002, '0');
+  longFraction[1] = '.';
+  longFraction.back() = '1';
+  ASSERT_TRUE(ParseReal(longFraction, value));
   EXPECT_EQ(Hex(value), Hex(0.0L));
   // 10^4000 accumulated digit by digit, then divided back: not 10, by the roundings.
-  std::string ten_to_4000(4001, '0');
-  ten_to_4000[0] = '1';
-  ten_to_4000 += "E-3999";
-  ASSERT_TRUE(ParseReal(ten_to_4000, value));
+  std::string tenTo4000(4001, '0');
+  tenTo4000[0] = '1';
+  tenTo4000 += "E-3999";
+  ASSERT_TRUE(ParseReal(tenTo4000, value));
   EXPECT_EQ(Hex(value), "4002:9FFFFFFFFFFFFFFE");
 }
 
@@ -267,12 +267,12 @@ TEST_F(ParseRealTest, DecimalSeparatorInForce) {
 // The x87 status and control words around a read; the SSE state too, via fenv.
 struct FloatState {
   std::uint16_t control, status;
-  int sse_flags;
+  int sseFlags;
   static FloatState Now() {
     FloatState s;
     asm volatile("fnstcw %0" : "=m"(s.control));
     asm volatile("fnstsw %0" : "=m"(s.status));
-    s.sse_flags = fetestexcept(FE_ALL_EXCEPT);
+    s.sseFlags = fetestexcept(FE_ALL_EXCEPT);
     return s;
   }
 };
@@ -291,7 +291,7 @@ TEST_F(ParseRealTest, LeavesTheFloatingPointStateAsItFoundIt) {
   for (const std::string& text : texts) ParseReal(text, value);
   FloatState after = FloatState::Now();
   EXPECT_EQ(after.status & 0x3F, 0) << std::hex << after.status;
-  EXPECT_EQ(after.sse_flags, 0);
+  EXPECT_EQ(after.sseFlags, 0);
 
   // Flags of the caller's own stay exactly as they were, none added.
   feclearexcept(FE_ALL_EXCEPT);
@@ -308,16 +308,16 @@ TEST_F(ParseRealTest, LeavesTheFloatingPointStateAsItFoundIt) {
   const FloatState original = FloatState::Now();
   const std::uint16_t unusual = static_cast<std::uint16_t>((original.control & ~0x033F) | 0x0200);
   SetControlWord(unusual);  // all exceptions unmasked, precision 53 bits
-  const bool overflow_ok = ParseReal("1E4999", value);
+  const bool overflowOk = ParseReal("1E4999", value);
   long double small = 0;
   const bool ok = ParseReal("1.45", value) && ParseReal("1.45E-25", small);
-  const std::uint16_t control_after = FloatState::Now().control;
+  const std::uint16_t controlAfter = FloatState::Now().control;
   SetControlWord(original.control);
-  EXPECT_FALSE(overflow_ok);
+  EXPECT_FALSE(overflowOk);
   EXPECT_TRUE(ok);
   EXPECT_EQ(Hex(value), Hex(1.45L));
   EXPECT_EQ(Hex(small), Hex(1.45E-25L));  // 145 / 10^27 in extended, not in double
-  EXPECT_EQ(control_after, unusual);
+  EXPECT_EQ(controlAfter, unusual);
   EXPECT_EQ(FloatState::Now().status & 0x3F, 0);
 }
 

@@ -29,9 +29,9 @@ TEST_F(RoundTripTextTest, ExtremesReadBack) {
        {std::numeric_limits<long double>::max(), std::numeric_limits<long double>::min(),
         std::numeric_limits<long double>::denorm_min(), FromBits(false, 0, 0x7FFFFFFFFFFFFFFF),
         FromBits(false, 0x43E3, 0xBF21E44003ACDD2C), 0x1p63L, 0x1p64L - 1, 1E19L, 1E18L + 1}) {
-    for (const long double signed_v : {v, -v}) {
-      const std::string text = RoundTripText(signed_v);
-      EXPECT_EQ(ReadBack(text), Hex(signed_v)) << text;
+    for (const long double signedV : {v, -v}) {
+      const std::string text = RoundTripText(signedV);
+      EXPECT_EQ(ReadBack(text), Hex(signedV)) << text;
     }
   }
 }

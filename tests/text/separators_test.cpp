@@ -61,7 +61,7 @@ class ScopedEnv {
 };
 
 TEST_F(SeparatorsTest, LoadSeparatorsReadsTheEnvironmentNotTheGlobalLocale) {
-  const std::string global_before = std::setlocale(LC_ALL, nullptr);
+  const std::string globalBefore = std::setlocale(LC_ALL, nullptr);
   SetSeparators({"\xD9\xAB", ";"});
   {
     // The C locale: "." and an empty thousands separator, which falls back to ",".
@@ -78,7 +78,7 @@ TEST_F(SeparatorsTest, LoadSeparatorsReadsTheEnvironmentNotTheGlobalLocale) {
     EXPECT_EQ(Separators().Decimal, ".");
     EXPECT_EQ(Separators().Thousands, ",");
   }
-  EXPECT_EQ(std::setlocale(LC_ALL, nullptr), global_before);
+  EXPECT_EQ(std::setlocale(LC_ALL, nullptr), globalBefore);
 }
 
 // Real locales built from the system's sources at test time into a temporary LOCPATH, so
@@ -110,7 +110,7 @@ TEST_F(SeparatorsTest, LoadSeparatorsReadsARealDecimalCommaLocale) {
                    << ".UTF-8: the locale sources are missing (Debian package: locales)";
   }
 
-  const std::string global_before = std::setlocale(LC_ALL, nullptr);
+  const std::string globalBefore = std::setlocale(LC_ALL, nullptr);
   ScopedEnv locpath("LOCPATH", dir.c_str());
   ScopedEnv lang("LANG", "C");
   ScopedEnv numeric("LC_NUMERIC", nullptr);
@@ -136,7 +136,7 @@ TEST_F(SeparatorsTest, LoadSeparatorsReadsARealDecimalCommaLocale) {
     ScopedEnv c("LC_ALL", "C");
     EXPECT_EQ(load(), Pair(".", ","));
   }
-  EXPECT_EQ(std::setlocale(LC_ALL, nullptr), global_before);
+  EXPECT_EQ(std::setlocale(LC_ALL, nullptr), globalBefore);
 }
 
 }  // namespace

@@ -33,20 +33,20 @@ inline long double FromBits(bool sign, std::uint16_t exponent, std::uint64_t sig
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_separators_ = Separators();
+    savedSeparators_ = Separators();
     SetSeparators({".", ","});
-    saved_sink_ = SetNoticeSink([this](std::string_view text) { notices_.emplace_back(text); });
+    savedSink_ = SetNoticeSink([this](std::string_view text) { notices_.emplace_back(text); });
   }
   void TearDown() override {
-    SetNoticeSink(saved_sink_);
-    SetSeparators(saved_separators_);
+    SetNoticeSink(savedSink_);
+    SetSeparators(savedSeparators_);
   }
 
   std::vector<std::string> notices_;
 
  private:
-  TSeparators saved_separators_;
-  TextSink saved_sink_;
+  SeparatorPair savedSeparators_;
+  TextSink savedSink_;
 };
 
 }  // namespace fit::testing

@@ -10,11 +10,11 @@
 namespace fit {
 namespace {
 
+using testing::DialogCloser;
+using testing::RealDialogs;
+using testing::Recorder;
+using testing::SeenDialog;
 using testing::ShownForm;
-using testing::TDialogCloser;
-using testing::TRealDialogs;
-using testing::TRecorder;
-using testing::TSeenDialog;
 
 constexpr const char* kFitFailure = "LeastSquares() Error - X or Y  values cannot all be the same";
 
@@ -23,7 +23,7 @@ QString Title() {
       ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
 }
 
-void ExpectNotice(const TSeenDialog& d, const QString& text) {
+void ExpectNotice(const SeenDialog& d, const QString& text) {
   EXPECT_EQ(d.Name, kNoticeDialogName);
   EXPECT_EQ(d.Title, Title());
   EXPECT_EQ(d.Text, text);
@@ -35,7 +35,7 @@ void ExpectNotice(const TSeenDialog& d, const QString& text) {
   EXPECT_LE((d.Centre - d.ScreenCentre).manhattanLength(), 2) << "centred on the screen";
 }
 
-void ExpectReport(const TSeenDialog& d, const QString& text) {
+void ExpectReport(const SeenDialog& d, const QString& text) {
   EXPECT_EQ(d.Name, kErrorReportDialogName);
   EXPECT_EQ(d.Title, Title());
   EXPECT_EQ(d.Text, text);
@@ -68,10 +68,10 @@ TEST(Calculation, ZeroRangeAfterFitFailureThroughRealDialogs) {
       {"single point", {{1, 2}}},
       {"empty list", {}},
   };
-  TRealDialogs dialogs(Title());
+  RealDialogs dialogs(Title());
   auto form = ShownForm();
   {
-    TDialogCloser none;
+    DialogCloser none;
     QTest::mouseClick(form->CalcBtn, Qt::LeftButton);  // the built-in points
     ASSERT_TRUE(none.Seen.empty());
   }
@@ -81,7 +81,7 @@ TEST(Calculation, ZeroRangeAfterFitFailureThroughRealDialogs) {
     SCOPED_TRACE(row.name);
     form->Points = row.points;
     // Esc closes the notice, Enter the report.
-    TDialogCloser closer({TDialogCloser::How::Escape, TDialogCloser::How::Enter});
+    DialogCloser closer({DialogCloser::How::Escape, DialogCloser::How::Enter});
     QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
     ASSERT_EQ(closer.Seen.size(), 2u);
     EXPECT_FALSE(closer.Expired);
@@ -96,7 +96,7 @@ TEST(Calculation, ZeroRangeAfterFitFailureThroughRealDialogs) {
 
 // An empty list reached through the data area: no acceptable line, then a click.
 TEST(Calculation, NoAcceptableLineThenClick) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   testing::ExitDataArea(*form, "7\n\n8");
   EXPECT_TRUE(form->Points.empty());
@@ -111,7 +111,7 @@ TEST(Calculation, NoAcceptableLineThenClick) {
 // are non-zero: the handler completes with M = B = R = 0, the line y = 0 (here below the
 // plot) and the frame and dots drawn.
 TEST(Calculation, FitFailureWithNonZeroRanges) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   form->Points = {{1, 5}, {1 + 0x1p-40L, 6}};
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
@@ -128,13 +128,13 @@ TEST(Calculation, FitFailureWithNonZeroRanges) {
 // Equal values that pass the fit's test: the fit itself or the scaling then raises, with
 // no notice. Two errors in two clicks give two reports.
 TEST(Calculation, ArithmeticErrorsThroughTheRealReport) {
-  TRealDialogs dialogs(Title());
+  RealDialogs dialogs(Title());
   auto form = ShownForm();
   TRealPointArray eight, five;
   for (int i = 0; i < 8; ++i) eight.push_back({static_cast<long double>(i), 0.1L});
   for (int i = 0; i < 5; ++i) five.push_back({static_cast<long double>(i), 0.1L});
 
-  TDialogCloser closer({TDialogCloser::How::Click});
+  DialogCloser closer({DialogCloser::How::Click});
   form->Points = eight;
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
@@ -153,7 +153,7 @@ TEST(Calculation, ArithmeticErrorsThroughTheRealReport) {
 // next calculation draws its frame with that pen. Two points whose Y lie 156 apart near
 // -3.7e18 get the slope 8 from the rounded sums, and the line's left end maps beyond 2^63.
 TEST(Calculation, PenLeftByAnErrorInTheLineStepDrawsTheNextFrame) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   testing::ExitDataArea(*form,
                         "504641732152199313 -3678430006816708539\n"
@@ -197,7 +197,7 @@ TEST(Calculation, CaptionSigns) {
        {"Best fit line Y=   1.0X +    0.0", "Correlation Coefficient (R)= 1.0000",
         "R Squared = 1.0000"}},
   };
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -19,14 +19,14 @@
 namespace fit {
 namespace {
 
+using testing::Recorder;
 using testing::ShownForm;
-using testing::TRecorder;
 
 // Calls `step` every few milliseconds while a nested event loop (a menu, a dialog) runs,
 // until it returns true.
-class TPoller : public QObject {
+class Poller : public QObject {
  public:
-  explicit TPoller(std::function<bool()> step) : step_(std::move(step)) {
+  explicit Poller(std::function<bool()> step) : step_(std::move(step)) {
     connect(&timer_, &QTimer::timeout, this, [this] {
       if (step_()) timer_.stop();
     });
@@ -43,7 +43,7 @@ class TPoller : public QObject {
 std::pair<bool, bool> ChooseFromPlotMenu(TForm1& form, const QString& text) {
   std::pair<bool, bool> enabled{false, false};
   bool seen = false;
-  TPoller poller([&] {
+  Poller poller([&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu || !menu->isVisible()) return false;
     seen = true;
@@ -126,7 +126,7 @@ TEST(CopyResults, CaptionsStayOutOfTheTabOrder) {
 // Clicking a caption while the data area holds the focus moves the focus to another
 // control, so the data area is read as on any other exit.
 TEST(CopyResults, ClickOnACaptionLeavesTheDataArea) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   form->Memo1->setPlainText("3 4\n5 6.25");
   form->Memo1->setFocus(Qt::MouseFocusReason);
@@ -151,7 +151,7 @@ TEST(CopyResults, PlotMenuCopiesTheImage) {
 }
 
 TEST(CopyResults, PlotMenuSavesThePngThroughTheFileDialog) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
   const QString dir = QDir::tempPath() + "/linefit_save_test";
@@ -159,7 +159,7 @@ TEST(CopyResults, PlotMenuSavesThePngThroughTheFileDialog) {
   const QString path = dir + "/plot.png";
   QFile::remove(path);
   for (const QString& target : {path, dir + "/no/such/dir/plot.png"}) {
-    TPoller dialogs([&] {
+    Poller dialogs([&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (!dialog || !dialog->isVisible()) return false;
       EXPECT_EQ(dialog->objectName(), QString::fromLatin1(kSaveImageDialogName));

@@ -18,9 +18,9 @@ namespace fit {
 namespace {
 
 using testing::Lines;
+using testing::Recorder;
+using testing::SeparatorsScope;
 using testing::ShownForm;
-using testing::TRecorder;
-using testing::TSeparatorsScope;
 
 // The data area holds `text` with an empty undo history and the focus; the cursor at the
 // end of the text.
@@ -43,15 +43,15 @@ void CtrlKey(QWidget* w, Qt::Key key) {
 }
 
 // What one exit gave: the area's lines, the notices in order, the points.
-struct TExitResult {
+struct ExitResult {
   QString Lines;
   std::vector<std::string> Log;
   TRealPointArray Points;
-  bool operator==(const TExitResult&) const = default;
+  bool operator==(const ExitResult&) const = default;
 };
 
-TExitResult ExitOnce(TForm1& form) {
-  TRecorder recorder;
+ExitResult ExitOnce(TForm1& form) {
+  Recorder recorder;
   TabOut(form);
   return {Lines(form), recorder.Log, form.Points};
 }
@@ -77,7 +77,7 @@ TEST(DataAreaEdit, SkippingUnchangedLinesChangesNoResult) {
   auto form = ShownForm();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    std::vector<TExitResult> results[2];
+    std::vector<ExitResult> results[2];
     for (const bool skip : {true, false}) {
       form->SkipUnchangedLines = skip;
       Ready(*form, QString::fromUtf8(row.text));
@@ -101,9 +101,9 @@ TEST(DataAreaEdit, SkippingUnchangedLinesChangesNoResult) {
 // In a decimal-comma locale the normal form joins X and Y by a blank: the skip compares
 // with that form, not with the point-and-comma one.
 TEST(DataAreaEdit, SkippingUnchangedLinesUnderADecimalComma) {
-  TSeparatorsScope locale({",", "."});
+  SeparatorsScope locale({",", "."});
   auto form = ShownForm();
-  std::vector<TExitResult> results[2];
+  std::vector<ExitResult> results[2];
   for (const bool skip : {true, false}) {
     form->SkipUnchangedLines = skip;
     Ready(*form, "1 2,1\n   1,0    2,1\n   1.0,   2.1\n1.234,5 -100");
@@ -246,7 +246,7 @@ TEST(DataAreaEdit, DropInsertsTextAndFilesAtTheDropPoint) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Ready(*form, before);
-    TRecorder recorder;
+    Recorder recorder;
     QMimeData data;
     if (row.files.isEmpty()) {
       data.setText(row.text);
@@ -270,7 +270,7 @@ TEST(DataAreaEdit, DropInsertsTextAndFilesAtTheDropPoint) {
 // the exit; after it one Ctrl+Z gives back the area as the user left it, and nothing
 // more. Exits without edits leave the history as it is, however many.
 TEST(DataAreaEdit, ExitsKeepOneUndoLevel) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   Ready(*form, "");
   QStringList many;

@@ -14,13 +14,13 @@
 namespace fit {
 namespace {
 
+using testing::DialogCloser;
 using testing::ExitDataArea;
 using testing::Lines;
+using testing::RealDialogs;
+using testing::Recorder;
+using testing::SeparatorsScope;
 using testing::ShownForm;
-using testing::TDialogCloser;
-using testing::TRealDialogs;
-using testing::TRecorder;
-using testing::TSeparatorsScope;
 
 std::string Bad(const char* token, int position, const char* line) {
   return std::string("N:The string ") + token + " in position " + std::to_string(position) +
@@ -74,7 +74,7 @@ TEST(DataArea, LineTable) {
   auto form = ShownForm();
   for (const ExitRow& row : rows) {
     SCOPED_TRACE(row.name);
-    TRecorder recorder;
+    Recorder recorder;
     ExitDataArea(*form, QString::fromUtf8(row.typed));
     EXPECT_EQ(Lines(*form).toStdString(), row.shown);
     EXPECT_EQ(form->Points, row.points);
@@ -83,7 +83,7 @@ TEST(DataArea, LineTable) {
 }
 
 TEST(DataArea, FullValueUntilTheNextExit) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   ExitDataArea(*form, "1.23 4.56\n2 5\n3 7");
   EXPECT_EQ(form->Points[0], (TRealPoint{1.23L, 4.56L}));
@@ -93,8 +93,8 @@ TEST(DataArea, FullValueUntilTheNextExit) {
 }
 
 TEST(DataArea, DecimalCommaLocale) {
-  TSeparatorsScope locale({",", "."});
-  TRecorder recorder;
+  SeparatorsScope locale({",", "."});
+  Recorder recorder;
   auto form = ShownForm();
   // The comma would stay in the first token, so a blank joins X and Y.
   ExitDataArea(*form, "1 2,1\n1,5 1000\n1.234,5 -100");
@@ -108,7 +108,7 @@ TEST(DataArea, DecimalCommaLocale) {
 TEST(DataArea, NormalFormsReadBackInEachLocale) {
   struct Locale {
     const char* name;
-    TSeparators separators;
+    SeparatorPair separators;
   };
   const Locale locales[] = {
       {"point and comma", {".", ","}},
@@ -125,8 +125,8 @@ TEST(DataArea, NormalFormsReadBackInEachLocale) {
   };
   for (const Locale& l : locales) {
     SCOPED_TRACE(l.name);
-    TSeparatorsScope scope(l.separators);
-    TRecorder recorder;
+    SeparatorsScope scope(l.separators);
+    Recorder recorder;
     auto form = ShownForm();
     QStringList typed;
     for (auto& v : values)
@@ -148,7 +148,7 @@ TEST(DataArea, NormalFormsReadBackInEachLocale) {
 // Lines the exit does not rewrite keep their exact UTF-16 text, lone surrogates and
 // no-break spaces included, also when they lie between rewritten lines of one batch.
 TEST(DataArea, UntouchedLinesKeepTheirExactText) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   const QString loneSurrogate(QChar(0xD800));
   const QString badY = "1 y" + loneSurrogate;
@@ -185,7 +185,7 @@ TEST(DataArea, NoticesSeeTheLinesRewrittenSoFar) {
 }
 
 TEST(DataArea, OneUndoStepPerExit) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   QStringList many;
   for (int i = 0; i < 2000; ++i) many << QString("%1 %2").arg(i).arg(2 * i);
@@ -201,7 +201,7 @@ TEST(DataArea, OneUndoStepPerExit) {
 // Only a move of the focus to another control of the window is an exit: a context menu
 // or another window taking the activation is not.
 TEST(DataArea, PopupsAndOtherWindowsAreNoExit) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   form->Memo1->setPlainText("x 1");
   form->Memo1->setFocus(Qt::MouseFocusReason);
@@ -229,7 +229,7 @@ TEST(DataArea, PopupsAndOtherWindowsAreNoExit) {
 
 // Closing the window, or clearing the focus, moves the focus to no control: no exit.
 TEST(DataArea, ClosingTheWindowIsNoExit) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   form->Memo1->setPlainText("x 1");
   form->Memo1->setFocus(Qt::TabFocusReason);
@@ -245,7 +245,7 @@ TEST(DataArea, ClosingTheWindowIsNoExit) {
 // A press on the button moves the focus first; when the exit then shows a notice, that
 // press makes no click. The focus is on the button, so the next click calculates.
 TEST(DataArea, NoticeTakesThePressAway) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   QSignalSpy clicks(form->CalcBtn, &QPushButton::clicked);
   form->Memo1->setPlainText("x 1\n1 2\n2 3.5\n3 5");
@@ -266,7 +266,7 @@ TEST(DataArea, NoticeTakesThePressAway) {
 }
 
 TEST(DataArea, PressWithoutNoticeClicksWithTheNewPoints) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   QSignalSpy clicks(form->CalcBtn, &QPushButton::clicked);
   form->Memo1->setPlainText("0 3\n1 1\n2 -1");
@@ -284,18 +284,18 @@ TEST(DataArea, PressWithoutNoticeClicksWithTheNewPoints) {
 TEST(DataArea, RealNoticeTakesThePressAway) {
   const QString title = QString::fromStdString(
       ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
-  TRealDialogs dialogs(title);
+  RealDialogs dialogs(title);
   auto form = ShownForm();
   QSignalSpy clicks(form->CalcBtn, &QPushButton::clicked);
   form->Memo1->setPlainText("1 2\nx 1\n2 4\n3 6.5");
   form->Memo1->setFocus(Qt::TabFocusReason);
   {
-    TDialogCloser closer({TDialogCloser::How::Click});
+    DialogCloser closer({DialogCloser::How::Click});
     QTest::mousePress(form->CalcBtn, Qt::LeftButton);
     QTest::mouseRelease(form->CalcBtn, Qt::LeftButton);
     ASSERT_EQ(closer.Seen.size(), 1u);
     EXPECT_FALSE(closer.Expired);
-    const testing::TSeenDialog& d = closer.Seen[0];
+    const testing::SeenDialog& d = closer.Seen[0];
     EXPECT_EQ(d.Name, kNoticeDialogName);
     EXPECT_EQ(d.Title, title);
     EXPECT_EQ(d.Text.toStdString(), Bad("x", 3, "x 1").substr(2));
@@ -310,7 +310,7 @@ TEST(DataArea, RealNoticeTakesThePressAway) {
   EXPECT_EQ(QApplication::focusWidget(), form->CalcBtn);
   EXPECT_EQ(Lines(*form), "   1.0,   2.0\nErr. x 1\n   2.0,   4.0\n   3.0,   6.5");
 
-  TDialogCloser none;
+  DialogCloser none;
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 1);
   EXPECT_TRUE(none.Seen.empty());
@@ -321,9 +321,9 @@ TEST(DataArea, RealNoticeTakesThePressAway) {
 TEST(DataArea, RealNoticeShowsTheLineAsPlainText) {
   const QString title = QString::fromStdString(
       ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
-  TRealDialogs dialogs(title);
+  RealDialogs dialogs(title);
   auto form = ShownForm();
-  TDialogCloser closer({TDialogCloser::How::Enter});
+  DialogCloser closer({DialogCloser::How::Enter});
   ExitDataArea(*form, "<b>1</b> 2");
   ASSERT_EQ(closer.Seen.size(), 1u);
   EXPECT_TRUE(closer.Seen[0].PlainText);
@@ -332,7 +332,7 @@ TEST(DataArea, RealNoticeShowsTheLineAsPlainText) {
 }
 
 TEST(DataArea, LocaleChangeReadsTheSeparatorsAgain) {
-  TSeparatorsScope scope({",", "."});
+  SeparatorsScope scope({",", "."});
   const QByteArray previous = qgetenv("LC_ALL");
   qputenv("LC_ALL", "C");
   auto form = ShownForm();

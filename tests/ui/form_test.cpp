@@ -15,13 +15,13 @@
 namespace fit {
 namespace {
 
+using testing::DialogCloser;
 using testing::ExitDataArea;
 using testing::Lines;
+using testing::RealDialogs;
+using testing::Recorder;
+using testing::SeparatorsScope;
 using testing::ShownForm;
-using testing::TDialogCloser;
-using testing::TRealDialogs;
-using testing::TRecorder;
-using testing::TSeparatorsScope;
 
 QRgb Px(const TForm1& form, int x, int y) {
   return form.Image1->Picture().pixel(x, y) & 0xFFFFFF;
@@ -29,7 +29,7 @@ QRgb Px(const TForm1& form, int x, int y) {
 constexpr QRgb kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000;
 
 TEST(Window, StartUpState) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   TForm1& f = *form;
 
@@ -165,7 +165,7 @@ TEST(Window, LayoutFontsAndColours) {
 }
 
 TEST(Window, TabOrderAndEnter) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   TForm1& f = *form;
   ASSERT_EQ(QApplication::focusWidget(), f.Memo5);
@@ -196,7 +196,7 @@ template <class F>
 }
 
 TEST(Window, BuiltInPointsCalculation) {
-  TRecorder recorder;
+  Recorder recorder;
   auto form = ShownForm();
   TForm1& f = *form;
   QTest::mouseClick(f.CalcBtn, Qt::LeftButton);

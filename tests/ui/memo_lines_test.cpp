@@ -22,7 +22,7 @@ TEST(MemoLines, CountAndRead) {
       {"a\nb", 2}, {"a\nb\n", 2}, {"", 0}, {"a\n\nb", 3}, {"\n", 1}, {"a\r\nb\rc", 3},
   };
   QPlainTextEdit edit;
-  TMemoLines lines(&edit);
+  MemoLines lines(&edit);
   for (const Row& r : rows) {
     edit.setPlainText(r.text);
     EXPECT_EQ(lines.Count(), r.count) << r.text;
@@ -49,7 +49,7 @@ TEST(MemoLines, TypedLinesNotWrappedOnes) {
 
 TEST(MemoLines, AddAfterClear) {
   QPlainTextEdit edit;
-  TMemoLines lines(&edit);
+  MemoLines lines(&edit);
   edit.setPlainText("Memo1");
   lines.Clear();
   lines.Add("x");
@@ -62,7 +62,7 @@ TEST(MemoLines, AddAfterClear) {
 
 TEST(MemoLines, BatchAppliesOnFlush) {
   QPlainTextEdit edit;
-  TMemoLines lines(&edit);
+  MemoLines lines(&edit);
   const QString odd = QString("k") + QChar(0xDC00) + QChar(0x00A0) + "\t";
   edit.setPlainText("a\n" + odd + "\nc\nd");
   lines.BeginBatch();
@@ -87,7 +87,7 @@ TEST(MemoLines, BatchAppliesOnFlush) {
 
 TEST(MemoLines, AbandonedBatchLeavesTheDocumentAsItWas) {
   QPlainTextEdit edit;
-  TMemoLines lines(&edit);
+  MemoLines lines(&edit);
   edit.setPlainText("a\nb\nc");
   lines.BeginBatch();
   lines.Replace(0, "A");
@@ -105,7 +105,7 @@ TEST(MemoLines, AbandonedBatchLeavesTheDocumentAsItWas) {
 
 TEST(MemoLines, BatchOutOfLineOrder) {
   QPlainTextEdit edit;
-  TMemoLines lines(&edit);
+  MemoLines lines(&edit);
   edit.setPlainText("a\nb\nc\nd\ne");
   lines.BeginBatch();
   lines.Replace(3, "D1");

@@ -21,10 +21,10 @@
 namespace fit {
 namespace {
 
+using testing::Recorder;
 using testing::ShownForm;
-using testing::TRecorder;
 
-struct TRun {
+struct ScaleRun {
   const char* name;
   const char* screen;       // the offscreen platform's screen, a file in tests/ui
   const char* environment;  // NAME=value, blank-separated
@@ -51,7 +51,7 @@ constexpr const char* kNoScaling = "QT_ENABLE_HIGHDPI_SCALING=0 QT_FONT_DPI=144"
 // latter into the device pixel ratio too, unless high-DPI scaling is off. At ratio 2 the
 // large screen is 800 x 600 logical pixels, too narrow for the window; the SXGA one 640 x 512.
 // clang-format off
-const TRun kRuns[] = {
+const ScaleRun kRuns[] = {
     {"1",             kLarge, "QT_SCALE_FACTOR=1",    1,    1,    1,   {659, 271},  kDots1,   true,  true},
     {"1.25",          kLarge, "QT_SCALE_FACTOR=1.25", 1.25, 1.25, 1,   {824, 339},  kDots125, true,  true},
     {"1.5",           kLarge, "QT_SCALE_FACTOR=1.5",  1.5,  1.5,  1,   {989, 407},  kDots15,  true,  true},
@@ -63,10 +63,10 @@ const TRun kRuns[] = {
 };
 // clang-format on
 
-const TRun& ThisRun() {
+const ScaleRun& ThisRun() {
   const char* name = std::getenv("FIT_SCALE_RUN");
   const std::string wanted = name ? name : "1";
-  for (const TRun& r : kRuns)
+  for (const ScaleRun& r : kRuns)
     if (wanted == r.name) return r;
   ADD_FAILURE() << "no row for FIT_SCALE_RUN=" << wanted;
   return kRuns[0];
@@ -92,8 +92,8 @@ class WindowScaleTest : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  const TRun& run = ThisRun();
-  TRecorder recorder;
+  const ScaleRun& run = ThisRun();
+  Recorder recorder;
   std::unique_ptr<TForm1> form;
 };
 
@@ -192,7 +192,7 @@ TEST_F(WindowScaleTest, BatchPlotIsTheWindowsBitmap) {
     for (int j = 0; j < f.Memo1->Lines().Count(); ++j)
       out << f.Memo1->Lines().Line(j).toStdString() << "\n";
   }
-  TBatchOptions options;
+  BatchOptions options;
   options.File = input;
   options.Plot = png;
   options.Scale = run.scale;
@@ -334,7 +334,7 @@ TEST_F(WindowScaleTest, KeepsItsScaleOnAScreenOfAnotherRatio) {
 // The row's screen and environment, then one QApplication for the tests, as in the other
 // window tests (no platform theme, no style from the environment).
 int main(int argc, char** argv) {
-  const fit::TRun& run = fit::ThisRun();
+  const fit::ScaleRun& run = fit::ThisRun();
   const std::string platform =
       std::string("offscreen:configfile=") + FIT_TEST_SCREENS + "/" + run.screen;
   setenv("QT_QPA_PLATFORM", platform.c_str(), 1);

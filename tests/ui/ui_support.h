@@ -31,15 +31,15 @@ inline QString Lines(TForm1& form) {
 
 // Records every notice and report in order; "N:" or "R:" in front tells which. Restores
 // the previous sinks.
-class TRecorder {
+class Recorder {
  public:
-  TRecorder() {
+  Recorder() {
     previousNotice_ =
         SetNoticeSink([this](std::string_view t) { Log.push_back("N:" + std::string(t)); });
     previousReport_ =
         SetErrorReportSink([this](std::string_view t) { Log.push_back("R:" + std::string(t)); });
   }
-  ~TRecorder() {
+  ~Recorder() {
     SetNoticeSink(std::move(previousNotice_));
     SetErrorReportSink(std::move(previousReport_));
   }
@@ -50,14 +50,14 @@ class TRecorder {
 };
 
 // The real dialogs installed for the length of a test, restoring the previous sinks.
-class TRealDialogs {
+class RealDialogs {
  public:
-  explicit TRealDialogs(const QString& title) {
+  explicit RealDialogs(const QString& title) {
     previousNotice_ = SetNoticeSink({});
     previousReport_ = SetErrorReportSink({});
     InstallDialogs(title);
   }
-  ~TRealDialogs() {
+  ~RealDialogs() {
     SetNoticeSink(std::move(previousNotice_));
     SetErrorReportSink(std::move(previousReport_));
   }
@@ -67,7 +67,7 @@ class TRealDialogs {
 };
 
 // What a closed dialog showed.
-struct TSeenDialog {
+struct SeenDialog {
   QString Name, Title, Text;
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QStringList Buttons;
@@ -78,23 +78,23 @@ struct TSeenDialog {
 // Closes each modal message box as soon as it is shown (by Esc, Enter or a click on OK, in
 // turn), recording what it showed. After `deadline` ms every further dialog is closed at
 // once and Expired is set, so a test that opens more dialogs than it expects cannot hang.
-class TDialogCloser : public QObject {
+class DialogCloser : public QObject {
  public:
   enum class How { Escape, Enter, Click };
-  explicit TDialogCloser(std::vector<How> plan = {How::Escape}, int deadline = 10000)
+  explicit DialogCloser(std::vector<How> plan = {How::Escape}, int deadline = 10000)
       : plan_(std::move(plan)), deadline_(deadline) {
     clock_.start();
     connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
     timer_.start(5);
   }
-  std::vector<TSeenDialog> Seen;
+  std::vector<SeenDialog> Seen;
   bool Expired = false;
 
  private:
   void Poll() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) return;
-    TSeenDialog d;
+    SeenDialog d;
     d.Name = box->objectName();
     d.Title = box->windowTitle();
     d.Text = box->text();
@@ -130,15 +130,15 @@ class TDialogCloser : public QObject {
 };
 
 // The separators set for a test and put back afterwards.
-class TSeparatorsScope {
+class SeparatorsScope {
  public:
-  explicit TSeparatorsScope(TSeparators s) : previous_(Separators()) {
+  explicit SeparatorsScope(SeparatorPair s) : previous_(Separators()) {
     SetSeparators(std::move(s));
   }
-  ~TSeparatorsScope() { SetSeparators(previous_); }
+  ~SeparatorsScope() { SetSeparators(previous_); }
 
  private:
-  TSeparators previous_;
+  SeparatorPair previous_;
 };
 
 // A window shown and active, so that focus changes are real.

@@ -11,9 +11,9 @@ namespace fit {
 namespace {
 
 using testing::Lines;
+using testing::Recorder;
+using testing::SeparatorsScope;
 using testing::ShownForm;
-using testing::TRecorder;
-using testing::TSeparatorsScope;
 
 // Each key on the focused control: how many clicks of the button it gives.
 TEST(WindowKeys, EnterAndSpaceOnTheButtonEachClickOnce) {
@@ -33,7 +33,7 @@ TEST(WindowKeys, EnterAndSpaceOnTheButtonEachClickOnce) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    TRecorder recorder;
+    Recorder recorder;
     auto form = ShownForm();
     TForm1& f = *form;
     QWidget* target = row.focus == 0   ? static_cast<QWidget*>(f.Memo5)
@@ -70,8 +70,8 @@ TEST(WindowLocale, TwoByteDecimalSeparatorKeepsTheColumns) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.thousands);
-    TSeparatorsScope separators({"\u066B", row.thousands});
-    TRecorder recorder;
+    SeparatorsScope separators({"\u066B", row.thousands});
+    Recorder recorder;
     auto form = ShownForm();
     TForm1& f = *form;
     EXPECT_EQ(Lines(f), QString::fromUtf8(row.lines));
