@@ -1,8 +1,5 @@
 #include "ui/form.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
@@ -11,12 +8,10 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <cerrno>
 #include <cmath>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,6 +23,7 @@
 #include "text/normal_form.h"
 #include "text/separators.h"
 #include "ui/calculation.h"
+#include "ui/file_text.h"
 #include "ui/window_placement.h"
 #include "ui/window_scale.h"
 
@@ -185,25 +181,6 @@ class MemoBatch {
 };
 
 // The whole content of the file at `path`; false with the system's reason.
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& reason) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) reason = std::strerror(errno);
-    if (got <= 0) {
-      close(fd);
-      return got == 0;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -320,13 +297,12 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::StartWithFile(const std::string& path) {
-  std::string text, reason;
-  if (!ReadWholeFile(path, text, reason)) {
-    const std::string report = "Cannot read " + path + ": " + reason;
-    QTimer::singleShot(0, this, [report] { ReportError(report); });
+  QString text, error;
+  if (!ReadTextFile(QString::fromStdString(path), text, error)) {
+    QTimer::singleShot(0, this, [report = error.toStdString()] { ReportError(report); });
     return;
   }
-  Memo1->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  Memo1->setPlainText(text);
   QTimer::singleShot(0, this,
                      [this] { RunEventHandler([this] { Memo1Exit(Qt::OtherFocusReason); }); });
 }

@@ -65,8 +65,9 @@ class TForm1 : public QWidget {
 
   // The data area holds the lines of the file at `path` in place of the built-in points;
   // once the window is shown they are read as leaving the area reads them (notices
-  // appear then), so the first click calculates them. A file that cannot be read is
-  // reported then ("Cannot read PATH: reason.") and the built-in points stay.
+  // appear then), so the first click calculates them. A file that ReadTextFile refuses
+  // (unreadable, not a regular file, binary) is reported then ("Cannot read PATH:
+  // reason.") and the built-in points stay.
   void StartWithFile(const std::string& path);
   void Memo1Exit(Qt::FocusReason reason);
   void CalcBtnClick();
