@@ -43,24 +43,18 @@
 #include <vector>
 
 #include "report/notice.h"
+#include "stopwatch.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 
 namespace {
 
 using fit::TForm1;
+using fit::bench::Ms;
 
 void Fail(const char* what) {
   std::fprintf(stderr, "interaction_bench: %s\n", what);
   std::exit(1);
-}
-
-template <class F>
-double Ms(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 double CpuMs() {

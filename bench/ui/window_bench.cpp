@@ -52,11 +52,13 @@
 #include <vector>
 
 #include "report/notice.h"
+#include "stopwatch.h"
 #include "ui/form.h"
 
 namespace {
 
 using fit::TForm1;
+using fit::bench::Ms;
 
 // N lines "%.3f %.3f" joined by newlines, X and Y random over [-1000, 1000).
 QString MakeText(int n) {
@@ -190,14 +192,6 @@ void TabOut(TForm1& form) {
   QTest::keyClick(form.Memo1, Qt::Key_Tab);
   Settle();
   if (QApplication::focusWidget() != form.CalcBtn) Fail("Tab did not move the focus on");
-}
-
-template <class F>
-double Ms(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 double Median(std::vector<double> v) {
