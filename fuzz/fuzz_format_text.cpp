@@ -3,7 +3,8 @@
 //
 // Input: one byte choosing the decimal separator, two values (any bit patterns), a width
 // and a count byte, an integer, then a text.
-// Checks: the decimal record for 0, 1, 4, 18 and `count` decimals (at most 18 digits, no
+// Checks: RealToFixed, where it answers, gives the record's digits and sign as one integer;
+// the decimal record for 0, 1, 4, 18 and `count` decimals (at most 18 digits, no
 // trailing '0', first digit non-zero, no digit beyond the d-th decimal, infinity and NaN
 // by the bit pattern, negative only with digits); each number's text has one of the documented
 // forms (blanks in front up to the width; INF, -INF, NAN by the bit pattern; fixed with exactly d
@@ -65,6 +66,25 @@ void CheckRecord(long double v, int d) {
     FUZZ_CHECK(static_cast<int>(digits.size()) - r.DecimalExponent <= d,
                "value %s d %d: %zu digits with exponent %d", vs.c_str(), d, digits.size(),
                r.DecimalExponent);
+}
+
+// RealToFixed against the record for d decimals: the same digits and sign.
+void CheckFixed(long double v, int d) {
+  fit::FixedDecimal fixed;
+  if (!fit::RealToFixed(v, d, fixed)) return;
+  const fit::DecimalRecord r = fit::RealToDecimal(v, d);
+  const std::string vs = Hex(v);
+  std::uint64_t units = 0;
+  for (const char c : r.DigitString()) units = units * 10 + static_cast<unsigned>(c - '0');
+  const int zeros = d - (static_cast<int>(r.DigitCount) - r.DecimalExponent);
+  FUZZ_CHECK(r.DigitCount == 0 || (zeros >= 0 && r.DigitCount + zeros <= 18 && r.Digits[0] != '0'),
+             "value %s d %d: RealToFixed answered for digits %.*s exponent %d", vs.c_str(), d,
+             static_cast<int>(r.DigitCount), r.Digits, r.DecimalExponent);
+  for (int i = 0; r.DigitCount != 0 && i < zeros; ++i) units *= 10;
+  FUZZ_CHECK(fixed.Units == units && fixed.IsNegative == r.IsNegative,
+             "value %s d %d: RealToFixed %llu negative %d, record %llu negative %d", vs.c_str(), d,
+             static_cast<unsigned long long>(fixed.Units), fixed.IsNegative,
+             static_cast<unsigned long long>(units), r.IsNegative);
 }
 
 // UTF-8 characters in `s`: the bytes that do not continue a character.
@@ -178,7 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   try {
     for (long double v : {x, y}) {
-      for (int d : {0, 1, 4, 18, count % 19}) CheckRecord(v, d);
+      for (int d : {0, 1, 4, 18, count % 19}) {
+        CheckRecord(v, d);
+        CheckFixed(v, d);
+      }
       CheckNumberText(fit::FormatText("%6.1f", {v}), v, 1, 6, sep);
       CheckNumberText(fit::FormatText("%6.4f", {v}), v, 4, 6, sep);
       const std::string directive = "%" + std::to_string(width) + "." + std::to_string(count) + "f";

@@ -7,7 +7,9 @@
 // Checks, bit for bit:
 //   - ParseReal agrees with the steps alone (success and value);
 //   - where the shortcut takes the text (separators Plain), the steps read what it took
-//     alike, and it ended at the text's end or at a blank;
+//     alike, and it ended at the text's end or at a blank; so too with the thousands
+//     separator the line reader removes as its trailing separator, the steps reading what
+//     it took without those trailing copies;
 //   - GetNextNumber from 1, from where that read ended and from the start position agrees
 //     with a model of the line reader's rule that reads every token by the steps (result,
 //     value and notice).
@@ -131,6 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(fit::ParseRealBySteps(taken, bySteps) && SameBits(bySteps, shortcut),
                  "the shortcut reads %zu bytes as %s, the steps as %s", taken.size(),
                  Hex(shortcut).c_str(), Hex(bySteps).c_str());
+    }
+    const std::string_view trailing = bytes.RemovedThousands();
+    long double withTrailing = -1.0L;
+    if (const char* stop =
+            fit::ReadShortDecimal(text.data(), end, bytes.DecimalFirst, withTrailing, trailing)) {
+      FUZZ_CHECK(stop == end || *stop == ' ',
+                 "the shortcut with trailing separators stopped at "
+                 "byte 0x%02x",
+                 static_cast<unsigned char>(*stop));
+      std::string_view taken(text.data(), static_cast<std::size_t>(stop - text.data()));
+      while (!trailing.empty() && taken.ends_with(trailing)) taken.remove_suffix(trailing.size());
+      long double bySteps = -1.0L;
+      FUZZ_CHECK(fit::ParseRealBySteps(taken, bySteps) && SameBits(bySteps, withTrailing),
+                 "the shortcut with trailing separators reads %zu bytes as %s, the steps as %s",
+                 taken.size(), Hex(withTrailing).c_str(), Hex(bySteps).c_str());
     }
   }
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -107,9 +109,17 @@ struct Keyed {
   std::uint16_t High;
 };
 
-Keyed KeyOf(long double x, Index position) {
-  if (x == 0.0L) return {0, position, 0x8000};
-  ExtendedBits bits = ExtendedBits::Of(x);
+// x by reference: its bits are read from the point list itself, never from a copy the x87
+// unit has just stored. For a value ordered with itself, x == 0 exactly when both the
+// exponent field and the significand are zero.
+Keyed KeyOf(const long double& x, Index position) {
+  ExtendedBits bits;
+  std::uint16_t top;
+  std::memcpy(&bits.Significand, &x, 8);
+  std::memcpy(&top, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
+  bits.Sign = (top & 0x8000) != 0;
+  bits.ExponentField = static_cast<std::uint16_t>(top & 0x7FFF);
+  if (bits.ExponentField == 0 && bits.Significand == 0) return {0, position, 0x8000};
   // A pseudo-denormal (exponent field 0 with the integer bit set) has the value of the
   // same significand with exponent field 1.
   if (bits.ExponentField == 0 && (bits.Significand & ExtendedBits::kIntegerBit) != 0)
@@ -123,44 +133,56 @@ bool SameX(const Keyed& a, const Keyed& b) {
   return a.High == b.High && a.Low == b.Low;
 }
 
-// Sorts by key, equal keys by position. keyed starts in position order, so a stable
-// least-significant-digit radix sort over the 10 key bytes keeps that order within equal
-// keys; a byte that is the same in every key needs no pass.
-void SortByKey(std::vector<Keyed>& keyed) {
-  constexpr int kBytes = 10;
-  auto byteOf = [](const Keyed& k, int b) -> unsigned {
-    return b < 8 ? static_cast<unsigned>(k.Low >> (8 * b)) & 0xFF
-                 : static_cast<unsigned>(k.High >> (8 * (b - 8))) & 0xFF;
-  };
-  std::vector<std::array<std::size_t, 256>> counts(kBytes);
-  for (auto& c : counts) c.fill(0);
-  for (const Keyed& k : keyed)
-    for (int b = 0; b < kBytes; ++b) ++counts[b][byteOf(k, b)];
+// The keys in an array left uninitialized until written (a vector would clear it first).
+using KeyedArray = std::unique_ptr<Keyed[]>;
 
-  std::vector<Keyed> buffer(keyed.size());
-  for (int b = 0; b < kBytes; ++b) {
-    std::array<std::size_t, 256>& c = counts[b];
-    if (std::find(c.begin(), c.end(), keyed.size()) != c.end()) continue;
-    std::size_t start = 0;
-    for (std::size_t& count : c) start += std::exchange(count, start);
-    for (const Keyed& k : keyed) buffer[c[byteOf(k, b)]++] = k;
+// Sorts keyed[0, n) by key, equal keys by position. keyed starts in position order, so a
+// stable least-significant-digit radix sort over the 80 key bits, a byte at a time, keeps that
+// order within equal keys; a digit that is the same in every key needs no pass.
+void SortByKey(KeyedArray& keyed, std::size_t n) {
+  constexpr int kDigitBits = 8;
+  constexpr int kDigits = (80 + kDigitBits - 1) / kDigitBits;
+  constexpr unsigned kRadix = 1U << kDigitBits;
+  auto digitOf = [](const Keyed& k, int d) -> unsigned {
+    const unsigned __int128 key = (static_cast<unsigned __int128>(k.High) << 64) | k.Low;
+    return static_cast<unsigned>(key >> (kDigitBits * d)) & (kRadix - 1);
+  };
+  // Counts fit in 32 bits: there are fewer than 2^32 points.
+  std::vector<std::array<Index, kRadix>> counts(kDigits);
+  for (auto& c : counts) c.fill(0);
+  for (std::size_t i = 0; i < n; ++i)
+    for (int d = 0; d < kDigits; ++d) ++counts[d][digitOf(keyed[i], d)];
+
+  KeyedArray buffer;
+  for (int d = 0; d < kDigits; ++d) {
+    std::array<Index, kRadix>& c = counts[d];
+    if (std::find(c.begin(), c.end(), static_cast<Index>(n)) != c.end()) continue;
+    if (!buffer) buffer.reset(new Keyed[n]);
+    Index start = 0;
+    for (Index& count : c) start += std::exchange(count, start);
+    for (std::size_t i = 0; i < n; ++i) buffer[c[digitOf(keyed[i], d)]++] = keyed[i];
     keyed.swap(buffer);
   }
 }
+
+// Up to this size a group of equal X builds its order by insertions into an array (each
+// run of the group one insertion, at most kDirectGroup^2 / 2 moves of 4 bytes in all);
+// larger groups place their points with a Fenwick tree in O(m log m).
+constexpr std::size_t kDirectGroup = 256;
 
 // Where each point goes: result[i] is the original index of the point that ends at i.
 // Every X must be ordered (no NaN).
 std::vector<Index> ExchangeOrder(const TRealPointArray& points) {
   const std::size_t n = points.size();
-  std::vector<Keyed> keyed(n);
+  KeyedArray keyed(new Keyed[n]);
   for (std::size_t i = 0; i < n; ++i) keyed[i] = KeyOf(points[i].X, static_cast<Index>(i));
-  SortByKey(keyed);
+  SortByKey(keyed, n);
 
   std::vector<Index> result(n);
   PositionSet smaller(n);  // positions of the points already placed, all with smaller X
   Index placed = 0;
   Fenwick freeSlots(0);
-  std::vector<Index> countBelow, insertAt, slots;
+  std::vector<Index> countBelow, insertAt, slots, run;
 
   for (std::size_t first = 0; first < n;) {
     std::size_t last = first + 1;
@@ -174,27 +196,42 @@ std::vector<Index> ExchangeOrder(const TRealPointArray& points) {
       for (std::size_t t = 0; t < m; ++t)
         countBelow[t] = smaller.CountBelow(keyed[first + t].Position);
 
-      // Walk the G-runs: a run ends where L points stand between two group points.
-      insertAt.resize(m);
+      // Walk the G-runs: a run ends where L points stand between two group points. A small
+      // group builds S itself, each run one insertion into a short array; a large one
+      // records where each point goes in and places them afterwards.
+      const bool direct = m <= kDirectGroup;
+      if (direct) {
+        slots.clear();
+      } else {
+        insertAt.resize(m);
+      }
       std::uint64_t size = 0, head = 0;
       for (std::size_t t = 0; t < m;) {
         const std::size_t runStart = t;
         while (t + 1 < m && countBelow[t + 1] == countBelow[t]) ++t;
         ++t;
         const std::uint64_t gap = (t < m ? countBelow[t] : placed) - countBelow[t - 1];
-        for (std::size_t u = runStart; u < t; ++u)
-          insertAt[u] = static_cast<Index>(head + u - runStart);
+        if (direct) {
+          run.clear();
+          for (std::size_t u = runStart; u < t; ++u) run.push_back(keyed[first + u].Position);
+          slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(head), run.begin(), run.end());
+        } else {
+          for (std::size_t u = runStart; u < t; ++u)
+            insertAt[u] = static_cast<Index>(head + u - runStart);
+        }
         size += t - runStart;
         head = (head + (t - runStart) + gap % size) % size;
       }
 
-      freeSlots.Resize(m);
-      freeSlots.FillAll();
-      slots.resize(m);
-      for (std::size_t t = m; t-- > 0;) {
-        const std::size_t slot = freeSlots.FindKth(insertAt[t] + 1);
-        freeSlots.Add(slot, -1);
-        slots[slot] = keyed[first + t].Position;
+      if (!direct) {
+        freeSlots.Resize(m);
+        freeSlots.FillAll();
+        slots.resize(m);
+        for (std::size_t t = m; t-- > 0;) {
+          const std::size_t slot = freeSlots.FindKth(insertAt[t] + 1);
+          freeSlots.Add(slot, -1);
+          slots[slot] = keyed[first + t].Position;
+        }
       }
       for (std::size_t i = 0; i < m; ++i) result[first + i] = slots[(head + i) % m];
     }
@@ -212,8 +249,9 @@ bool IsUnordered(long double x) {
 
 void SortOrdered(TRealPointArray& points) {
   const std::vector<Index> order = ExchangeOrder(points);
-  TRealPointArray sorted(points.size());
-  for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = points[order[i]];
+  TRealPointArray sorted;
+  sorted.reserve(points.size());
+  for (const Index from : order) sorted.push_back(points[from]);
   points = std::move(sorted);
 }
 

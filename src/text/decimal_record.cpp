@@ -42,7 +42,100 @@ DecimalRecord ZeroRecord(int exponent) {
   return r;
 }
 
+// 10^0 .. 10^19.
+constexpr std::uint64_t kPowersOfTen[20] = {1ULL,
+                                            10ULL,
+                                            100ULL,
+                                            1000ULL,
+                                            10000ULL,
+                                            100000ULL,
+                                            1000000ULL,
+                                            10000000ULL,
+                                            100000000ULL,
+                                            1000000000ULL,
+                                            10000000000ULL,
+                                            100000000000ULL,
+                                            1000000000000ULL,
+                                            10000000000000ULL,
+                                            100000000000000ULL,
+                                            1000000000000000ULL,
+                                            10000000000000000ULL,
+                                            100000000000000000ULL,
+                                            1000000000000000000ULL,
+                                            10000000000000000000ULL};
+
+// v / 2^shift rounded to nearest, ties to even, for 1 <= shift <= 63.
+inline std::uint64_t ShiftRoundedToEven(std::uint64_t v, int shift) {
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  const std::uint64_t rest = v & ((half << 1) - 1);
+  const std::uint64_t q = v >> shift;
+  return q + ((rest > half) | ((rest == half) & (q & 1)));
+}
+
+// D: the estimate of the number of digits before the point, as RealToDecimal makes it.
+inline int DigitEstimate(int binaryExponent) {
+  return ((binaryExponent * 19728) >> 16) + 1;
+}
+
 }  // namespace
+
+bool RealToFixed(const long double& value, int decimals, FixedDecimal& out) {
+  if (decimals < 0 || decimals > DecimalRecord::kMaxDigits) return false;
+  const ExtendedBits bits = ExtendedBits::Of(value);
+  if (bits.ExponentField == 0 || bits.ExponentField == ExtendedBits::kMaxExponentField ||
+      (bits.Significand & ExtendedBits::kIntegerBit) == 0)
+    return false;
+  const int e = static_cast<int>(bits.ExponentField) - ExtendedBits::kBias;
+  int dExp = DigitEstimate(e);
+  // RealToDecimal multiplies by the exact power P0[s] once (s = 0 needs no product):
+  // |value| * 10^s = q * 10^s * 2^(e - 63), rounded to 64 significant bits. Up to 10^19
+  // the product fits in 128 bits.
+  const int s = DecimalRecord::kMaxDigits - dExp;
+  if (s < 0 || s > 19) return false;
+  const unsigned __int128 product =
+      static_cast<unsigned __int128>(bits.Significand) * kPowersOfTen[s];
+  const std::uint64_t high = static_cast<std::uint64_t>(product >> 64);
+  std::uint64_t scaled;  // the rounded product is scaled * 2^power2
+  int power2 = e - 63;
+  if (high == 0) {
+    scaled = static_cast<std::uint64_t>(product);
+  } else {
+    const int extra = 64 - __builtin_clzll(high);  // bits beyond the 64 kept
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (extra - 1);
+    const unsigned __int128 rest = product & ((half << 1) - 1);
+    scaled = static_cast<std::uint64_t>(product >> extra);
+    const bool up = (rest > half) | ((rest == half) & (scaled & 1));
+    scaled += up;
+    power2 += extra;
+    if (scaled == 0) {  // the carry left the 64 bits
+      scaled = ExtendedBits::kIntegerBit;
+      ++power2;
+    }
+  }
+  // RoundToInteger: the scaled value lies below 2^63, so it has a fraction to round away.
+  if (power2 >= 0 || power2 < -63) return false;
+  std::uint64_t n = ShiftRoundedToEven(scaled, -power2);
+  if (n >= kTenTo18) {
+    // n / 10 rounded to 64 bits keeps at least six fraction bits (n < 2^62), so only a
+    // remainder of exactly 5 is a tie: then the even integer.
+    const std::uint64_t a = n / 10, r = n % 10;
+    n = a + ((r > 5) | ((r == 5) & (a & 1)));
+    ++dExp;
+  }
+  // Below 10^17 the 18-digit string would start with a zero: RealToDecimal's own case.
+  if (n < kTenTo18 / 10) return false;
+  const int k = dExp + decimals;
+  if (k < 0) {
+    out = {};
+    return true;
+  }
+  if (k > DecimalRecord::kMaxDigits - 1) return false;
+  // Half away from zero at digit k: the digits from k on are n mod 10^(18 - k).
+  const std::uint64_t unit = kPowersOfTen[DecimalRecord::kMaxDigits - k];
+  out.Units = (n + unit / 2) / unit;
+  out.IsNegative = bits.Sign && out.Units != 0;
+  return true;
+}
 
 DecimalRecord RealToDecimal(long double value, int decimals) {
   if (decimals < 0 || decimals > DecimalRecord::kMaxDigits)

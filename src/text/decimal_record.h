@@ -48,4 +48,23 @@ struct DecimalRecord {
 // arithmetic error and allocates nothing.
 DecimalRecord RealToDecimal(long double value, int decimals);
 
+// The same record read as one integer, for the values most texts show: Units is the value
+// in units of the `decimals`-th decimal, as RealToDecimal rounds it, with its sign
+// (negative only when Units is not zero). Computed in integers, the scaling's rounding
+// included, at a fraction of RealToDecimal's cost. Returns false, with `out` unchanged, for
+// the values it does not cover: a zero, a denormal, an infinity, a NaN, a bit pattern no
+// arithmetic makes, |value| below about 0.01 (unless it rounds to zero at `decimals`), or
+// a value with more than 17 digits before the `decimals`-th decimal. Any `decimals`
+// outside 0..18 is refused the same way.
+//   RealToFixed(-123.456L, 1) -> {1235, negative}   RealToFixed(0.25L, 1) -> {3}
+//   RealToFixed(-0.04L, 1)    -> {0, not negative}  RealToFixed(9.95L, 1) -> {100}
+//   RealToFixed(1E20L, 1), RealToFixed(0.0L, 1) -> false
+struct FixedDecimal {
+  std::uint64_t Units = 0;
+  bool IsNegative = false;
+};
+// By reference: the bits are read where they lie (a copy through the x87 unit would make
+// the integer loads wait for its store).
+bool RealToFixed(const long double& value, int decimals, FixedDecimal& out);
+
 }  // namespace fit

@@ -8,6 +8,10 @@
 //   ReadShortDecimal("12.5 x")   -> stops at the blank; 12.5
 //   ReadShortDecimal("-.")       -> stops at the end; negative zero
 //   "", "+", "x", "1e5", "1,5", " 5", twenty digits -> nullptr: not a short plain token
+// With the trailing separator ",", which the line reader removes from the token:
+//   ReadShortDecimal("1.0,   2.1") -> stops at the first blank; 1.0
+//   ReadShortDecimal("1.0,,")      -> stops at the end; 1.0
+//   "1,5", "1,x", ",1"             -> nullptr
 //   ExactDecimal(false, 5, 0, v)       -> 5
 //   ExactDecimal(true, 0, -3, v)       -> negative zero
 //   ExactDecimal(false, 1, -1, v)      -> bits 3FFB:CCCCCCCCCCCCCCCD (the value nearest 0.1)
@@ -20,6 +24,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "base/extended.h"
 
@@ -151,13 +156,15 @@ inline void ExactDecimal(bool negative, std::uint64_t acc, int n, long double& o
 }
 
 // Reads a short plain token from p, ending at `end` or at a blank, in the order of the
-// reading steps: the sign, the integer digits, the decimal byte, the fraction digits. On
-// success stores its value and returns where it ends (`end` or the blank); returns nullptr,
-// with `value` untouched, when the bytes there are no such token: nothing but a sign, more
-// than 19 digits, or any other byte before the end or the blank. The caller makes sure the
-// token means the same to it (see SeparatorByteView::Plain).
+// reading steps: the sign, the integer digits, the decimal byte, the fraction digits, then
+// any number of copies of `trailing` (none when it is empty). On success stores the value
+// of the token without those copies and returns where it ends (`end` or the blank);
+// returns nullptr, with `value` untouched, when the bytes there are no such token: nothing
+// but a sign, more than 19 digits, or any other byte before the end or the blank. The
+// caller makes sure the token means the same to it (see SeparatorByteView::Plain and
+// SeparatorByteView::RemovedThousands).
 inline const char* ReadShortDecimal(const char* p, const char* end, char decimal,
-                                    long double& value) {
+                                    long double& value, std::string_view trailing = {}) {
   const auto is_digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
   const bool negative = p != end && *p == '-';
   p += p != end && (*p == '-' || *p == '+');
@@ -175,6 +182,11 @@ inline const char* ReadShortDecimal(const char* p, const char* end, char decimal
   }
   // 19 digits are below 10^19 < 2^64, so the accumulation above was exact.
   if (!consumed || integer + fraction > 19) return nullptr;
+  if (!trailing.empty()) {
+    while (p != end && *p == trailing[0] && static_cast<std::size_t>(end - p) >= trailing.size() &&
+           std::memcmp(p, trailing.data(), trailing.size()) == 0)
+      p += trailing.size();
+  }
   if (p != end && *p != ' ') return nullptr;
   ExactDecimal(negative, acc, -static_cast<int>(fraction), value);
   return p;

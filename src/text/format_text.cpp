@@ -40,8 +40,52 @@ void PutExponent(NumberBuffer& out, int exponent, int minDigits) {
   while (count > 0) out.Put(digits[--count]);
 }
 
+// The count's digits in decimal, exactly `width` of them when width > 0 (leading zeros),
+// otherwise as many as it has.
+void PutUnits(NumberBuffer& out, std::uint64_t v, int width) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0 || count < width);
+  while (count > 0) out.Put(digits[--count]);
+}
+
 // The fixed form of `value` with `decimals` decimals (0 to 18), or its scientific form.
-void PutReal(NumberBuffer& out, long double value, int decimals, std::string_view separator) {
+void PutReal(NumberBuffer& out, const long double& value, int decimals,
+             std::string_view separator) {
+  // The record as one integer: the same digits, without the digit string.
+  FixedDecimal fixed;
+  if (RealToFixed(value, decimals, fixed)) {
+    if (fixed.IsNegative) out.Put('-');
+    static constexpr std::uint64_t kScale[19] = {1ULL,
+                                                 10ULL,
+                                                 100ULL,
+                                                 1000ULL,
+                                                 10000ULL,
+                                                 100000ULL,
+                                                 1000000ULL,
+                                                 10000000ULL,
+                                                 100000000ULL,
+                                                 1000000000ULL,
+                                                 10000000000ULL,
+                                                 100000000000ULL,
+                                                 1000000000000ULL,
+                                                 10000000000000ULL,
+                                                 100000000000000ULL,
+                                                 1000000000000000ULL,
+                                                 10000000000000000ULL,
+                                                 100000000000000000ULL,
+                                                 1000000000000000000ULL};
+    const std::uint64_t scale = kScale[decimals];
+    PutUnits(out, fixed.Units / scale, 0);
+    if (decimals > 0) {
+      out.Put(separator);
+      PutUnits(out, fixed.Units % scale, decimals);
+    }
+    return;
+  }
   const DecimalRecord r = RealToDecimal(value, decimals);
   if (r.IsNaN()) return out.Put("NAN");
   if (r.IsInfinity()) {
@@ -105,6 +149,12 @@ void PutPadded(std::string& out, std::string_view text, std::size_t width) {
   out.append(text);
 }
 
+void PutFixed(std::string& out, const long double& value, std::size_t width, int decimals) {
+  NumberBuffer number;
+  PutReal(number, value, decimals, Separators().Decimal);
+  PutPadded(out, number.View(), width);
+}
+
 [[noreturn]] void BadDirective(const char* why) {
   throw std::invalid_argument(std::string("FormatText: ") + why);
 }
@@ -157,9 +207,7 @@ void AppendFormatText(std::string& out, std::string_view pattern,
       case 'F': {
         if (arg.kind() != FormatArg::Kind::Real) BadDirective("%f needs a real");
         const int decimals = hasCount && count <= 18 ? static_cast<int>(count) : 2;
-        NumberBuffer number;
-        PutReal(number, arg.real(), decimals, Separators().Decimal);
-        PutPadded(out, number.View(), width);
+        PutFixed(out, arg.real(), width, decimals);
         break;
       }
       case 's':
@@ -179,6 +227,12 @@ void AppendFormatText(std::string& out, std::string_view pattern,
         BadDirective("unknown directive letter");
     }
   }
+}
+
+void AppendFixed(std::string& out, const long double& value, int width, int decimals) {
+  if (width < 0 || decimals < 0 || decimals > 18)
+    throw std::invalid_argument("AppendFixed: width below 0 or decimals outside 0 to 18");
+  PutFixed(out, value, static_cast<std::size_t>(width), decimals);
 }
 
 std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args) {

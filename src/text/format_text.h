@@ -53,7 +53,7 @@ class FormatArg {
   FormatArg(std::int32_t v) : kind_(Kind::Integer), integer_(v) {}
 
   Kind kind() const { return kind_; }
-  long double real() const { return real_; }
+  const long double& real() const { return real_; }
   std::string_view text() const { return text_; }
   std::int32_t integer() const { return integer_; }
 
@@ -69,5 +69,10 @@ std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg
 // Appends the filled pattern to `out` (no allocation beyond out's growth).
 void AppendFormatText(std::string& out, std::string_view pattern,
                       std::initializer_list<FormatArg> args);
+
+// AppendFormatText(out, "%<width>.<decimals>f", {value}) without a pattern to read, for
+// writers that run once per data line; decimals 0 to 18.
+//   AppendFixed(out, 2.1L, 6, 1) appends "   2.1"
+void AppendFixed(std::string& out, const long double& value, int width, int decimals);
 
 }  // namespace fit

@@ -98,12 +98,14 @@ int GetNextNumber(std::string_view line, int from, long double& value) {
   const std::string_view rest = TrimControls(line.substr(start));
   if (rest.empty()) return 0;
 
-  // A short plain token: ReadFullToken would find the same token and ParseReal would read
-  // it with this same shortcut (see SeparatorByteView::Plain).
+  // A short plain token, maybe followed by thousands separators (the comma of "1.0,"):
+  // ReadFullToken would find the same token, remove those separators and read the rest
+  // with ParseReal's same shortcut (see SeparatorByteView::Plain).
   const SeparatorByteView& bytes = SeparatorBytes();
   if (bytes.Plain) [[likely]] {
     if (const char* end = ReadShortDecimal(rest.data(), rest.data() + rest.size(),
-                                           bytes.DecimalFirst, value)) [[likely]]
+                                           bytes.DecimalFirst, value, bytes.RemovedThousands()))
+        [[likely]]
       return static_cast<int>(end - line.data()) + 2;  // such a value is never the mark
   }
   const std::size_t first = static_cast<std::size_t>(rest.data() - line.data());

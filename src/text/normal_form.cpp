@@ -8,14 +8,14 @@
 
 namespace fit {
 
-void AssignNormalForm(std::string& out, long double x, long double y) {
+void AssignNormalForm(std::string& out, const long double& x, const long double& y) {
   out.clear();
-  AppendFormatText(out, "%6.1f", {x});
+  AppendFixed(out, x, 6, 1);
   const std::size_t yStart = out.size() + 1;
   const SeparatorPair& separators = Separators();
   const bool comma = separators.Thousands == "," && separators.Decimal != ",";
   out += comma ? ',' : ' ';
-  AppendFormatText(out, "%6.1f", {y});
+  AppendFixed(out, y, 6, 1);
   // Y's text fills its field: one blank keeps it apart from the joining comma.
   if (comma && yStart < out.size() && out[yStart] != ' ') out.insert(yStart, 1, ' ');
 }

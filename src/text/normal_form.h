@@ -22,7 +22,7 @@ namespace fit {
 std::string NormalForm(long double x, long double y);  // UTF-8, with the separators in force
 
 // The same text written over `out` (its capacity is reused).
-void AssignNormalForm(std::string& out, long double x, long double y);
+void AssignNormalForm(std::string& out, const long double& x, const long double& y);
 
 // Whether an accepted line is rewritten as the normal form of its point. Not when X's or
 // Y's one-decimal text reads back as NotANumberMark: a value just below or above 1E300 is

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -71,7 +72,13 @@ const SeparatorPair& Separators() {
 void SetSeparators(SeparatorPair separators) {
   if (!IsOneUtf8Character(separators.Decimal) || !IsOneUtf8Character(separators.Thousands))
     throw std::invalid_argument("a number separator must be exactly one UTF-8 character");
-  separators_detail::currentBytes = {separators.Decimal[0], IsPlain(separators)};
+  SeparatorByteView bytes;
+  bytes.DecimalFirst = separators.Decimal[0];
+  bytes.Plain = IsPlain(separators);
+  const bool removed = separators.Thousands != " " && separators.Thousands != separators.Decimal;
+  bytes.ThousandsSize = removed ? static_cast<unsigned char>(separators.Thousands.size()) : 0;
+  std::memcpy(bytes.Thousands, separators.Thousands.data(), separators.Thousands.size());
+  separators_detail::currentBytes = bytes;
   Current() = std::move(separators);
 }
 

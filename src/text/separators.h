@@ -29,6 +29,8 @@ const SeparatorPair& Separators();
 //   defaults -> {DecimalFirst '.', Plain true};  {",", "."} -> {',', true}
 //   {"e", ","}, {"-", ","} -> Plain true (the shortcut scans in the steps' order)
 //   {"\u066B", "."} -> {'\xD9', false};  {" ", ","}, {".", "1"}, {".", "-"} -> Plain false
+//   RemovedThousands(): defaults -> ",";  {",", "."} -> ".";  {",", ","}, {".", " "} -> ""
+//                       {".", "\u202F"} -> "\u202F" (three bytes)
 struct SeparatorByteView {
   char DecimalFirst = '.';  // the decimal separator's first byte
   // Decimal is one byte other than the blank, and Thousands is no digit or sign: a token of
@@ -36,6 +38,11 @@ struct SeparatorByteView {
   // holds no Thousands for the line reader to remove, so ParseReal and the line reader may
   // both read it with the shortcut.
   bool Plain = true;
+  // The thousands separator as the line reader removes it from a token: empty when it
+  // removes nothing (the separator is the blank or the decimal separator).
+  char Thousands[4] = {','};
+  unsigned char ThousandsSize = 1;
+  std::string_view RemovedThousands() const { return {Thousands, ThousandsSize}; }
 };
 namespace separators_detail {
 extern constinit SeparatorByteView currentBytes;

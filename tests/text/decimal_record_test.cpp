@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -81,6 +84,74 @@ TEST(RealToDecimal, DecimalsOutsideZeroToEighteenThrow) {
   EXPECT_THROW(RealToDecimal(1.0L, -1), std::invalid_argument);
   EXPECT_THROW(RealToDecimal(1.0L, 19), std::invalid_argument);
   EXPECT_NO_THROW(RealToDecimal(1.0L, 18));
+}
+
+// The record as RealToFixed reads it: its digits as a count of the d-th decimal.
+bool RecordUnits(const DecimalRecord& r, int d, std::uint64_t& units) {
+  const int zeros = d - (static_cast<int>(r.DigitCount) - r.DecimalExponent);
+  if (zeros < 0 || r.DigitCount + zeros > 19) return false;
+  units = 0;
+  for (const char c : r.DigitString()) units = units * 10 + static_cast<unsigned>(c - '0');
+  for (int i = 0; i < zeros; ++i) units *= 10;
+  return true;
+}
+
+// RealToFixed against the record, on every value it takes: exactly the record's digits
+// and sign, and a record that starts with a non-zero digit (what the fixed text relies on).
+void ExpectFixedIsRecord(long double v, int d, int& covered) {
+  FixedDecimal fixed;
+  if (!RealToFixed(v, d, fixed)) return;
+  ++covered;
+  const DecimalRecord r = RealToDecimal(v, d);
+  const std::string where = testing::Hex(v) + " d=" + std::to_string(d);
+  std::uint64_t units = 0;
+  ASSERT_TRUE(r.DigitCount == 0 || (RecordUnits(r, d, units) && r.Digits[0] != '0')) << where;
+  ASSERT_EQ(fixed.Units, units) << where;
+  ASSERT_EQ(fixed.IsNegative, r.IsNegative) << where;
+}
+
+TEST(RealToFixed, TheRecordAsOneInteger) {
+  FixedDecimal f;
+  ASSERT_TRUE(RealToFixed(-123.456L, 1, f));
+  EXPECT_EQ(f.Units, 1235U);
+  EXPECT_TRUE(f.IsNegative);
+  ASSERT_TRUE(RealToFixed(-0.04L, 1, f));
+  EXPECT_EQ(f.Units, 0U);
+  EXPECT_FALSE(f.IsNegative);
+  for (const long double v :
+       {1E20L, 0.0L, -0.0L, 1E-5L, std::numeric_limits<long double>::infinity(),
+        std::numeric_limits<long double>::quiet_NaN(),
+        std::numeric_limits<long double>::denorm_min(),
+        testing::FromBits(false, 0x4000, 0x6000000000000000ULL)})
+    EXPECT_FALSE(RealToFixed(v, 1, f)) << testing::Hex(v);
+  EXPECT_FALSE(RealToFixed(1.0L, -1, f));
+  EXPECT_FALSE(RealToFixed(1.0L, 19, f));
+
+  int covered = 0;
+  // The rows of RealToDecimal's table and the worst cases of its two roundings.
+  for (const long double v :
+       {0.25L, 0.35L, -0.05L, 9.95L, 0.99995L, 123.456L, 5877666957641366.14501953125L,
+        999999999999999999.5L, 15.0L, 8.0L, 0.095L, 0.0095L, 99999999999999999.0L, 0.1L})
+    for (int d = 0; d <= 18; ++d) ExpectFixedIsRecord(v, d, covered);
+  // Every one-decimal text from -20000.0 to 20000.0 as the reader reads it, and its
+  // neighbours one unit in the last place away.
+  for (int t = -200000; t <= 200000; ++t) {
+    const long double v = static_cast<long double>(t) / 10.0L;
+    for (const long double w : {v, std::nextafter(v, 1E30L), std::nextafter(v, -1E30L)})
+      for (const int d : {0, 1, 2, 4}) ExpectFixedIsRecord(w, d, covered);
+  }
+  // Random bit patterns over the exponents RealToFixed takes and past them, and random
+  // halves: n + 0.5 and n + 0.05 with n up to 10^17 sit on the roundings' ties.
+  std::mt19937_64 rng(20261222);
+  for (int i = 0; i < 300000; ++i) {
+    const std::uint16_t exponent = static_cast<std::uint16_t>(0x3FF0 + rng() % 0x50);
+    const long double v = testing::FromBits(rng() & 1, exponent, rng() | ExtendedBits::kIntegerBit);
+    ExpectFixedIsRecord(v, static_cast<int>(rng() % 19), covered);
+    const long double n = static_cast<long double>(rng() % (1ULL << (rng() % 57 + 1)));
+    ExpectFixedIsRecord(n + 0.5L, static_cast<int>(rng() % 3), covered);
+    ExpectFixedIsRecord(n / 10.0L + 0.05L, static_cast<int>(rng() % 3), covered);
+  }
+  EXPECT_GT(covered, 4000000);
 }
 
 }  // namespace

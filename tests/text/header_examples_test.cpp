@@ -53,6 +53,15 @@ TEST_F(HeaderExamples, ExactDecimal) {
        {""sv, "+"sv, "x"sv, "1e5"sv, "1,5"sv, " 5"sv, "12345678901234567890"sv})
     EXPECT_EQ(read(no), std::pair(-1, -1.0L)) << no;
   EXPECT_EQ(read("1234567890123456789"), std::pair(19, 1234567890123456789.0L));
+  const auto readTrailing = [](std::string_view text) {
+    long double value = -1;
+    const char* stop = ReadShortDecimal(text.data(), text.data() + text.size(), '.', value, ",");
+    return std::pair{stop == nullptr ? -1 : static_cast<int>(stop - text.data()), value};
+  };
+  EXPECT_EQ(readTrailing("1.0,   2.1"), std::pair(4, 1.0L));
+  EXPECT_EQ(readTrailing("1.0,,"), std::pair(5, 1.0L));
+  for (std::string_view no : {"1,5"sv, "1,x"sv, ",1"sv})
+    EXPECT_EQ(readTrailing(no), std::pair(-1, -1.0L)) << no;
 
   const auto bytes = [](SeparatorPair pair) {
     SetSeparators(std::move(pair));
@@ -66,6 +75,15 @@ TEST_F(HeaderExamples, ExactDecimal) {
   EXPECT_EQ(bytes({" ", ","}), std::pair(' ', false));
   EXPECT_EQ(bytes({".", "1"}).second, false);
   EXPECT_EQ(bytes({".", "-"}).second, false);
+  const auto removed = [](SeparatorPair pair) {
+    SetSeparators(std::move(pair));
+    return std::string(SeparatorBytes().RemovedThousands());
+  };
+  EXPECT_EQ(removed({".", ","}), ",");
+  EXPECT_EQ(removed({",", "."}), ".");
+  EXPECT_EQ(removed({",", ","}), "");
+  EXPECT_EQ(removed({".", " "}), "");
+  EXPECT_EQ(removed({".", "\u202F"}), "\u202F");
 }
 
 TEST_F(HeaderExamples, Separators) {
