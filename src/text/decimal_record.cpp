@@ -42,28 +42,6 @@ DecimalRecord ZeroRecord(int exponent) {
   return r;
 }
 
-// 10^0 .. 10^19.
-constexpr std::uint64_t kPowersOfTen[20] = {1ULL,
-                                            10ULL,
-                                            100ULL,
-                                            1000ULL,
-                                            10000ULL,
-                                            100000ULL,
-                                            1000000ULL,
-                                            10000000ULL,
-                                            100000000ULL,
-                                            1000000000ULL,
-                                            10000000000ULL,
-                                            100000000000ULL,
-                                            1000000000000ULL,
-                                            10000000000000ULL,
-                                            100000000000000ULL,
-                                            1000000000000000ULL,
-                                            10000000000000000ULL,
-                                            100000000000000000ULL,
-                                            1000000000000000000ULL,
-                                            10000000000000000000ULL};
-
 // v / 2^shift rounded to nearest, ties to even, for 1 <= shift <= 63.
 inline std::uint64_t ShiftRoundedToEven(std::uint64_t v, int shift) {
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
@@ -93,7 +71,7 @@ bool RealToFixed(const long double& value, int decimals, FixedDecimal& out) {
   const int s = DecimalRecord::kMaxDigits - dExp;
   if (s < 0 || s > 19) return false;
   const unsigned __int128 product =
-      static_cast<unsigned __int128>(bits.Significand) * kPowersOfTen[s];
+      static_cast<unsigned __int128>(bits.Significand) * kIntegerPowersOfTen[s];
   const std::uint64_t high = static_cast<std::uint64_t>(product >> 64);
   std::uint64_t scaled;  // the rounded product is scaled * 2^power2
   int power2 = e - 63;
@@ -131,7 +109,7 @@ bool RealToFixed(const long double& value, int decimals, FixedDecimal& out) {
   }
   if (k > DecimalRecord::kMaxDigits - 1) return false;
   // Half away from zero at digit k: the digits from k on are n mod 10^(18 - k).
-  const std::uint64_t unit = kPowersOfTen[DecimalRecord::kMaxDigits - k];
+  const std::uint64_t unit = kIntegerPowersOfTen[DecimalRecord::kMaxDigits - k];
   out.Units = (n + unit / 2) / unit;
   out.IsNegative = bits.Sign && out.Units != 0;
   return true;

@@ -27,30 +27,10 @@
 #include <string_view>
 
 #include "base/extended.h"
+#include "text/power_of_ten.h"
 
 namespace fit {
 namespace exact_decimal {
-
-inline constexpr std::uint64_t kPowers[20] = {1ULL,
-                                              10ULL,
-                                              100ULL,
-                                              1000ULL,
-                                              10000ULL,
-                                              100000ULL,
-                                              1000000ULL,
-                                              10000000ULL,
-                                              100000000ULL,
-                                              1000000000ULL,
-                                              10000000000ULL,
-                                              100000000000ULL,
-                                              1000000000000ULL,
-                                              10000000000000ULL,
-                                              100000000000000ULL,
-                                              1000000000000000ULL,
-                                              10000000000000000ULL,
-                                              100000000000000000ULL,
-                                              1000000000000000000ULL,
-                                              10000000000000000000ULL};
 
 // Stores q * 2^power2, for a significand q with its top bit set, into `out` as one 16-byte
 // integer store, the six padding bytes zero: a 16-byte copy of the value (what copying a
@@ -92,13 +72,16 @@ constexpr Divisor MakeDivisor(std::uint64_t power) {
 }
 
 inline constexpr Divisor kDivisors[20] = {
-    MakeDivisor(kPowers[0]),  MakeDivisor(kPowers[1]),  MakeDivisor(kPowers[2]),
-    MakeDivisor(kPowers[3]),  MakeDivisor(kPowers[4]),  MakeDivisor(kPowers[5]),
-    MakeDivisor(kPowers[6]),  MakeDivisor(kPowers[7]),  MakeDivisor(kPowers[8]),
-    MakeDivisor(kPowers[9]),  MakeDivisor(kPowers[10]), MakeDivisor(kPowers[11]),
-    MakeDivisor(kPowers[12]), MakeDivisor(kPowers[13]), MakeDivisor(kPowers[14]),
-    MakeDivisor(kPowers[15]), MakeDivisor(kPowers[16]), MakeDivisor(kPowers[17]),
-    MakeDivisor(kPowers[18]), MakeDivisor(kPowers[19])};
+    MakeDivisor(kIntegerPowersOfTen[0]),  MakeDivisor(kIntegerPowersOfTen[1]),
+    MakeDivisor(kIntegerPowersOfTen[2]),  MakeDivisor(kIntegerPowersOfTen[3]),
+    MakeDivisor(kIntegerPowersOfTen[4]),  MakeDivisor(kIntegerPowersOfTen[5]),
+    MakeDivisor(kIntegerPowersOfTen[6]),  MakeDivisor(kIntegerPowersOfTen[7]),
+    MakeDivisor(kIntegerPowersOfTen[8]),  MakeDivisor(kIntegerPowersOfTen[9]),
+    MakeDivisor(kIntegerPowersOfTen[10]), MakeDivisor(kIntegerPowersOfTen[11]),
+    MakeDivisor(kIntegerPowersOfTen[12]), MakeDivisor(kIntegerPowersOfTen[13]),
+    MakeDivisor(kIntegerPowersOfTen[14]), MakeDivisor(kIntegerPowersOfTen[15]),
+    MakeDivisor(kIntegerPowersOfTen[16]), MakeDivisor(kIntegerPowersOfTen[17]),
+    MakeDivisor(kIntegerPowersOfTen[18]), MakeDivisor(kIntegerPowersOfTen[19])};
 
 // floor(high:low / d) and its remainder, for a normalized d and high < d: exactly what
 // the divide instruction gives, without its latency.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "text/decimal_record.h"
+#include "text/power_of_ten.h"
 #include "text/separators.h"
 
 namespace fit {
@@ -59,26 +60,7 @@ void PutReal(NumberBuffer& out, const long double& value, int decimals,
   FixedDecimal fixed;
   if (RealToFixed(value, decimals, fixed)) {
     if (fixed.IsNegative) out.Put('-');
-    static constexpr std::uint64_t kScale[19] = {1ULL,
-                                                 10ULL,
-                                                 100ULL,
-                                                 1000ULL,
-                                                 10000ULL,
-                                                 100000ULL,
-                                                 1000000ULL,
-                                                 10000000ULL,
-                                                 100000000ULL,
-                                                 1000000000ULL,
-                                                 10000000000ULL,
-                                                 100000000000ULL,
-                                                 1000000000000ULL,
-                                                 10000000000000ULL,
-                                                 100000000000000ULL,
-                                                 1000000000000000ULL,
-                                                 10000000000000000ULL,
-                                                 100000000000000000ULL,
-                                                 1000000000000000000ULL};
-    const std::uint64_t scale = kScale[decimals];
+    const std::uint64_t scale = kIntegerPowersOfTen[decimals];
     PutUnits(out, fixed.Units / scale, 0);
     if (decimals > 0) {
       out.Put(separator);

@@ -12,9 +12,35 @@
 //   ScaleByPowerOfTen(x, 0)        -> x, unchanged (negative zero, NaN and all)
 #pragma once
 
+#include <cstdint>
+
 #include "base/extended.h"
 
 namespace fit {
+
+// The same powers as integers, 10^0 .. 10^19: every one that fits in 64 bits.
+inline constexpr std::uint64_t kIntegerPowersOfTen[20] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL,
+};
 
 // P0[i] = 10^i for i = 0 .. 31.
 inline constexpr long double P0[32] = {
