@@ -46,16 +46,14 @@
 #include "stopwatch.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
+#include "window_driver.h"
 
 namespace {
 
 using fit::TForm1;
+using fit::bench::Fail;
 using fit::bench::Ms;
-
-void Fail(const char* what) {
-  std::fprintf(stderr, "interaction_bench: %s\n", what);
-  std::exit(1);
-}
+using fit::bench::ShownForm;
 
 double CpuMs() {
   timespec t{};
@@ -117,14 +115,6 @@ class DialogCloser : public QObject {
   QElapsedTimer openFor_;
   fit::TextSink dialog_;
 };
-
-std::unique_ptr<TForm1> ShownForm() {
-  auto form = std::make_unique<TForm1>();
-  form->show();
-  form->activateWindow();
-  if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active");
-  return form;
-}
 
 void FocusData(TForm1& form) {
   form.Memo1->setFocus(Qt::MouseFocusReason);

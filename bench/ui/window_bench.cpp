@@ -54,11 +54,14 @@
 #include "report/notice.h"
 #include "stopwatch.h"
 #include "ui/form.h"
+#include "window_driver.h"
 
 namespace {
 
 using fit::TForm1;
+using fit::bench::Fail;
 using fit::bench::Ms;
+using fit::bench::ShownForm;
 
 // N lines "%.3f %.3f" joined by newlines, X and Y random over [-1000, 1000).
 QString MakeText(int n) {
@@ -78,11 +81,6 @@ QString MakeText(int n) {
 
 const char* const kBuiltIn =
     "   1.0,   2.1\n   2.0,   3.9\n   3.0,   6.1\n   4.0,   7.9\n   5.0,  11.0";
-
-void Fail(const char* what) {
-  std::fprintf(stderr, "window_bench: %s\n", what);
-  std::exit(1);
-}
 
 // Counts every notice and error report for the length of the run.
 class NoticeCounter {
@@ -144,14 +142,6 @@ class CursorWatch : public QObject {
 
 void Settle() {
   QApplication::processEvents();
-}
-
-std::unique_ptr<TForm1> ShownForm() {
-  auto form = std::make_unique<TForm1>();
-  form->show();
-  form->activateWindow();
-  if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active");
-  return form;
 }
 
 // The bare edit: Qt's defaults at the data area's size, in a window of its own.
