@@ -2,8 +2,8 @@
 # The window as a user drives it, on a virtual X display: N lines of "%.3f %.3f" on the
 # real clipboard (xclip), then real keys and clicks (xdotool): a click into the data area,
 # Ctrl+A, Ctrl+V, Tab, back in and Tab again, nine more such exits, a click on the button.
-# Each step is timed until the program has used no CPU for 0.3 s (not counted), so times
-# are good to about 0.1 s; resident memory is read from /proc.
+# Each step is timed until the program last used CPU before an idle 0.3 s, so times are
+# good to about 0.06 s; resident memory is read from /proc.
 #
 #   scripts/setup --display && cmake --build --preset default
 #   bench/ui/real_window_check.sh [N] [PROGRAM]       N = 1000000, PROGRAM the build's
@@ -32,16 +32,25 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --syn
 
 now() { date +%s.%N; }
 cpu() { awk '{print $14 + $15}' /proc/$app_pid/stat; }
-# Seconds from $1 until the program has been idle for 0.3 s, the 0.3 s not counted.
+# Seconds from $1 to the last sample at which the program's CPU time had grown, once it
+# has then stayed the same for 0.3 s: late by at most one sample (about 0.06 s) and the
+# 10 ms of the kernel's CPU clock.
 idle() {
-  local last same=0 now
+  local last changed same=0 c
   last=$(cpu)
+  changed=$(now)
   while ((same < 6)); do
     sleep 0.05
-    now=$(cpu)
-    if [[ $now == "$last" ]]; then same=$((same + 1)); else same=0; last=$now; fi
+    c=$(cpu)
+    if [[ $c == "$last" ]]; then
+      same=$((same + 1))
+    else
+      same=0
+      last=$c
+      changed=$(now)
+    fi
   done
-  echo "$(now) $1" | awk '{printf "%.2f", $1 - $2 - 0.3}'
+  echo "$changed $1" | awk '{printf "%.2f", $1 - $2}'
 }
 rss() { awk '/VmRSS/ {printf "%.0f MB", $2 / 1024}' /proc/$app_pid/status; }
 into_data_area() {  # a click into the data area (client 726..888 x 50..465)
