@@ -120,11 +120,7 @@ class FuzzInput {
 
 // The bits of v as text, for messages.
 inline std::string Hex(long double v) {
-  const ExtendedBits b = ExtendedBits::Of(v);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%c%04X:%016llX", b.Sign ? '-' : '+', b.ExponentField,
-                static_cast<unsigned long long>(b.Significand));
-  return buf;
+  return ExtendedBits::Of(v).Text();
 }
 
 inline bool SameBits(long double a, long double b) {

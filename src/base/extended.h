@@ -7,11 +7,14 @@
 //   ExtendedBits::Of(-0x1p-16382L) -> {true,  0x0001, 0x8000000000000000}
 //   ExtendedBits{false, 0x43E3, 0xBF21E44003ACDD2C}.Value()
 //                                  -> one ulp below the extended value nearest 1E300
+//   ExtendedBits::Of(-2.0L).Text() -> "-4000:8000000000000000"
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace fit {
 
@@ -31,9 +34,10 @@ struct ExtendedBits {
   std::uint16_t ExponentField = 0;  // 0: zero or denormal; 0x7FFF: infinity or NaN
   std::uint64_t Significand = 0;    // explicit integer bit at bit 63
 
-  static ExtendedBits Of(long double v) {
-    unsigned char raw[sizeof(long double)];
-    std::memcpy(raw, &v, sizeof raw);
+  // By reference: the bits are read where the value lies (a copy through the x87 unit
+  // would make the integer loads wait for its store).
+  static ExtendedBits Of(const long double& v) {
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(&v);
     ExtendedBits b;
     std::memcpy(&b.Significand, raw, 8);
     std::uint16_t top;
@@ -51,6 +55,15 @@ struct ExtendedBits {
     long double v;
     std::memcpy(&v, raw, sizeof v);
     return v;
+  }
+
+  // The bits as text, exact and readable in a message: "3FFF:8000000000000000", with a
+  // '-' in front for a set sign bit.
+  std::string Text() const {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%04X:%016llX", Sign ? "-" : "", ExponentField,
+                  static_cast<unsigned long long>(Significand));
+    return text;
   }
 
   friend bool operator==(const ExtendedBits&, const ExtendedBits&) = default;

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -113,12 +112,7 @@ struct Keyed {
 // unit has just stored. For a value ordered with itself, x == 0 exactly when both the
 // exponent field and the significand are zero.
 Keyed KeyOf(const long double& x, Index position) {
-  ExtendedBits bits;
-  std::uint16_t top;
-  std::memcpy(&bits.Significand, &x, 8);
-  std::memcpy(&top, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
-  bits.Sign = (top & 0x8000) != 0;
-  bits.ExponentField = static_cast<std::uint16_t>(top & 0x7FFF);
+  ExtendedBits bits = ExtendedBits::Of(x);
   if (bits.ExponentField == 0 && bits.Significand == 0) return {0, position, 0x8000};
   // A pseudo-denormal (exponent field 0 with the integer bit set) has the value of the
   // same significand with exponent field 1.

@@ -37,6 +37,7 @@ TEST(HeaderExamples, ExtendedBits) {
   // One ulp below the extended real nearest to 1E300.
   const ExtendedBits mark{false, 0x43E3, 0xBF21E44003ACDD2C};
   EXPECT_SAME_BITS(mark.Value(), std::nextafter(1E300L, 0.0L));
+  EXPECT_EQ(ExtendedBits::Of(-2.0L).Text(), "-4000:8000000000000000");
 }
 
 TEST(HeaderExamples, Points) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +16,7 @@ namespace fit::testing {
 // "43E3:BF21E44003ACDD2C", with a leading '-' for a set sign bit: exact, and readable in a
 // failure message.
 inline std::string Hex(long double v) {
-  const ExtendedBits b = ExtendedBits::Of(v);
-  char text[32];
-  std::snprintf(text, sizeof text, "%s%04X:%016llX", b.Sign ? "-" : "", b.ExponentField,
-                static_cast<unsigned long long>(b.Significand));
-  return text;
+  return ExtendedBits::Of(v).Text();
 }
 
 inline long double FromBits(bool sign, std::uint16_t exponent, std::uint64_t significand) {
