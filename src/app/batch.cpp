@@ -160,7 +160,7 @@ bool WritePlot(const QImage& picture, const std::string& path, std::ostream& err
 int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ostream& err) {
   if (!(options.Scale >= kMinScale && options.Scale <= kMaxScale)) {
     err << "linefit: the scale must lie between " << kMinScale << " and " << kMaxScale << '\n';
-    return kBatchUsageError;
+    return kExitUsage;
   }
   const bool fromInput = options.File.empty() || options.File == "-";
   const std::string name = fromInput ? std::string("standard input") : options.File;
@@ -169,7 +169,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     fd = open(options.File.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       err << "linefit: cannot read " << name << ": " << Reason(errno) << '\n';
-      return kBatchUsageError;
+      return kExitUsage;
     }
   }
   const OpenFile opened(fromInput ? -1 : fd);
@@ -177,12 +177,12 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   StreamSinks sinks(err);
   TRealPointArray points;
   QImage picture;
-  int status = kBatchDone;
+  int status = kExitSuccess;
   try {
     std::string reason;
     if (!ReadLines(fd, points, reason)) {
       err << "linefit: cannot read " << name << ": " << reason << '\n';
-      return kBatchUsageError;
+      return kExitUsage;
     }
     SortPointsByX(points);
 
@@ -206,23 +206,23 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     } else {
       out << captions.Equation << '\n' << captions.R << '\n' << captions.R2 << '\n';
     }
-    status = sinks.Notices() > 0 ? kBatchNotice : kBatchDone;
+    status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
   } catch (const ArithError& error) {
     ReportArithError(error);
-    status = kBatchArithError;
+    status = kExitArithError;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
-    status = kBatchArithError;
+    status = kExitArithError;
   }
   // What the calculation drew before an arithmetic error stays in the plot, as it does in
   // the window; a calculation that stopped before drawing leaves no picture.
   if (!options.Plot.empty() && !picture.isNull() && !WritePlot(picture, options.Plot, err))
-    status = kBatchUsageError;
+    status = kExitUsage;
   err.flush();
   out.flush();
   if (!out) {
     err << "linefit: cannot write the results: " << Reason(errno) << '\n';
-    return kBatchUsageError;
+    return kExitUsage;
   }
   return status;
 }

@@ -18,17 +18,18 @@
 //   Plot  the plot bitmap as the calculation draws it, as PNG, PlotBitmapSize(S) pixels
 //         (ui/window_scale.h) for the scale S, as the window draws it on a screen of scale S
 //
-// Returns the exit status: 0 captions written, no notice; 1 captions written after a
-// notice; 2 a usage or file error; 3 an arithmetic error ended the calculation (or memory
-// ran out). Needs Qt Gui for the drawing surface but no application object and no display.
+// Returns the exit status (app/exit_status.h): 0 captions written, no notice; 1 captions
+// written after a notice; 2 a usage or file error; 3 an arithmetic error ended the
+// calculation (or memory ran out). Needs Qt Gui for the drawing surface but no
+// application object and no display.
 #pragma once
 
 #include <ostream>
 #include <string>
 
-namespace fit {
+#include "app/exit_status.h"
 
-enum BatchStatus { kBatchDone = 0, kBatchNotice = 1, kBatchUsageError = 2, kBatchArithError = 3 };
+namespace fit {
 
 struct BatchOptions {
   std::string File;  // empty or "-": the input descriptor

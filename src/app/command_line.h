@@ -28,11 +28,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace fit {
+#include "app/exit_status.h"
 
-// Exit statuses shared by every mode of the program.
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitUsage = 2;  // bad command line, or a file that cannot be read
+namespace fit {
 
 struct CommandLine {
   enum class Action {

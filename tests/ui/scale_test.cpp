@@ -197,7 +197,7 @@ TEST_F(WindowScaleTest, BatchPlotIsTheWindowsBitmap) {
   options.Plot = png;
   options.Scale = run.scale;
   std::ostringstream out, err;
-  EXPECT_EQ(RunBatch(options, -1, out, err), kBatchDone) << err.str();
+  EXPECT_EQ(RunBatch(options, -1, out, err), kExitSuccess) << err.str();
   EXPECT_EQ(out.str(), f.EquationLbl->text().toStdString() + "\n" + f.RLbl->text().toStdString() +
                            "\n" + f.R2Lbl->text().toStdString() + "\n");
   const QImage written(QString::fromStdString(png), "PNG");
