@@ -54,17 +54,17 @@ QString SpelledOption(const QStringList& arguments, const QString& name) {
 
 CommandLine UsageError(const QString& what) {
   CommandLine result;
-  result.action = CommandLine::Action::kExit;
-  result.exitStatus = kExitUsage;
-  result.error = Name() + QStringLiteral(": ") + what + QStringLiteral("; try '") + Name() +
+  result.Next = CommandLine::Action::Exit;
+  result.ExitStatus = kExitUsage;
+  result.Error = Name() + QStringLiteral(": ") + what + QStringLiteral("; try '") + Name() +
                  QStringLiteral(" --help'\n");
   return result;
 }
 
 CommandLine Exit(const QString& output) {
   CommandLine result;
-  result.action = CommandLine::Action::kExit;
-  result.output = output;
+  result.Next = CommandLine::Action::Exit;
+  result.Output = output;
   return result;
 }
 
@@ -134,26 +134,26 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (files.size() > 1)
     return UsageError(QStringLiteral("one FILE at most, %1 given").arg(files.size()));
   CommandLine result;
-  if (!files.isEmpty()) result.file = files.first();
+  if (!files.isEmpty()) result.File = files.first();
   for (const QCommandLineOption* option : {&format, &plot, &scale})
     if (!parser.isSet(batch) && parser.isSet(*option))
       return UsageError(QStringLiteral("--%1 needs --batch").arg(option->names().first()));
   if (!parser.isSet(batch)) return result;
 
-  result.action = CommandLine::Action::kRunBatch;
+  result.Next = CommandLine::Action::RunBatch;
   if (parser.isSet(format)) {
     const QString name = parser.value(format);
     if (name != QLatin1String("tsv"))
       return UsageError(QStringLiteral("unknown format '%1' (the one format is tsv)").arg(name));
-    result.tsv = true;
+    result.Tsv = true;
   }
-  result.plot = parser.value(plot);
-  if (parser.isSet(plot) && result.plot.isEmpty()) return UsageError("--plot needs a file name");
+  result.Plot = parser.value(plot);
+  if (parser.isSet(plot) && result.Plot.isEmpty()) return UsageError("--plot needs a file name");
   if (parser.isSet(scale)) {
     bool ok = false;
     const QString text = parser.value(scale);
-    result.scale = text.toDouble(&ok);  // C locale: "1.5", whatever the user's locale
-    if (!ok || !(result.scale >= kMinScale && result.scale <= kMaxScale))
+    result.Scale = text.toDouble(&ok);  // C locale: "1.5", whatever the user's locale
+    if (!ok || !(result.Scale >= kMinScale && result.Scale <= kMaxScale))
       return UsageError(QStringLiteral("the scale '%1' is not a number from %2 to %3")
                             .arg(text)
                             .arg(kMinScale)

@@ -34,20 +34,20 @@ namespace fit {
 
 struct CommandLine {
   enum class Action {
-    kOpenWindow,  // construct the application and show the window
-    kExit,        // print output and error, then exit with exitStatus
-    kRunBatch,    // the batch mode (app/batch.h) on `file`: no application object
+    OpenWindow,  // construct the application and show the window
+    Exit,        // print Output and Error, then exit with ExitStatus
+    RunBatch,    // the batch mode (app/batch.h) on File: no application object
   };
-  Action action = Action::kOpenWindow;
-  int exitStatus = kExitSuccess;
-  QString output;  // for standard output: the help or the version text
-  QString error;   // for standard error: one line naming the usage error
-  QString file;    // the optional FILE argument; empty when none was given
-  // The batch mode's options (kRunBatch only): --format=tsv, --plot OUT.png, --scale S
+  Action Next = Action::OpenWindow;  // what main does
+  int ExitStatus = kExitSuccess;
+  QString Output;  // for standard output: the help or the version text
+  QString Error;   // for standard error: one line naming the usage error
+  QString File;    // the optional FILE argument; empty when none was given
+  // The batch mode's options (RunBatch only): --format=tsv, --plot OUT.png, --scale S
   // (kMinScale to kMaxScale, ui/window_scale.h).
-  bool tsv = false;
-  QString plot;
-  double scale = 1.0;
+  bool Tsv = false;
+  QString Plot;
+  double Scale = 1.0;
 };
 
 // The program's name as the command line and its texts spell it.

@@ -41,24 +41,24 @@ int RunWindow(int& argc, char** argv, const QString& file) {
 
 int main(int argc, char* argv[]) {
   const fit::CommandLine commandLine = fit::ParseCommandLine(fit::Arguments(argc, argv));
-  switch (commandLine.action) {
-    case fit::CommandLine::Action::kExit:
-      std::fputs(commandLine.output.toLocal8Bit().constData(), stdout);
-      std::fputs(commandLine.error.toLocal8Bit().constData(), stderr);
-      return commandLine.exitStatus;
-    case fit::CommandLine::Action::kRunBatch: {
+  switch (commandLine.Next) {
+    case fit::CommandLine::Action::Exit:
+      std::fputs(commandLine.Output.toLocal8Bit().constData(), stdout);
+      std::fputs(commandLine.Error.toLocal8Bit().constData(), stderr);
+      return commandLine.ExitStatus;
+    case fit::CommandLine::Action::RunBatch: {
       fit::LoadSeparators();
       fit::BatchOptions options;
-      options.File = commandLine.file.toLocal8Bit().toStdString();
-      options.Tsv = commandLine.tsv;
-      options.Plot = commandLine.plot.toLocal8Bit().toStdString();
-      options.Scale = commandLine.scale;
+      options.File = commandLine.File.toLocal8Bit().toStdString();
+      options.Tsv = commandLine.Tsv;
+      options.Plot = commandLine.Plot.toLocal8Bit().toStdString();
+      options.Scale = commandLine.Scale;
       std::ios::sync_with_stdio(false);
       std::cerr.unsetf(std::ios::unitbuf);  // one write per notice line, not per piece
       return fit::RunBatch(options, STDIN_FILENO, std::cout, std::cerr);
     }
-    case fit::CommandLine::Action::kOpenWindow:
+    case fit::CommandLine::Action::OpenWindow:
       break;
   }
-  return RunWindow(argc, argv, commandLine.file);
+  return RunWindow(argc, argv, commandLine.File);
 }

@@ -12,22 +12,22 @@
 namespace fit {
 namespace {
 
-int g_pipeWrite = -1;
+int pipeWrite = -1;
 
 void OnSignal(int) {
   const int saved = errno;
   const char byte = 1;
-  [[maybe_unused]] ssize_t n = write(g_pipeWrite, &byte, 1);  // a full pipe already quits
+  [[maybe_unused]] ssize_t n = write(pipeWrite, &byte, 1);  // a full pipe already quits
   errno = saved;
 }
 
 }  // namespace
 
 void QuitOnTerminationSignals() {
-  assert(QCoreApplication::instance() != nullptr && g_pipeWrite < 0);
+  assert(QCoreApplication::instance() != nullptr && pipeWrite < 0);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the signals keep their defaults
-  g_pipeWrite = fds[1];
+  pipeWrite = fds[1];
 
   auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, [fd = fds[0]] {

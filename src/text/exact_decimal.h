@@ -148,18 +148,18 @@ inline void ExactDecimal(bool negative, std::uint64_t acc, int n, long double& o
 // SeparatorByteView::RemovedThousands).
 inline const char* ReadShortDecimal(const char* p, const char* end, char decimal,
                                     long double& value, std::string_view trailing = {}) {
-  const auto is_digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+  const auto isDigit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
   const bool negative = p != end && *p == '-';
   p += p != end && (*p == '-' || *p == '+');
   const char* const digits = p;
   std::uint64_t acc = 0;
-  while (p != end && is_digit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
+  while (p != end && isDigit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
   const long integer = p - digits;
   long fraction = 0;
   bool consumed = integer != 0;
   if (p != end && *p == decimal) {
     const char* const fractionDigits = ++p;
-    while (p != end && is_digit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
+    while (p != end && isDigit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
     fraction = p - fractionDigits;
     consumed = true;
   }

@@ -20,57 +20,57 @@ struct Case {
 TEST(CommandLine, ParsesEachForm) {
   const char* const kTry = "; try 'linefit --help'\n";
   const Case cases[] = {
-      {"nothing", {}, Action::kOpenWindow, 0, "", "", ""},
-      {"a file", {"points.txt"}, Action::kOpenWindow, 0, "", "", "points.txt"},
+      {"nothing", {}, Action::OpenWindow, 0, "", "", ""},
+      {"a file", {"points.txt"}, Action::OpenWindow, 0, "", "", "points.txt"},
       {"Qt options take their values",
        {"-platform", "offscreen", "-style", "fusion", "-qwindowgeometry", "90x90+0+0", "p.txt"},
-       Action::kOpenWindow,
+       Action::OpenWindow,
        0,
        "",
        "",
        "p.txt"},
       {"Qt options spelled --name=value",
        {"--platform=offscreen", "-reverse"},
-       Action::kOpenWindow,
+       Action::OpenWindow,
        0,
        "",
        "",
        ""},
-      {"a file after --", {"--", "-odd.txt"}, Action::kOpenWindow, 0, "", "", "-odd.txt"},
-      {"--version", {"--version"}, Action::kExit, 0, "linefit 1.0.0.0\n", "", ""},
-      {"-v", {"-v", "points.txt"}, Action::kExit, 0, "linefit 1.0.0.0\n", "", ""},
+      {"a file after --", {"--", "-odd.txt"}, Action::OpenWindow, 0, "", "", "-odd.txt"},
+      {"--version", {"--version"}, Action::Exit, 0, "linefit 1.0.0.0\n", "", ""},
+      {"-v", {"-v", "points.txt"}, Action::Exit, 0, "linefit 1.0.0.0\n", "", ""},
       {"unknown long option",
        {"--frobnicate"},
-       Action::kExit,
+       Action::Exit,
        2,
        "",
        "linefit: unknown option '--frobnicate'",
        ""},
       {"unknown option with a value",
        {"p.txt", "--frob=1"},
-       Action::kExit,
+       Action::Exit,
        2,
        "",
        "linefit: unknown option '--frob'",
        ""},
-      {"unknown short option", {"-x"}, Action::kExit, 2, "", "linefit: unknown option '-x'", ""},
+      {"unknown short option", {"-x"}, Action::Exit, 2, "", "linefit: unknown option '-x'", ""},
       {"missing value",
        {"-platform"},
-       Action::kExit,
+       Action::Exit,
        2,
        "",
        "linefit: missing value after '-platform'",
        ""},
       {"a value for a flag",
        {"--version=2"},
-       Action::kExit,
+       Action::Exit,
        2,
        "",
        "linefit: unexpected value after '--version'",
        ""},
       {"two files",
        {"a.txt", "b.txt"},
-       Action::kExit,
+       Action::Exit,
        2,
        "",
        "linefit: one FILE at most, 2 given",
@@ -79,11 +79,11 @@ TEST(CommandLine, ParsesEachForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CommandLine got = ParseCommandLine(QStringList{"/usr/bin/linefit"} + c.arguments);
-    EXPECT_EQ(got.action, c.action);
-    EXPECT_EQ(got.exitStatus, c.exitStatus);
-    EXPECT_EQ(got.output.toStdString(), c.output);
-    EXPECT_EQ(got.error.toStdString(), *c.error ? std::string(c.error) + kTry : "");
-    EXPECT_EQ(got.file.toStdString(), c.file);
+    EXPECT_EQ(got.Next, c.action);
+    EXPECT_EQ(got.ExitStatus, c.exitStatus);
+    EXPECT_EQ(got.Output.toStdString(), c.output);
+    EXPECT_EQ(got.Error.toStdString(), *c.error ? std::string(c.error) + kTry : "");
+    EXPECT_EQ(got.File.toStdString(), c.file);
   }
 }
 
@@ -158,33 +158,33 @@ TEST(CommandLine, BatchOptions) {
     SCOPED_TRACE(c.name);
     const CommandLine got = ParseCommandLine(QStringList{"linefit"} + c.arguments);
     if (*c.error) {
-      EXPECT_EQ(got.action, Action::kExit);
-      EXPECT_EQ(got.exitStatus, 2);
-      EXPECT_EQ(got.error.toStdString(),
+      EXPECT_EQ(got.Next, Action::Exit);
+      EXPECT_EQ(got.ExitStatus, 2);
+      EXPECT_EQ(got.Error.toStdString(),
                 std::string("linefit: ") + c.error + "; try 'linefit --help'\n");
       continue;
     }
-    EXPECT_EQ(got.action, Action::kRunBatch);
-    EXPECT_EQ(got.error.toStdString(), "");
-    EXPECT_EQ(got.file.toStdString(), c.file);
-    EXPECT_EQ(got.tsv, c.tsv);
-    EXPECT_EQ(got.plot.toStdString(), c.plot);
-    EXPECT_EQ(got.scale, c.scale);
+    EXPECT_EQ(got.Next, Action::RunBatch);
+    EXPECT_EQ(got.Error.toStdString(), "");
+    EXPECT_EQ(got.File.toStdString(), c.file);
+    EXPECT_EQ(got.Tsv, c.tsv);
+    EXPECT_EQ(got.Plot.toStdString(), c.plot);
+    EXPECT_EQ(got.Scale, c.scale);
   }
 }
 
 TEST(CommandLine, HelpNamesTheProgramAndItsOptions) {
   for (const char* option : {"--help", "-h"}) {
     const CommandLine got = ParseCommandLine({"linefit", option});
-    EXPECT_EQ(got.action, Action::kExit);
-    EXPECT_EQ(got.exitStatus, 0);
-    EXPECT_TRUE(got.error.isEmpty());
-    EXPECT_TRUE(got.output.startsWith("Usage: linefit [options] [FILE]\n"))
-        << got.output.toStdString();
+    EXPECT_EQ(got.Next, Action::Exit);
+    EXPECT_EQ(got.ExitStatus, 0);
+    EXPECT_TRUE(got.Error.isEmpty());
+    EXPECT_TRUE(got.Output.startsWith("Usage: linefit [options] [FILE]\n"))
+        << got.Output.toStdString();
     for (const char* name :
          {"--version", "--batch", "--format <tsv>", "--plot <OUT.png>", "--scale <S>"})
-      EXPECT_TRUE(got.output.contains(name)) << name << " in " << got.output.toStdString();
-    EXPECT_FALSE(got.output.contains("-platform <")) << "Qt's options are not listed";
+      EXPECT_TRUE(got.Output.contains(name)) << name << " in " << got.Output.toStdString();
+    EXPECT_FALSE(got.Output.contains("-platform <")) << "Qt's options are not listed";
   }
 }
 
