@@ -31,11 +31,7 @@ inline bool IsAt(std::string_view line, std::size_t at, std::size_t last, std::s
 // path keeps a small frame.
 [[gnu::noinline]] int ReadFullToken(std::string_view line, std::size_t first, std::size_t last,
                                     long double& value) {
-  const SeparatorPair& seps = Separators();
-  const std::string_view thousands = seps.Thousands;
-  // A thousands separator that is the blank, or the decimal separator, would remove the
-  // blanks between the numbers or every decimal point: then nothing is removed.
-  const bool remove = thousands != " " && thousands != seps.Decimal && !thousands.empty();
+  const std::string_view thousands = SeparatorBytes().RemovedThousands();  // empty: none
 
   // The token ends at the first blank of the rest (or at its end). Removal runs left to
   // right without overlap; a separator holds no blank byte, so no occurrence crosses the
@@ -43,7 +39,7 @@ inline bool IsAt(std::string_view line, std::size_t at, std::size_t last, std::s
   std::size_t end = first;
   std::size_t removedBytes = 0;
   std::size_t firstRemoved = std::string_view::npos;
-  const char firstByte = remove ? thousands[0] : ' ';  // ' ' ends the scan anyway
+  const char firstByte = thousands.empty() ? ' ' : thousands[0];  // ' ' ends the scan anyway
   while (end < last && line[end] != ' ') {
     if (line[end] == firstByte && IsAt(line, end, last, thousands)) {
       if (firstRemoved == std::string_view::npos) firstRemoved = end;

@@ -75,6 +75,8 @@ void SetSeparators(SeparatorPair separators) {
   SeparatorByteView bytes;
   bytes.DecimalFirst = separators.Decimal[0];
   bytes.Plain = IsPlain(separators);
+  // A thousands separator that is the blank, or the decimal separator, would remove the
+  // blanks between the numbers or every decimal point: then the line reader removes nothing.
   const bool removed = separators.Thousands != " " && separators.Thousands != separators.Decimal;
   bytes.ThousandsSize = removed ? static_cast<unsigned char>(separators.Thousands.size()) : 0;
   std::memcpy(bytes.Thousands, separators.Thousands.data(), separators.Thousands.size());
