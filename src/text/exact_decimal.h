@@ -16,7 +16,7 @@
 //   ExactDecimal(true, 0, -3, v)       -> negative zero
 //   ExactDecimal(false, 1, -1, v)      -> bits 3FFB:CCCCCCCCCCCCCCCD (the value nearest 0.1)
 //   ExactDecimal(false, 123456, -3, v) -> the value nearest 123.456
-// The differential fuzz target (fuzz/fuzz_read_shortcut.cpp) checks that this shortcut and
+// The differential fuzz target (fuzz/fuzz_reading.cpp) checks that this shortcut and
 // the reading steps agree on every input.
 #pragma once
 

@@ -28,7 +28,7 @@ namespace {
 bool WritesAsNotANumberMark(long double v) {
   if (!(v > 9.9e299L && v < 1.01e300L)) return false;
   std::string text;
-  AppendFormatText(text, "%6.1f", {v});
+  AppendFixed(text, v, 6, 1);
   long double read = 0;
   return ParseReal(text, read) && ExtendedBits::Of(read) == ExtendedBits::Of(NotANumberMark);
 }

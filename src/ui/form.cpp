@@ -180,7 +180,6 @@ class MemoBatch {
   bool open_ = true;
 };
 
-// The whole content of the file at `path`; false with the system's reason.
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {

@@ -32,7 +32,7 @@ QStringView MemoLines::LineView(int j) const {
   }
   if (cachedCount_ < 0) cachedCount_ = Count();
   if (j < 0 || j >= cachedCount_) return QStringView();
-  if (!read_) ReadAll();
+  if (starts_.empty()) ReadAll();
   if (j < readFrom_) {
     scratch_ = edit_->document()->findBlockByNumber(j).text();
     return scratch_;
@@ -53,7 +53,6 @@ void MemoLines::ReadAll() const {
   for (qsizetype i = 0, size = raw_.size(); i < size; ++i)
     if (text[i] == QChar::ParagraphSeparator) starts_.push_back(static_cast<int>(i + 1));
   starts_.push_back(static_cast<int>(raw_.size() + 1));
-  read_ = true;
   readFrom_ = 0;
   // Should a block ever hold the separator after all, every line is read on its own.
   if (starts_.size() != static_cast<std::size_t>(doc->blockCount()) + 1)
@@ -62,7 +61,6 @@ void MemoLines::ReadAll() const {
 
 void MemoLines::Forget() const {
   cachedCount_ = -1;
-  read_ = false;
   readFrom_ = 0;
   raw_ = QString();
   starts_ = std::vector<int>();

@@ -67,10 +67,10 @@ class MemoLines {
   // the whole text out of it in one pass: Qt's text() of a block searches the document for
   // the block's start and end, which costs more than the rest of an exit's reading.
   // Outside a batch every read goes to the document.
-  mutable int cachedCount_ = -1;     // Count() in the batch, -1 until asked
-  mutable bool read_ = false;        // raw_ and starts_ hold the text
-  mutable QString raw_;              // the lines, each but the last followed by U+2029
-  mutable std::vector<int> starts_;  // where line j starts in raw_; then raw_'s size + 1
+  mutable int cachedCount_ = -1;  // Count() in the batch, -1 until asked
+  mutable QString raw_;           // the lines, each but the last followed by U+2029
+  // Where line j starts in raw_, then raw_'s size + 1; empty until the text is read.
+  mutable std::vector<int> starts_;
   // Lines below this one were flushed since raw_ was read, so raw_ no longer holds them.
   mutable int readFrom_ = 0;
   mutable QString scratch_;  // a line read from the document
