@@ -74,16 +74,24 @@ bool SameBits(long double a, long double b) {
   return ExtendedBits::Of(a) == ExtendedBits::Of(b);
 }
 
-// The k-digit text, followed by z zeros, that reads back to `magnitude`, if there is one.
-bool Search(long double magnitude, int k, int z, std::string& text) {
-  // The correctly rounded k-digit decimal: d.ddd...e±x.
+// The correctly rounded k-digit decimal of `magnitude` (k <= 21): its digits, and in
+// `exponent` the power of ten of the first digit.
+Digits NearestDigits(long double magnitude, int k, int& exponent) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*Le", k - 1, magnitude);
-  Digits nearest = 0;
+  std::snprintf(buffer, sizeof buffer, "%.*Le", k - 1, magnitude);  // d.ddd...e±x
+  Digits digits = 0;
   const char* p = buffer;
   for (; *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') nearest = nearest * 10 + static_cast<unsigned>(*p - '0');
-  const int n = std::atoi(p + 1) - (k - 1) - z;
+    if (*p >= '0' && *p <= '9') digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  exponent = std::atoi(p + 1);
+  return digits;
+}
+
+// The k-digit text, followed by z zeros, that reads back to `magnitude`, if there is one.
+bool Search(long double magnitude, int k, int z, std::string& text) {
+  int exponent = 0;
+  const Digits nearest = NearestDigits(magnitude, k, exponent);
+  const int n = exponent - (k - 1) - z;
 
   const auto read = [&](Digits d) { return Read(Compose(false, d, k, z, n)); };
   Digits found = nearest;
@@ -131,13 +139,9 @@ std::string RoundTripText(long double value) {
     for (int k = 19; k <= kMostDigits; ++k)
       if (Search(magnitude, k, z, text)) return negative ? "-" + text : text;
   // No text reads back: the 21-digit text that reads nearest.
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.20Le", magnitude);
-  Digits digits = 0;
-  const char* p = buffer;
-  for (; *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') digits = digits * 10 + static_cast<unsigned>(*p - '0');
-  const int n = std::atoi(p + 1) - (kMostDigits - 1);
+  int exponent = 0;
+  Digits digits = NearestDigits(magnitude, kMostDigits, exponent);
+  const int n = exponent - (kMostDigits - 1);
   const auto distance = [&](Digits d) {
     return std::fabs(Read(Compose(false, d, kMostDigits, 0, n)) - magnitude);
   };
