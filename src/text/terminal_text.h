@@ -1,7 +1,7 @@
 // Bytes of the input made safe to echo in a message on a terminal: no byte of the input
 // can start an escape sequence, ring the bell, move the cursor or end the message's line.
 // Well-formed UTF-8 characters from U+00A0 up are kept; every other byte is written as
-// "\x" and two lower-case hex digits: the C0 controls, DEL, the C1 controls (also when
+// "\x" and two lower-case hex digits: the C0 controls but the tab, DEL, the C1 controls (also when
 // encoded in UTF-8) and bytes of ill-formed sequences. A backslash is doubled, so the
 // escaped text reads back to the bytes without ambiguity.
 //
