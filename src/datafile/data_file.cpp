@@ -58,10 +58,10 @@ DataFileReader::DataFileReader(DataFileOptions options, const DataFileLayout& la
 void DataFileReader::Feed(std::string_view bytes) {
   if (Failed()) return;
   if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
+    result_ = DataFileResult{};
     result_.Fatal = "not a text file";
-    result_.Points.clear();
-    result_.Points.shrink_to_fit();
     pending_.clear();
+    pending_.shrink_to_fit();
     return;
   }
   if (atStart_) {

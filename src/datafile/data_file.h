@@ -21,8 +21,8 @@
 // Only the first kMostReportedRejections rejections are kept with their 1-based line
 // numbers; all are counted.
 //
-// A NUL byte anywhere refuses the whole input at once: Fatal = "not a text file", no
-// point is kept. A column named that the header lacks, or named with no header, gives
+// A NUL byte anywhere refuses the whole input at once: Fatal = "not a text file", and
+// nothing else is kept (no point, no count). A column named that the header lacks, or named with no header, gives
 // Fatal = "no column named 'z'" once the first line with fields has been read.
 //
 //   "x,y\n0.5,0.071\n1,0.128\n"          -> Header {"x","y"}, points (0.5,0.071) (1,0.128)
