@@ -42,6 +42,10 @@ void ForEachField(std::string_view line, const SeparatorTable& table, Visit&& vi
   }
 }
 
+std::string TooLong() {
+  return "line longer than " + std::to_string(kLongestDataLine) + " bytes";
+}
+
 std::string Quoted(std::string_view field) {
   return "'" + TerminalText(field, kLongestEchoedField) + "'";
 }
@@ -54,6 +58,15 @@ DataFileReader::DataFileReader(DataFileOptions options) : options_(std::move(opt
 
 DataFileReader::DataFileReader(DataFileOptions options, const DataFileLayout& layout)
     : options_(std::move(options)), layout_(layout), atStart_(false) {}
+
+// The reason is only written for a rejection that is kept: past the first few, a
+// rejected line costs a count.
+template <class Reason>
+void DataFileReader::Reject(Reason&& reason) {
+  ++result_.LinesRejected;
+  if (result_.Rejections.size() < kMostReportedRejections)
+    result_.Rejections.push_back({result_.Lines, reason()});
+}
 
 void DataFileReader::Feed(std::string_view bytes) {
   if (Failed()) return;
@@ -104,7 +117,7 @@ void DataFileReader::Lines(std::string_view rest) {
       tooLong_ = false;
       pending_.clear();
       ++result_.Lines;
-      Reject("line longer than " + std::to_string(kLongestDataLine) + " bytes");
+      Reject(TooLong);
     } else if (!pending_.empty()) {
       pending_.append(piece);
       Line(pending_);
@@ -128,18 +141,12 @@ void DataFileReader::Finish() {
   if (tooLong_) {
     tooLong_ = false;
     ++result_.Lines;
-    Reject("line longer than " + std::to_string(kLongestDataLine) + " bytes");
+    Reject(TooLong);
   } else if (!pending_.empty()) {
     Line(pending_);
   }
   pending_.clear();
   pending_.shrink_to_fit();
-}
-
-void DataFileReader::Reject(std::string reason) {
-  ++result_.LinesRejected;
-  if (result_.Rejections.size() < kMostReportedRejections)
-    result_.Rejections.push_back({result_.Lines, std::move(reason)});
 }
 
 void DataFileReader::Line(std::string_view line) {
@@ -159,19 +166,21 @@ void DataFileReader::Line(std::string_view line) {
   });
   if (count == 0) return;  // blank or a comment only
   if (count < needed) {
-    Reject("too few fields (" + std::to_string(count) + ", column " + std::to_string(needed) +
-           " needed)");
+    Reject([&] {
+      return "too few fields (" + std::to_string(count) + ", column " + std::to_string(needed) +
+             " needed)";
+    });
     return;
   }
   const char decimal = layout_.DecimalComma ? ',' : '.';
   TRealPoint point;
   for (const auto& [field, value] : {std::pair{x, &point.X}, std::pair{y, &point.Y}}) {
     if (!ParseRealWithPoint(field, decimal, *value)) {
-      Reject(Quoted(field) + " is not a number");
+      Reject([&] { return Quoted(field) + " is not a number"; });
       return;
     }
     if (*value == NotANumberMark) {
-      Reject(Quoted(field) + " reads as the not-a-number mark");
+      Reject([&] { return Quoted(field) + " reads as the not-a-number mark"; });
       return;
     }
   }

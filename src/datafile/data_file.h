@@ -22,8 +22,8 @@
 // numbers; all are counted.
 //
 // A NUL byte anywhere refuses the whole input at once: Fatal = "not a text file", and
-// nothing else is kept (no point, no count). A column named that the header lacks, or named with no header, gives
-// Fatal = "no column named 'z'" once the first line with fields has been read.
+// nothing else is kept (no point, no count). A column named that the header lacks, or named with no
+// header, gives Fatal = "no column named 'z'" once the first line with fields has been read.
 //
 //   "x,y\n0.5,0.071\n1,0.128\n"          -> Header {"x","y"}, points (0.5,0.071) (1,0.128)
 //   "1\t2\n# note\n\n3 4 # inline\n"     -> points (1,2) (3,4); LinesUsed 2
@@ -100,7 +100,8 @@ class DataFileReader {
   void Lines(std::string_view bytes);
   void Line(std::string_view line);
   bool FindLayout(std::string_view line);
-  void Reject(std::string reason);
+  template <class Reason>
+  void Reject(Reason&& reason);
 
   DataFileOptions options_;
   DataFileLayout layout_;
