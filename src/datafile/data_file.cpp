@@ -90,13 +90,13 @@ void DataFileReader::Feed(std::string_view bytes) {
     pending_.clear();
     std::string_view rest(start);
     if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
-    Lines(rest);
+    FeedLines(rest);
     return;
   }
-  Lines(bytes);
+  FeedLines(bytes);
 }
 
-void DataFileReader::Lines(std::string_view rest) {
+void DataFileReader::FeedLines(std::string_view rest) {
   while (!rest.empty() && !Failed()) {
     const void* const found = std::memchr(rest.data(), '\n', rest.size());
     if (found == nullptr) {
@@ -136,7 +136,7 @@ void DataFileReader::Finish() {
     pending_.clear();
     std::string_view rest(start);
     if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
-    Lines(rest);
+    FeedLines(rest);
   }
   if (tooLong_) {
     tooLong_ = false;

@@ -97,7 +97,7 @@ class DataFileReader {
   DataFileResult TakeResult() { return std::move(result_); }
 
  private:
-  void Lines(std::string_view bytes);
+  void FeedLines(std::string_view bytes);
   void Line(std::string_view line);
   bool FindLayout(std::string_view line);
   template <class Reason>
