@@ -69,14 +69,15 @@ void DataFileReader::Reject(Reason&& reason) {
 }
 
 void DataFileReader::Feed(std::string_view bytes) {
-  if (Failed()) return;
+  if (Refused()) return;
   if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
     result_ = DataFileResult{};
-    result_.Fatal = "not a text file";
+    result_.Fatal = kNotATextFile;
     pending_.clear();
     pending_.shrink_to_fit();
     return;
   }
+  if (Failed()) return;
   if (atStart_) {
     // The mark may be cut by a chunk's end: hold the first bytes until they tell.
     pending_.append(bytes);
@@ -174,12 +175,14 @@ void DataFileReader::Line(std::string_view line) {
   }
   const char decimal = layout_.DecimalComma ? ',' : '.';
   TRealPoint point;
-  for (const auto& [field, value] : {std::pair{x, &point.X}, std::pair{y, &point.Y}}) {
-    if (!ParseRealWithPoint(field, decimal, *value)) {
+  for (int i = 0; i < 2; ++i) {
+    const std::string_view field = i == 0 ? x : y;
+    long double& value = i == 0 ? point.X : point.Y;
+    if (!ParseRealWithPoint(field, decimal, value)) {
       Reject([&] { return Quoted(field) + " is not a number"; });
       return;
     }
-    if (*value == NotANumberMark) {
+    if (value == NotANumberMark) {
       Reject([&] { return Quoted(field) + " reads as the not-a-number mark"; });
       return;
     }
@@ -233,10 +236,10 @@ DataFileResult ReadDataFile(std::string_view bytes, const DataFileOptions& optio
 }
 
 void AppendDataFileResult(DataFileResult& into, DataFileResult&& next) {
-  if (!into.Fatal.empty()) return;
-  if (!next.Fatal.empty()) {
+  if (into.Fatal == kNotATextFile || (!into.Fatal.empty() && next.Fatal != kNotATextFile)) return;
+  if (!next.Fatal.empty()) {  // refuses the whole input, as one reader would
+    into = DataFileResult{};
     into.Fatal = std::move(next.Fatal);
-    into.Points.clear();
     return;
   }
   if (into.Points.empty())
