@@ -1,5 +1,6 @@
 #include "datafile/data_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -79,20 +80,17 @@ void DataFileReader::Feed(std::string_view bytes) {
   }
   if (Failed()) return;
   if (atStart_) {
-    // The mark may be cut by a chunk's end: hold the first bytes until they tell.
-    pending_.append(bytes);
-    const std::size_t known =
-        pending_.size() < kByteOrderMark.size() ? pending_.size() : kByteOrderMark.size();
-    if (pending_.compare(0, known, kByteOrderMark.substr(0, known)) == 0 &&
-        known < kByteOrderMark.size())
-      return;
+    // The mark may be cut by a chunk's end: hold the first bytes, never more than the
+    // mark's length, until they tell.
+    const std::size_t take = std::min(kByteOrderMark.size() - pending_.size(), bytes.size());
+    pending_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    if (pending_.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(pending_)) return;
     atStart_ = false;
-    std::string start = std::move(pending_);
+    std::string head = std::move(pending_);
     pending_.clear();
-    std::string_view rest(start);
-    if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
-    FeedLines(rest);
-    return;
+    if (head == kByteOrderMark) head.clear();
+    FeedLines(head);
   }
   FeedLines(bytes);
 }
@@ -131,13 +129,11 @@ void DataFileReader::FeedLines(std::string_view rest) {
 
 void DataFileReader::Finish() {
   if (Failed()) return;
-  if (atStart_) {
+  if (atStart_) {  // fewer bytes than the mark, all of them the mark's start
     atStart_ = false;
-    std::string start = std::move(pending_);
+    const std::string head = std::move(pending_);
     pending_.clear();
-    std::string_view rest(start);
-    if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
-    FeedLines(rest);
+    FeedLines(head);
   }
   if (tooLong_) {
     tooLong_ = false;
