@@ -24,4 +24,7 @@ inline constexpr const char* kLeastSquaresErrorText =
 
 void LeastSquares(const TRealPointArray& points, long double& M, long double& B, long double& R);
 
+// LeastSquares without its notice: false (and zeros) where it would show it.
+bool FitLine(const TRealPointArray& points, long double& M, long double& B, long double& R);
+
 }  // namespace fit

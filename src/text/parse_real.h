@@ -43,4 +43,11 @@ long double ParseRealOrDefault(std::string_view text, long double fallback);
 // pair, for the differential checks of the two.
 bool ParseRealBySteps(std::string_view text, long double& value);
 
+// ParseReal with the one-byte decimal separator `decimal` ('.' or ',') in place of the
+// one in force: the same steps and shortcut, the same value for the same text, whatever
+// the locale. The data-file reader (datafile/data_file.h) reads each field through it.
+//   ParseRealWithPoint("2.5", '.', v) -> 2.5;   ParseRealWithPoint("2,5", ',', v) -> 2.5
+//   ParseRealWithPoint("2,5", '.', v) -> false
+bool ParseRealWithPoint(std::string_view text, char decimal, long double& value);
+
 }  // namespace fit
