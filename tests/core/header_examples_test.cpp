@@ -51,16 +51,15 @@ struct Fit {
 };
 
 Fit RunFit(const TRealPointArray& points) {
-  NoticeRecorder recorder;
+  testing::NoticeRecorder recorder;
   Fit fit;
   LeastSquares(points, fit.M, fit.B, fit.R);
-  fit.notices = recorder.texts;
+  fit.notices = recorder.Texts;
   return fit;
 }
 
 TEST(HeaderExamples, LeastSquares) {
-  TRealPointArray builtIn;
-  for (std::size_t i = 0; i < StartX.size(); ++i) builtIn.push_back({StartX[i], StartY[i]});
+  const TRealPointArray builtIn = testing::BuiltInPoints();
   const Fit f = RunFit(builtIn);
   EXPECT_NEAR(f.M, 2.18L, 5e-7L);
   EXPECT_NEAR(f.B, -0.34L, 5e-7L);
@@ -101,8 +100,7 @@ TEST(HeaderExamples, LeastSquares) {
 }
 
 TEST(HeaderExamples, Scaling) {
-  TRealPointArray builtIn;
-  for (std::size_t i = 0; i < StartX.size(); ++i) builtIn.push_back({StartX[i], StartY[i]});
+  const TRealPointArray builtIn = testing::BuiltInPoints();
   TPointArray pixels;
   TScaling s;
   ComputeScaling(builtIn, 659, 271, pixels, s);
@@ -119,11 +117,11 @@ TEST(HeaderExamples, Scaling) {
   EXPECT_TRUE(pixels.empty());
 
   long double M = 0, B = 0, R = 0;
-  NoticeRecorder recorder;
+  testing::NoticeRecorder recorder;
   LeastSquares(builtIn, M, B, R);
   ComputeScaling(builtIn, 659, 271, pixels, s);
   const LineEnds ends = FittedLineEnds(s, 659, M, B);
-  EXPECT_TRUE(recorder.texts.empty());
+  EXPECT_TRUE(recorder.Texts.empty());
   EXPECT_EQ(ends.Left, (TPoint{0, 275}));
   EXPECT_EQ(ends.Right, (TPoint{659, 10}));
 }

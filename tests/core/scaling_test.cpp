@@ -29,12 +29,6 @@ struct ScalingCase {
   TPointArray pixels = {};             // completes: the pixels
 };
 
-TRealPointArray BuiltInPoints() {
-  TRealPointArray points;
-  for (std::size_t i = 0; i < StartX.size(); ++i) points.push_back({StartX[i], StartY[i]});
-  return points;
-}
-
 // Scales were worked out with exact rational arithmetic rounded to a 64-bit significand,
 // independently of this code.
 constexpr long double k659 = 0x1.079999999999999ap+9L;   // 659 * 0.8, rounded
@@ -46,7 +40,7 @@ constexpr long double kBig = 0x1.f13cfd47ddd098p+53L;  // kBig * k659 = 2^63 - 2
 // clang-format off
 const ScalingCase kCases[] = {
     // YOffset = 243 - trunc(2.1 * YScale) = 243 - (-51): truncation toward zero.
-    {"BuiltIn659x271", BuiltInPoints(), 659, 271, {}, {0x1.079999999999999ap+7L, -0x1.85c0b81702e05c0cp+4L, -66, 294},
+    {"BuiltIn659x271", testing::BuiltInPoints(), 659, 271, {}, {0x1.079999999999999ap+7L, -0x1.85c0b81702e05c0cp+4L, -66, 294},
      {{65, 242}, {197, 198}, {329, 145}, {461, 101}, {593, 26}}},
     // From 0 the margins alone: 659 div 10 = 65 and 2439 div 10 = 243.
     {"Margins", {{0, 0}, {1, 1}}, 659, 271, {}, {k659, k271, 65, 243}, {{65, 243}, {592, 26}}},

@@ -81,8 +81,10 @@ TEST(RealToDecimal, EighteenDigitsAfterTwoRoundings) {
 }
 
 TEST(RealToDecimal, DecimalsOutsideZeroToEighteenThrow) {
-  EXPECT_THROW(RealToDecimal(1.0L, -1), std::invalid_argument);
-  EXPECT_THROW(RealToDecimal(1.0L, 19), std::invalid_argument);
+  EXPECT_THROW_MSG(RealToDecimal(1.0L, -1), std::invalid_argument,
+                   "RealToDecimal: decimals must be 0 to 18");
+  EXPECT_THROW_MSG(RealToDecimal(1.0L, 19), std::invalid_argument,
+                   "RealToDecimal: decimals must be 0 to 18");
   EXPECT_NO_THROW(RealToDecimal(1.0L, 18));
 }
 
@@ -133,6 +135,12 @@ TEST(RealToFixed, TheRecordAsOneInteger) {
        {0.25L, 0.35L, -0.05L, 9.95L, 0.99995L, 123.456L, 5877666957641366.14501953125L,
         999999999999999999.5L, 15.0L, 8.0L, 0.095L, 0.0095L, 99999999999999999.0L, 0.1L})
     for (int d = 0; d <= 18; ++d) ExpectFixedIsRecord(v, d, covered);
+  EXPECT_GT(covered, 150);
+}
+
+// Millions of values: labelled slow, skipped by a quick loop (ctest -LE slow).
+TEST(RealToFixed, AgreesWithTheRecordOverMillionsOfValues) {
+  int covered = 0;
   // Every one-decimal text from -20000.0 to 20000.0 as the reader reads it, and its
   // neighbours one unit in the last place away.
   for (int t = -200000; t <= 200000; ++t) {

@@ -90,7 +90,8 @@ TEST_F(HeaderExamples, Separators) {
   SetSeparators({",", "."});
   EXPECT_EQ(Separators().Decimal, ",");
   EXPECT_NO_THROW(SetSeparators({"\u066B", ","}));
-  EXPECT_THROW(SetSeparators({"", ","}), std::invalid_argument);
+  EXPECT_THROW_MSG(SetSeparators({"", ","}), std::invalid_argument,
+                   "a number separator must be exactly one UTF-8 character");
   EXPECT_TRUE(IsOneUtf8Character(","));
   EXPECT_TRUE(IsOneUtf8Character("\xE2\x80\xAF"));
   EXPECT_FALSE(IsOneUtf8Character(""));
@@ -191,7 +192,8 @@ TEST_F(HeaderExamples, FormatText) {
   EXPECT_EQ(FormatText("%f", {1.0L}), "1.00");
   EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1.0,   2.1");
   EXPECT_EQ(FormatText("%s|%3s|%4d|%d", {"", "ab", -12, 7}), "| ab| -12|7");
-  EXPECT_THROW(FormatText("%d", {1.0L}), std::invalid_argument);
+  EXPECT_THROW_MSG(FormatText("%d", {1.0L}), std::invalid_argument,
+                   "FormatText: %d needs an integer");
   SetSeparators({",", "."});
   EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1,0,   2,1");
   SetSeparators({"\u066B", ","});
@@ -218,7 +220,7 @@ TEST_F(HeaderExamples, LineReader) {
   EXPECT_EQ(read("1\t2", 1, NotANumberMark), -1);
   EXPECT_EQ(read(",", 1, NotANumberMark), -1);
   EXPECT_EQ(read("1E300", 1, NotANumberMark), -1);
-  EXPECT_EQ(notices_,
+  EXPECT_EQ(notices_.Texts,
             (std::vector<std::string>{
                 "The string abc in position 5 of line abc 5 is not a valid number, line will "
                 "be ignored",
@@ -248,11 +250,11 @@ TEST_F(HeaderExamples, DataLine) {
   EXPECT_EQ(ReadDataLine("1,2", x, y), DataLineKind::OneNumber);
   EXPECT_EQ(x, 12.0L);
   EXPECT_EQ(y, -1.0L);
-  EXPECT_TRUE(notices_.empty());
+  EXPECT_TRUE(notices_.Texts.empty());
   EXPECT_EQ(ReadDataLine("x 1", x, y), DataLineKind::BadX);
   EXPECT_EQ(ReadDataLine("1 y", x, y), DataLineKind::BadY);
   EXPECT_EQ(x, 1.0L);
-  EXPECT_EQ(notices_,
+  EXPECT_EQ(notices_.Texts,
             (std::vector<std::string>{
                 "The string x in position 3 of line x 1 is not a valid number, line will be "
                 "ignored",
@@ -300,7 +302,7 @@ TEST_F(HeaderExamples, NormalFormRewrittenExactlyWhenItReadsBack) {
       for (const bool inX : {true, false}) {
         const std::string line = inX ? NormalForm(v, 5) : NormalForm(5, v);
         long double x = 0, y = 0;
-        notices_.clear();
+        notices_.Texts.clear();
         const bool readsBack = ReadDataLine(line, x, y) == DataLineKind::Point;
         EXPECT_EQ(RewritesInNormalForm(inX ? v : 5, inX ? 5 : v), readsBack)
             << Hex(v) << " as " << line;
