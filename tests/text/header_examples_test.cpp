@@ -100,51 +100,8 @@ TEST_F(HeaderExamples, Separators) {
   // LoadSeparators under LC_ALL=C is in separators_test.cpp, with the environment restored.
 }
 
-TEST_F(HeaderExamples, PowerOfTen) {
-  EXPECT_EQ(ScaleByPowerOfTen(1.5L, 2), 150.0L);
-  EXPECT_EQ(ScaleByPowerOfTen(123456.0L, -3), 123.456L);
-  EXPECT_EQ(Hex(ScaleByPowerOfTen(1.0L, 300)), "43E3:BF21E44003ACDD2C");
-  EXPECT_EQ(ScaleByPowerOfTen(1.0L, 5120), kInf);
-  EXPECT_EQ(Hex(ScaleByPowerOfTen(1.0L, -5120)), Hex(0.0L));
-  EXPECT_EQ(Hex(ScaleByPowerOfTen(-0.0L, 0)), Hex(-0.0L));
-}
-
-TEST_F(HeaderExamples, ParseReal) {
-  const struct {
-    std::string_view text;
-    long double value;
-  } valid[] = {
-      {" 5 ", 5.0L},
-      {"5.", 5.0L},
-      {".5", 0.5L},
-      {"1e5", 100000.0L},
-      {"1E", 1.0L},
-      {"1E+", 1.0L},
-      {".", 0.0L},
-      {"+.", 0.0L},
-      {"-.", -0.0L},
-      {"-0", -0.0L},
-      {"1E-4999", 0.0L},
-      {"1E0500", ScaleByPowerOfTen(1.0L, 500)},
-      {"7\0x"sv, 7.0L},
-      {"1E300", NotANumberMark},
-      {"10E299", NotANumberMark},
-      {"0.1E301", NotANumberMark},
-      {"5877666957641366.145", 5877666957641366.14501953125L},
-  };
-  for (const auto& row : valid) {
-    long double value = 0;
-    EXPECT_TRUE(ParseReal(row.text, value)) << row.text;
-    EXPECT_EQ(Hex(value), Hex(row.value)) << row.text;
-  }
-  long double value = 0;
-  EXPECT_TRUE(ParseReal("1.00000000000000000000E300", value));
-  EXPECT_NE(Hex(value), Hex(NotANumberMark));
-  for (const char* text : {"", "   ", "+", "-", "E5", "\t5", "1 2", "- 5", "1E 5", "+-5", "1.5.2",
-                           "1E3.5", "1,5", "1E5000", "1E4999", "1.2E4932"})
-    EXPECT_FALSE(ParseReal(text, value)) << text;
-  EXPECT_EQ(ParseRealOrDefault("x", 3.0L), 3.0L);
-}
+// The examples of text/power_of_ten.h are in power_of_ten_test.cpp, those of
+// text/parse_real.h in parse_real_test.cpp's reading table.
 
 TEST_F(HeaderExamples, DecimalRecord) {
   const struct {
