@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "text/data_line.h"
-#include "text/decimal_record.h"
 #include "text/exact_decimal.h"
 #include "text/format_text.h"
 #include "text/line_reader.h"
@@ -101,34 +100,8 @@ TEST_F(HeaderExamples, Separators) {
 }
 
 // The examples of text/power_of_ten.h are in power_of_ten_test.cpp, those of
-// text/parse_real.h in parse_real_test.cpp's reading table.
-
-TEST_F(HeaderExamples, DecimalRecord) {
-  const struct {
-    long double value;
-    int decimals;
-    int exponent;
-    bool negative;
-    const char* digits;
-  } rows[] = {
-      {0.25L, 1, 0, false, "3"},
-      {0.35L, 1, 0, false, "4"},
-      {-0.05L, 1, 0, true, "1"},
-      {-0.04L, 1, -1, false, ""},
-      {123.456L, 18, 3, false, "123456"},
-      {1E20L, 1, 21, false, "1"},
-      {0.0L, 1, 0, false, ""},
-      {std::numeric_limits<long double>::denorm_min(), 1, 0, false, ""},
-      {-kInf, 3, DecimalRecord::kInfinity, true, ""},
-      {kNaN, 3, DecimalRecord::kNaN, false, ""},
-  };
-  for (const auto& row : rows) {
-    const DecimalRecord r = RealToDecimal(row.value, row.decimals);
-    EXPECT_EQ(r.DecimalExponent, row.exponent) << Hex(row.value);
-    EXPECT_EQ(r.IsNegative, row.negative) << Hex(row.value);
-    EXPECT_EQ(r.DigitString(), row.digits) << Hex(row.value);
-  }
-}
+// text/parse_real.h and text/decimal_record.h in the tables of parse_real_test.cpp and
+// decimal_record_test.cpp.
 
 TEST_F(HeaderExamples, FormatText) {
   EXPECT_EQ(FormatText("%6.1f", {0.25L}), "   0.3");
