@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "base/text_bytes.h"
 #include "text/data_line.h"
 #include "text/exact_decimal.h"
 #include "text/format_text.h"
@@ -16,6 +17,7 @@
 #include "text/normal_form.h"
 #include "text/parse_real.h"
 #include "text/power_of_ten.h"
+#include "text/round_to_even.h"
 #include "text/round_trip_text.h"
 #include "text/separators.h"
 #include "text_test_support.h"
@@ -83,6 +85,45 @@ TEST_F(HeaderExamples, ExactDecimal) {
   EXPECT_EQ(removed({",", ","}), "");
   EXPECT_EQ(removed({".", " "}), "");
   EXPECT_EQ(removed({".", "\u202F"}), "\u202F");
+}
+
+TEST_F(HeaderExamples, RoundToEven) {
+  EXPECT_FALSE(RoundsUpToEven(3U, 4U, 6));
+  EXPECT_FALSE(RoundsUpToEven(4U, 4U, 6));
+  EXPECT_TRUE(RoundsUpToEven(4U, 4U, 7));
+  EXPECT_TRUE(RoundsUpToEven(5U, 4U, 6));
+  EXPECT_EQ(ShiftRoundedToEven(0b1011, 2), 3U);
+  EXPECT_EQ(ShiftRoundedToEven(0b1010, 2), 2U);
+  EXPECT_EQ(ShiftRoundedToEven(0b1110, 2), 4U);  // 3.5: the tie goes up to the even 4
+  std::uint64_t q = ~0ULL;
+  int power2 = 5;
+  RoundSignificandUpIf(true, q, power2);
+  EXPECT_EQ(q, ExtendedBits::kIntegerBit);
+  EXPECT_EQ(power2, 6);
+  RoundSignificandUpIf(false, q, power2);
+  EXPECT_EQ(q, ExtendedBits::kIntegerBit);
+}
+
+TEST_F(HeaderExamples, TextBytes) {
+  EXPECT_TRUE(IsDecimalDigit('7'));
+  for (const char c : {'a', '\xD9', '/', ':', '\0'}) EXPECT_FALSE(IsDecimalDigit(c)) << int{c};
+  EXPECT_TRUE(StartsUtf8Character('a'));
+  EXPECT_TRUE(StartsUtf8Character('\xE2'));
+  EXPECT_FALSE(StartsUtf8Character('\x80'));
+  EXPECT_EQ(Utf8CharacterCount("1,5"), 3U);
+  EXPECT_EQ(Utf8CharacterCount("1\xD9\xAB"
+                               "5"),
+            3U);
+  EXPECT_EQ(Utf8CharacterCount("\xE2\x80\xA6", 0), 1U);
+  EXPECT_EQ(Utf8CharacterCount("abc", 0), 1U);  // counted up to limit + 1
+  EXPECT_TRUE(
+      SeparatorAt("1\xE2\x80\xAF"
+                  "5",
+                  1, "\xE2\x80\xAF"));
+  EXPECT_FALSE(SeparatorAt("1\xE2\x80", 1, "\xE2\x80\xAF"));
+  EXPECT_FALSE(SeparatorAt("1\xE2\x80\xAE", 1, "\xE2\x80\xAF"));
+  EXPECT_TRUE(SeparatorAt("1,", 1, ","));
+  EXPECT_FALSE(SeparatorAt("1,", 2, ","));  // at the end
 }
 
 TEST_F(HeaderExamples, Separators) {
