@@ -109,12 +109,20 @@ TEST(ToScreen, TruncatesTowardZeroAndKeepsTheLow32Bits) {
 
 TEST(ToScreen, FailsBeyondTheIntegerOrExtendedRange) {
   const TScaling unit = {1, -1, 0, 0};
-  EXPECT_EQ(KindOf([&] { ToScreen(unit, 0x1p63L, 0); }), ArithErrorKind::InvalidOp);
-  EXPECT_EQ(KindOf([&] { ToScreen(unit, 0x1.fffffffffffffffep62L, 0); }),
-            ArithErrorKind::InvalidOp);  // 2^63 - 0.5
-  EXPECT_EQ(KindOf([&] { ToScreen(unit, 0, 0x1p63L + 0x1p11L); }), ArithErrorKind::InvalidOp);
-  EXPECT_EQ(KindOf([&] { ToScreen({kMax, -1, 0, 0}, 2, 0); }), ArithErrorKind::Overflow);
-  EXPECT_EQ(KindOf([&] { ToScreen({1, -1, 1, 0}, kMax, 0); }), ArithErrorKind::InvalidOp);
+  const struct {
+    const char* what;
+    TScaling scaling;
+    long double x, y;
+    ArithErrorKind kind;
+  } rows[] = {
+      {"x = 2^63", unit, 0x1p63L, 0, ArithErrorKind::InvalidOp},
+      {"x = 2^63 - 0.5", unit, 0x1.fffffffffffffffep62L, 0, ArithErrorKind::InvalidOp},
+      {"YScale * y below -2^63", unit, 0, 0x1p63L + 0x1p11L, ArithErrorKind::InvalidOp},
+      {"XScale * x overflows", {kMax, -1, 0, 0}, 2, 0, ArithErrorKind::Overflow},
+      {"max + XOffset, beyond the integers", {1, -1, 1, 0}, kMax, 0, ArithErrorKind::InvalidOp},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(KindOf([&] { ToScreen(row.scaling, row.x, row.y); }), row.kind) << row.what;
 }
 
 }  // namespace
