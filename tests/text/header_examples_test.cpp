@@ -30,7 +30,6 @@ using testing::Hex;
 using HeaderExamples = testing::TextTest;
 
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
-constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
 
 TEST_F(HeaderExamples, ExactDecimal) {
   long double v = 1.0L;
@@ -140,70 +139,10 @@ TEST_F(HeaderExamples, Separators) {
   // LoadSeparators under LC_ALL=C is in separators_test.cpp, with the environment restored.
 }
 
-// The examples of text/power_of_ten.h are in power_of_ten_test.cpp, those of
-// text/parse_real.h and text/decimal_record.h in the tables of parse_real_test.cpp and
-// decimal_record_test.cpp.
-
-TEST_F(HeaderExamples, FormatText) {
-  EXPECT_EQ(FormatText("%6.1f", {0.25L}), "   0.3");
-  EXPECT_EQ(FormatText("%6.1f", {0.35L}), "   0.4");
-  EXPECT_EQ(FormatText("%6.1f", {9.95L}), "  10.0");
-  EXPECT_EQ(FormatText("%6.1f", {-0.04L}), "   0.0");
-  EXPECT_EQ(FormatText("%6.1f", {-0.05L}), "  -0.1");
-  EXPECT_EQ(FormatText("%6.2f", {0.125L}), "  0.13");
-  EXPECT_EQ(FormatText("%6.4f", {0.99995L}), "1.0000");
-  EXPECT_EQ(FormatText("%6.4f", {-0.99461L}), "-0.9946");
-  EXPECT_EQ(FormatText("%6.1f", {123456789012345678.0L}), "123456789012345678.0");
-  EXPECT_EQ(FormatText("%6.1f", {1E20L}), "  1E20");
-  EXPECT_EQ(FormatText("%6.4f", {1E20L}), "1E0020");
-  EXPECT_EQ(FormatText("%6.1f", {1.5E20L}), "1.5E20");
-  EXPECT_EQ(FormatText("%6.1f", {999999999999999999.5L}), "  1E18");
-  EXPECT_EQ(FormatText("%6.1f", {-kInf}), "  -INF");
-  EXPECT_EQ(FormatText("%6.1f", {kNaN}), "   NAN");
-  EXPECT_EQ(FormatText("%f", {1.0L}), "1.00");
-  EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1.0,   2.1");
-  EXPECT_EQ(FormatText("%s|%3s|%4d|%d", {"", "ab", -12, 7}), "| ab| -12|7");
-  EXPECT_THROW_MSG(FormatText("%d", {1.0L}), std::invalid_argument,
-                   "FormatText: %d needs an integer");
-  SetSeparators({",", "."});
-  EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1,0,   2,1");
-  SetSeparators({"\u066B", ","});
-  EXPECT_EQ(FormatText("%6.1f", {2.5L}), "   2\u066B5");
-}
-
-TEST_F(HeaderExamples, LineReader) {
-  const auto read = [](std::string_view line, int from, long double expected) {
-    long double value = -1;
-    const int result = GetNextNumber(line, from, value);
-    EXPECT_EQ(value, expected) << line << " from " << from;
-    return result;
-  };
-  EXPECT_EQ(read("3 4 5", 1, 3.0L), 3);
-  EXPECT_EQ(read("3 4 5", 3, 4.0L), 5);
-  EXPECT_EQ(read("1.0,   2.1", 1, 1.0L), 6);
-  EXPECT_EQ(read("1.0,   2.1", 6, 2.1L), 12);
-  EXPECT_EQ(read("1,234,567 8", 1, 1234567.0L), 11);
-  EXPECT_EQ(read("1,234,567 8", 11, 8.0L), 13);
-  EXPECT_EQ(read("  5", 1, 5.0L), 5);
-  EXPECT_EQ(read("", 1, -1.0L), 0);
-  EXPECT_EQ(read("   ", 1, -1.0L), 0);
-  EXPECT_EQ(read("abc 5", 1, NotANumberMark), -1);
-  EXPECT_EQ(read("1\t2", 1, NotANumberMark), -1);
-  EXPECT_EQ(read(",", 1, NotANumberMark), -1);
-  EXPECT_EQ(read("1E300", 1, NotANumberMark), -1);
-  EXPECT_EQ(notices_.Texts,
-            (std::vector<std::string>{
-                "The string abc in position 5 of line abc 5 is not a valid number, line will "
-                "be ignored",
-                "The string 1\t2 in position 5 of line 1\t2 is not a valid number, line will be "
-                "ignored",
-                "The string  in position 3 of line , is not a valid number, line will be ignored",
-                "The string 1E300 in position 7 of line 1E300 is not a valid number, line will "
-                "be ignored"}));
-  SetSeparators({".", " "});
-  EXPECT_EQ(read("12 34", 1, 12.0L), 4);
-  EXPECT_EQ(read("12 34", 4, 34.0L), 7);
-}
+// The examples of text/power_of_ten.h are in power_of_ten_test.cpp; those of
+// text/parse_real.h, text/decimal_record.h, text/format_text.h and text/line_reader.h are
+// rows of the tables in parse_real_test.cpp, decimal_record_test.cpp, format_text_test.cpp
+// and line_reader_test.cpp.
 
 TEST_F(HeaderExamples, DataLine) {
   long double x = -1, y = -1;

@@ -93,6 +93,7 @@ TEST_F(LineReaderTest, NextPositionCountsSkippedBlanksAndRemovedSeparators) {
           // written, untrimmed.
           {"   1.0,   2.1", {{1, 9, 1.0L}, {9, 15, 2.1L}}, ""},
           {"   12 34", {{1, 7, 12.0L}, {7, 10, 34.0L}}, ""},
+          {"  5", {{1, 5, 5.0L}}, ""},
           {"\t 12", {{1, 6, 12.0L}}, ""},
           {"1 ,5", {{1, 3, 1.0L}, {3, 6, 5.0L}}, ""},
           // A bad token is reported with the position after its blank in the line.
