@@ -8,6 +8,13 @@
 //   ExtendedBits{false, 0x43E3, 0xBF21E44003ACDD2C}.Value()
 //                                  -> one ulp below the extended value nearest 1E300
 //   ExtendedBits::Of(-2.0L).Text() -> "-4000:8000000000000000"
+// The value classes by the bits (the x87 unit's own, with the patterns no arithmetic makes):
+//   ExponentField 0:      IsZeroOrDenormal(); IsZero() when the significand is 0 too, and
+//                         IsPseudoDenormal() when its integer bit is set
+//   ExponentField 7FFF:   IsInfinityOrNaN(); IsInfinity() for the significand 8000000000000000
+//   ExponentField 1..7FFE: IsNormal() with the integer bit set (HasIntegerBit()), else an
+//                         unnormal
+//   ExtendedBits::Of(1.0L).UnbiasedExponent() -> 0;  of 0.75L -> -1
 #pragma once
 
 #include <cstdint>
@@ -22,8 +29,6 @@ static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the x87 80-bit extended format (64-bit significand)");
 static_assert(std::numeric_limits<long double>::max_exponent == 16384);
 static_assert(std::numeric_limits<long double>::has_denorm == std::denorm_present);
-
-using Extended = long double;
 
 struct ExtendedBits {
   static constexpr int kBias = 16383;
@@ -65,6 +70,16 @@ struct ExtendedBits {
                   static_cast<unsigned long long>(Significand));
     return text;
   }
+
+  bool HasIntegerBit() const { return (Significand & kIntegerBit) != 0; }
+  bool IsZeroOrDenormal() const { return ExponentField == 0; }
+  bool IsZero() const { return ExponentField == 0 && Significand == 0; }
+  bool IsPseudoDenormal() const { return ExponentField == 0 && HasIntegerBit(); }
+  bool IsInfinityOrNaN() const { return ExponentField == kMaxExponentField; }
+  bool IsInfinity() const { return IsInfinityOrNaN() && Significand == kIntegerBit; }
+  bool IsNormal() const { return !IsZeroOrDenormal() && !IsInfinityOrNaN() && HasIntegerBit(); }
+  // The power of two of the integer bit, for a normal value.
+  int UnbiasedExponent() const { return static_cast<int>(ExponentField) - kBias; }
 
   friend bool operator==(const ExtendedBits&, const ExtendedBits&) = default;
 };

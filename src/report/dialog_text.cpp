@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/text_bytes.h"
+
 namespace fit {
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 
-bool StartsCodePoint(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-}
-
 // The byte offset after the first `n` code points of `text` (its size when it has fewer).
 std::size_t AfterFirst(std::string_view text, std::size_t n) {
   std::size_t at = 0;
   for (; at < text.size(); ++at)
-    if (StartsCodePoint(text[at]) && n-- == 0) break;
+    if (StartsUtf8Character(text[at]) && n-- == 0) break;
   return at;
 }
 
@@ -24,21 +22,13 @@ std::size_t AfterFirst(std::string_view text, std::size_t n) {
 std::size_t BeforeLast(std::string_view text, std::size_t n) {
   std::size_t at = text.size();
   while (n > 0 && at > 0)
-    if (StartsCodePoint(text[--at])) --n;
+    if (StartsUtf8Character(text[--at])) --n;
   return at;
-}
-
-// The code points of `text`, counted up to `limit` + 1 at most: a word of megabytes is
-// known to be long after a few bytes.
-std::size_t CodePointsUpTo(std::string_view text, std::size_t limit) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; at < text.size() && n <= limit; ++at) n += StartsCodePoint(text[at]);
-  return n;
 }
 
 // Rule 1 applied to one word, appended to `out`; returns the code points appended.
 std::size_t AppendWord(std::string& out, std::string_view word) {
-  const std::size_t length = CodePointsUpTo(word, kDialogWordMax);
+  const std::size_t length = Utf8CharacterCount(word, kDialogWordMax);
   if (length <= kDialogWordMax) {
     out.append(word);
     return length;

@@ -7,6 +7,7 @@
 
 #include "base/extended.h"
 #include "text/power_of_ten.h"
+#include "text/round_to_even.h"
 
 namespace fit {
 namespace {
@@ -42,14 +43,6 @@ DecimalRecord ZeroRecord(int exponent) {
   return r;
 }
 
-// v / 2^shift rounded to nearest, ties to even, for 1 <= shift <= 63.
-inline std::uint64_t ShiftRoundedToEven(std::uint64_t v, int shift) {
-  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  const std::uint64_t rest = v & ((half << 1) - 1);
-  const std::uint64_t q = v >> shift;
-  return q + ((rest > half) | ((rest == half) & (q & 1)));
-}
-
 // D: the estimate of the number of digits before the point, as RealToDecimal makes it.
 inline int DigitEstimate(int binaryExponent) {
   return ((binaryExponent * 19728) >> 16) + 1;
@@ -60,10 +53,8 @@ inline int DigitEstimate(int binaryExponent) {
 bool RealToFixed(const long double& value, int decimals, FixedDecimal& out) {
   if (decimals < 0 || decimals > DecimalRecord::kMaxDigits) return false;
   const ExtendedBits bits = ExtendedBits::Of(value);
-  if (bits.ExponentField == 0 || bits.ExponentField == ExtendedBits::kMaxExponentField ||
-      (bits.Significand & ExtendedBits::kIntegerBit) == 0)
-    return false;
-  const int e = static_cast<int>(bits.ExponentField) - ExtendedBits::kBias;
+  if (!bits.IsNormal()) return false;
+  const int e = bits.UnbiasedExponent();
   int dExp = DigitEstimate(e);
   // RealToDecimal multiplies by the exact power P0[s] once (s = 0 needs no product):
   // |value| * 10^s = q * 10^s * 2^(e - 63), rounded to 64 significant bits. Up to 10^19
@@ -82,13 +73,8 @@ bool RealToFixed(const long double& value, int decimals, FixedDecimal& out) {
     const unsigned __int128 half = static_cast<unsigned __int128>(1) << (extra - 1);
     const unsigned __int128 rest = product & ((half << 1) - 1);
     scaled = static_cast<std::uint64_t>(product >> extra);
-    const bool up = (rest > half) | ((rest == half) & (scaled & 1));
-    scaled += up;
     power2 += extra;
-    if (scaled == 0) {  // the carry left the 64 bits
-      scaled = ExtendedBits::kIntegerBit;
-      ++power2;
-    }
+    RoundSignificandUpIf(RoundsUpToEven(rest, half, scaled), scaled, power2);
   }
   // RoundToInteger: the scaled value lies below 2^63, so it has a fraction to round away.
   if (power2 >= 0 || power2 < -63) return false;
@@ -97,7 +83,7 @@ bool RealToFixed(const long double& value, int decimals, FixedDecimal& out) {
     // n / 10 rounded to 64 bits keeps at least six fraction bits (n < 2^62), so only a
     // remainder of exactly 5 is a tie: then the even integer.
     const std::uint64_t a = n / 10, r = n % 10;
-    n = a + ((r > 5) | ((r == 5) & (a & 1)));
+    n = a + RoundsUpToEven<std::uint64_t>(r, 5, a);
     ++dExp;
   }
   // Below 10^17 the 18-digit string would start with a zero: RealToDecimal's own case.
@@ -120,11 +106,11 @@ DecimalRecord RealToDecimal(long double value, int decimals) {
     throw std::invalid_argument("RealToDecimal: decimals must be 0 to 18");
 
   ExtendedBits bits = ExtendedBits::Of(value);
-  if (bits.ExponentField == 0) return ZeroRecord(0);
-  if (bits.ExponentField == ExtendedBits::kMaxExponentField) {
+  if (bits.IsZeroOrDenormal()) return ZeroRecord(0);
+  if (bits.IsInfinityOrNaN()) {
     DecimalRecord r;
-    const bool infinity = bits.Significand == ExtendedBits::kIntegerBit ||
-                          (bits.Significand & ExtendedBits::kIntegerBit) == 0;
+    // A pattern with the integer bit clear (no arithmetic makes one) writes as infinity.
+    const bool infinity = bits.IsInfinity() || !bits.HasIntegerBit();
     r.DecimalExponent = infinity ? DecimalRecord::kInfinity : DecimalRecord::kNaN;
     r.IsNegative = infinity && bits.Sign;
     return r;
@@ -133,7 +119,7 @@ DecimalRecord RealToDecimal(long double value, int decimals) {
   // An unnormal (integer bit clear; no arithmetic makes one, the x87 refuses it as an
   // operand) is written as the number its bits denote, normalised; one that falls in the
   // denormal range writes as zero, as denormals do.
-  if ((bits.Significand & ExtendedBits::kIntegerBit) == 0) {
+  if (!bits.HasIntegerBit()) {
     const int shift = bits.Significand == 0 ? 64 : __builtin_clzll(bits.Significand);
     if (shift == 64 || bits.ExponentField <= shift) return ZeroRecord(0);
     bits.Significand <<= shift;
@@ -143,8 +129,8 @@ DecimalRecord RealToDecimal(long double value, int decimals) {
 
   // D estimates the number of digits before the point; 19728 / 65536 lies just below
   // log10(2). The shift of a negative product rounds towards minus infinity.
-  const int e = static_cast<int>(bits.ExponentField) - ExtendedBits::kBias;
-  int dExp = ((e * 19728) >> 16) + 1;
+  const int e = bits.UnbiasedExponent();
+  int dExp = DigitEstimate(e);
 
   // |value| scaled to about 18 digits lies in [0.84e17, 2.4e18), well below 2^63.
   const long double scaled = ScaleByPowerOfTen(std::fabs(value), 18 - dExp);

@@ -23,11 +23,12 @@
 #include <emmintrin.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "base/extended.h"
+#include "base/text_bytes.h"
 #include "text/power_of_ten.h"
+#include "text/round_to_even.h"
 
 namespace fit {
 namespace exact_decimal {
@@ -36,22 +37,12 @@ namespace exact_decimal {
 // integer store, the six padding bytes zero: a 16-byte copy of the value (what copying a
 // point compiles to) or an integer load of any part of it then takes the bytes straight
 // from the store, where loads that span two stores would wait for both to reach the cache.
-inline void Compose(bool negative, std::uint64_t q, int power2, long double& out) {
+inline void StoreExtended(bool negative, std::uint64_t q, int power2, long double& out) {
   static_assert(sizeof(long double) == 16 && alignof(long double) == 16);
   const std::uint64_t top = (static_cast<std::uint64_t>(negative) << 15) |
                             static_cast<std::uint64_t>(power2 + 63 + ExtendedBits::kBias);
   _mm_store_si128(reinterpret_cast<__m128i*>(&out),
                   _mm_set_epi64x(static_cast<long long>(top), static_cast<long long>(q)));
-}
-
-// Rounds q + fraction to nearest, ties to even; a carry out of the 64 bits moves the point.
-// Whether to round up is about as often yes as no: it is added, not branched on.
-inline void RoundUpIf(bool up, std::uint64_t& q, int& power2) {
-  q += up;
-  if (q == 0) [[unlikely]] {
-    q = ExtendedBits::kIntegerBit;
-    ++power2;
-  }
 }
 
 // A power of ten shifted to have its top bit set, with the reciprocal that divides by it
@@ -118,10 +109,9 @@ inline void DivideExact(bool negative, std::uint64_t acc, int m, long double& ou
   int power2 = t.Shift - accShift - 64 + halve;
   std::uint64_t r;
   std::uint64_t q = DivideByInvariant(high, low, t, r);
-  // The exact quotient is q + r / d: above the half when r > d - r.
-  const std::uint64_t rest = t.Normal - r;
-  RoundUpIf((r > rest) | ((r == rest) & (q & 1)), q, power2);
-  Compose(negative, q, power2, out);
+  // The exact quotient is q + r / d; d, a power of ten shifted, is even.
+  RoundSignificandUpIf(RoundsUpToEven(r, t.Normal / 2, q), q, power2);
+  StoreExtended(negative, q, power2, out);
 }
 
 }  // namespace exact_decimal
@@ -132,7 +122,7 @@ inline void ExactDecimal(bool negative, std::uint64_t acc, int n, long double& o
     out = negative ? -0.0L : 0.0L;
   } else if (n == 0) {
     const int shift = __builtin_clzll(acc);
-    exact_decimal::Compose(negative, acc << shift, -shift, out);
+    exact_decimal::StoreExtended(negative, acc << shift, -shift, out);
   } else {
     exact_decimal::DivideExact(negative, acc, -n, out);
   }
@@ -148,27 +138,24 @@ inline void ExactDecimal(bool negative, std::uint64_t acc, int n, long double& o
 // SeparatorByteView::RemovedThousands).
 inline const char* ReadShortDecimal(const char* p, const char* end, char decimal,
                                     long double& value, std::string_view trailing = {}) {
-  const auto isDigit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
   const bool negative = p != end && *p == '-';
   p += p != end && (*p == '-' || *p == '+');
   const char* const digits = p;
   std::uint64_t acc = 0;
-  while (p != end && isDigit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
+  while (p != end && IsDecimalDigit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
   const long integer = p - digits;
   long fraction = 0;
   bool consumed = integer != 0;
   if (p != end && *p == decimal) {
     const char* const fractionDigits = ++p;
-    while (p != end && isDigit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
+    while (p != end && IsDecimalDigit(*p)) acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
     fraction = p - fractionDigits;
     consumed = true;
   }
   // 19 digits are below 10^19 < 2^64, so the accumulation above was exact.
   if (!consumed || integer + fraction > 19) return nullptr;
   if (!trailing.empty()) {
-    while (p != end && *p == trailing[0] && static_cast<std::size_t>(end - p) >= trailing.size() &&
-           std::memcmp(p, trailing.data(), trailing.size()) == 0)
-      p += trailing.size();
+    while (SeparatorAt(p, end, trailing)) p += trailing.size();
   }
   if (p != end && *p != ' ') return nullptr;
   ExactDecimal(negative, acc, -static_cast<int>(fraction), value);

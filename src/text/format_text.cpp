@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "base/text_bytes.h"
 #include "text/decimal_record.h"
 #include "text/power_of_ten.h"
 #include "text/separators.h"
@@ -28,21 +29,7 @@ class NumberBuffer {
   std::size_t size_ = 0;
 };
 
-void PutExponent(NumberBuffer& out, int exponent, int minDigits) {
-  char digits[8];
-  int count = 0;
-  unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (exponent < 0) out.Put('-');
-  for (int i = count; i < minDigits; ++i) out.Put('0');
-  while (count > 0) out.Put(digits[--count]);
-}
-
-// The count's digits in decimal, exactly `width` of them when width > 0 (leading zeros),
-// otherwise as many as it has.
+// The count's digits in decimal, at least `width` of them (leading zeros), at most 20.
 void PutUnits(NumberBuffer& out, std::uint64_t v, int width) {
   char digits[20];
   int count = 0;
@@ -51,6 +38,14 @@ void PutUnits(NumberBuffer& out, std::uint64_t v, int width) {
     v /= 10;
   } while (v != 0 || count < width);
   while (count > 0) out.Put(digits[--count]);
+}
+
+// A signed integer: '-' for a negative one, then at least `width` digits.
+void PutSigned(NumberBuffer& out, std::int64_t value, int width) {
+  if (value < 0) out.Put('-');
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  PutUnits(out, magnitude, width);
 }
 
 // The fixed form of `value` with `decimals` decimals (0 to 18), or its scientific form.
@@ -84,7 +79,7 @@ void PutReal(NumberBuffer& out, const long double& value, int decimals,
       out.Put(digits.substr(1));
     }
     out.Put('E');
-    PutExponent(out, e - 1, decimals >= 1 && decimals <= 4 ? decimals : 1);
+    PutSigned(out, e - 1, decimals >= 1 && decimals <= 4 ? decimals : 1);
     return;
   }
   if (r.IsNegative) out.Put('-');
@@ -104,29 +99,9 @@ void PutReal(NumberBuffer& out, const long double& value, int decimals,
   }
 }
 
-void PutInteger(NumberBuffer& out, std::int32_t value) {
-  char digits[12];
-  int count = 0;
-  std::uint32_t magnitude =
-      value < 0 ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) out.Put('-');
-  while (count > 0) out.Put(digits[--count]);
-}
-
-// Characters of a UTF-8 text: every byte but the continuation bytes 10xxxxxx.
-std::size_t CharacterCount(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  return n;
-}
-
 // The width counts characters, so a separator of several bytes keeps the columns.
 void PutPadded(std::string& out, std::string_view text, std::size_t width) {
-  const std::size_t length = CharacterCount(text);
+  const std::size_t length = Utf8CharacterCount(text);
   if (length < width) out.append(width - length, ' ');
   out.append(text);
 }
@@ -141,14 +116,10 @@ void PutFixed(std::string& out, const long double& value, std::size_t width, int
   throw std::invalid_argument(std::string("FormatText: ") + why);
 }
 
-inline bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Reads decimal digits at `i`, saturating far above any useful width.
 std::size_t ReadCount(std::string_view pattern, std::size_t& i) {
   std::size_t n = 0;
-  while (i < pattern.size() && IsDigit(pattern[i])) {
+  while (i < pattern.size() && IsDecimalDigit(pattern[i])) {
     if (n < 100'000'000) n = n * 10 + static_cast<std::size_t>(pattern[i] - '0');
     ++i;
   }
@@ -201,7 +172,7 @@ void AppendFormatText(std::string& out, std::string_view pattern,
       case 'D': {
         if (arg.kind() != FormatArg::Kind::Integer) BadDirective("%d needs an integer");
         NumberBuffer number;
-        PutInteger(number, arg.integer());
+        PutSigned(number, arg.integer(), 0);
         PutPadded(out, number.View(), width);
         break;
       }

@@ -1,11 +1,11 @@
 #include "text/line_reader.h"
 
 #include <cstddef>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "base/extended.h"
+#include "base/text_bytes.h"
 #include "report/notice.h"
 #include "text/data_line.h"
 #include "text/exact_decimal.h"
@@ -18,14 +18,6 @@ namespace fit {
 const long double NotANumberMark = ExtendedBits{false, 0x43E3, 0xBF21E44003ACDD2CULL}.Value();
 
 namespace {
-
-// Whether `what` stands at line[at], ending at or before `last`; its first byte is known
-// to match.
-inline bool IsAt(std::string_view line, std::size_t at, std::size_t last, std::string_view what) {
-  return last - at >= what.size() &&
-         (what.size() == 1 ||
-          std::memcmp(line.data() + at + 1, what.data() + 1, what.size() - 1) == 0);
-}
 
 // The token at line[first, last) read by the full rule; out of line, so that the plain
 // path keeps a small frame.
@@ -41,7 +33,7 @@ inline bool IsAt(std::string_view line, std::size_t at, std::size_t last, std::s
   std::size_t firstRemoved = std::string_view::npos;
   const char firstByte = thousands.empty() ? ' ' : thousands[0];  // ' ' ends the scan anyway
   while (end < last && line[end] != ' ') {
-    if (line[end] == firstByte && IsAt(line, end, last, thousands)) {
+    if (line[end] == firstByte && SeparatorAt(&line[end], line.data() + last, thousands)) {
       if (firstRemoved == std::string_view::npos) firstRemoved = end;
       end += thousands.size();
       removedBytes += thousands.size();
@@ -56,7 +48,7 @@ inline bool IsAt(std::string_view line, std::size_t at, std::size_t last, std::s
   if (removedBytes != 0) {
     stripped.assign(line.data() + first, firstRemoved - first);
     for (std::size_t p = firstRemoved; p < end;) {
-      if (line[p] == firstByte && IsAt(line, p, last, thousands)) {
+      if (line[p] == firstByte && SeparatorAt(&line[p], line.data() + last, thousands)) {
         p += thousands.size();
       } else {
         stripped.push_back(line[p++]);

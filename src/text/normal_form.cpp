@@ -12,8 +12,7 @@ void AssignNormalForm(std::string& out, const long double& x, const long double&
   out.clear();
   AppendFixed(out, x, 6, 1);
   const std::size_t yStart = out.size() + 1;
-  const SeparatorPair& separators = Separators();
-  const bool comma = separators.Thousands == "," && separators.Decimal != ",";
+  const bool comma = SeparatorBytes().RemovedThousands() == ",";
   out += comma ? ',' : ' ';
   AppendFixed(out, y, 6, 1);
   // Y's text fills its field: one blank keeps it apart from the joining comma.

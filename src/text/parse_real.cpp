@@ -1,8 +1,8 @@
 #include "text/parse_real.h"
 
-#include <cstring>
 #include <limits>
 
+#include "base/text_bytes.h"
 #include "text/exact_decimal.h"
 #include "text/float_state.h"
 #include "text/power_of_ten.h"
@@ -10,10 +10,6 @@
 
 namespace fit {
 namespace {
-
-inline bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
 
@@ -36,16 +32,15 @@ bool Scan(const char* p, const char* end, std::string_view sep, Scanned& s) {
     ++p;
   }
   s.integerDigits = p;
-  while (p != end && IsDigit(*p)) ++p;
+  while (p != end && IsDecimalDigit(*p)) ++p;
   s.integerEnd = p;
   bool consumed = p != s.integerDigits;
   s.fractionDigits = s.fractionEnd = p;
-  if (p != end && *p == sep[0] && static_cast<std::size_t>(end - p) >= sep.size() &&
-      (sep.size() == 1 || std::memcmp(p + 1, sep.data() + 1, sep.size() - 1) == 0)) {
+  if (SeparatorAt(p, end, sep)) {
     p += sep.size();
     consumed = true;
     s.fractionDigits = p;
-    while (p != end && IsDigit(*p)) ++p;
+    while (p != end && IsDecimalDigit(*p)) ++p;
     s.fractionEnd = p;
     s.n = -(s.fractionEnd - s.fractionDigits);
   }
@@ -60,7 +55,7 @@ bool Scan(const char* p, const char* end, std::string_view sep, Scanned& s) {
     }
     // Digits are taken until the exponent is 500 or more: at most 4999.
     long long t = 0;
-    while (p != end && IsDigit(*p)) {
+    while (p != end && IsDecimalDigit(*p)) {
       t = t * 10 + (*p++ - '0');
       if (t >= 500) break;
     }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/extended.h"
+#include "base/text_bytes.h"
 #include "text/parse_real.h"
 #include "text/separators.h"
 
@@ -34,7 +35,7 @@ Digits PowerOfTen(int k) {
 // the presentation the header describes. Every presentation of one digit string and
 // power reads the same: ParseReal accumulates the same digits and scales by the same
 // power of ten.
-std::string Compose(bool negative, Digits d, int k, int z, int n) {
+std::string DigitsAsText(bool negative, Digits d, int k, int z, int n) {
   std::string digits(static_cast<std::size_t>(k + z), '0');
   for (int i = k - 1; i >= 0; --i, d /= 10) digits[i] = static_cast<char>('0' + d % 10);
   const int count = k + z;
@@ -82,7 +83,7 @@ Digits NearestDigits(long double magnitude, int k, int& exponent) {
   Digits digits = 0;
   const char* p = buffer;
   for (; *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (IsDecimalDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p - '0');
   exponent = std::atoi(p + 1);
   return digits;
 }
@@ -93,7 +94,7 @@ bool Search(long double magnitude, int k, int z, std::string& text) {
   const Digits nearest = NearestDigits(magnitude, k, exponent);
   const int n = exponent - (k - 1) - z;
 
-  const auto read = [&](Digits d) { return Read(Compose(false, d, k, z, n)); };
+  const auto read = [&](Digits d) { return Read(DigitsAsText(false, d, k, z, n)); };
   Digits found = nearest;
   if (!SameBits(read(nearest), magnitude)) {
     // With fewer than 18 digits the decimals lie far apart compared with the reader's
@@ -119,7 +120,7 @@ bool Search(long double magnitude, int k, int z, std::string& text) {
     if (!SameBits(read(lo), magnitude)) return false;
     found = lo;
   }
-  text = Compose(false, found, k, z, n);
+  text = DigitsAsText(false, found, k, z, n);
   return true;
 }
 
@@ -143,7 +144,7 @@ std::string RoundTripText(long double value) {
   Digits digits = NearestDigits(magnitude, kMostDigits, exponent);
   const int n = exponent - (kMostDigits - 1);
   const auto distance = [&](Digits d) {
-    return std::fabs(Read(Compose(false, d, kMostDigits, 0, n)) - magnitude);
+    return std::fabs(Read(DigitsAsText(false, d, kMostDigits, 0, n)) - magnitude);
   };
   for (int step = 0; step < 4096; ++step) {  // the reader is off by a few units at most
     if (distance(digits + 1) < distance(digits))
@@ -153,7 +154,7 @@ std::string RoundTripText(long double value) {
     else
       break;
   }
-  return Compose(negative, digits, kMostDigits, 0, n);
+  return DigitsAsText(negative, digits, kMostDigits, 0, n);
 }
 
 bool RoundTrips(long double value) {

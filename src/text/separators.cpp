@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/text_bytes.h"
+
 namespace fit {
 
 constinit SeparatorByteView separators_detail::currentBytes;
@@ -25,7 +27,7 @@ std::string OneCharacterOr(const char* value, const char* fallback) {
 }
 
 bool IsSyntaxByte(char c) {
-  return (c >= '0' && c <= '9') || c == '+' || c == '-';
+  return IsDecimalDigit(c) || c == '+' || c == '-';
 }
 
 bool IsPlain(const SeparatorPair& separators) {

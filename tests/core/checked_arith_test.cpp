@@ -14,25 +14,36 @@ namespace {
 constexpr long double kMax = std::numeric_limits<long double>::max();
 constexpr long double kDenormMin = std::numeric_limits<long double>::denorm_min();
 
+// With the header's examples.
 TEST(CheckedArith, ErrorKindTable) {
   using K = ArithErrorKind;
-  EXPECT_EQ(KindOf([] { CheckedDiv(1.0L, 0.0L); }), K::ZeroDivide);
-  EXPECT_EQ(KindOf([] { CheckedDiv(-kDenormMin, -0.0L); }), K::ZeroDivide);
-  EXPECT_EQ(KindOf([] { CheckedDiv(0.0L, 0.0L); }), K::InvalidOp);
-  EXPECT_EQ(KindOf([] { CheckedDiv(-0.0L, 0.0L); }), K::InvalidOp);
-  EXPECT_EQ(KindOf([] { CheckedSqrt(-kDenormMin); }), K::InvalidOp);
-  EXPECT_EQ(KindOf([] { CheckedSqrt(-1.0L); }), K::InvalidOp);
-  EXPECT_EQ(KindOf([] { CheckedMul(kMax, 2.0L); }), K::Overflow);
-  EXPECT_EQ(KindOf([] { CheckedAdd(kMax, kMax); }), K::Overflow);
-  EXPECT_EQ(KindOf([] { CheckedSub(-kMax, kMax); }), K::Overflow);
-  EXPECT_EQ(KindOf([] { CheckedDiv(kMax, 0.5L); }), K::Overflow);
-  EXPECT_EQ(KindOf([] { CheckedDiv(1.0L, kDenormMin); }), K::Overflow);
+  const struct {
+    const char* what;
+    long double (*op)(long double, long double);
+    long double a, b;
+    ArithErrorKind kind;
+  } rows[] = {
+      {"1 / 0", CheckedDiv, 1.0L, 0.0L, K::ZeroDivide},
+      {"-denorm / -0", CheckedDiv, -kDenormMin, -0.0L, K::ZeroDivide},
+      {"0 / 0", CheckedDiv, 0.0L, 0.0L, K::InvalidOp},
+      {"-0 / 0", CheckedDiv, -0.0L, 0.0L, K::InvalidOp},
+      {"max * 2", CheckedMul, kMax, 2.0L, K::Overflow},
+      {"2^16000 * 2^16000", CheckedMul, 0x1p16000L, 0x1p16000L, K::Overflow},
+      {"max + max", CheckedAdd, kMax, kMax, K::Overflow},
+      {"-max - max", CheckedSub, -kMax, kMax, K::Overflow},
+      {"max / 0.5", CheckedDiv, kMax, 0.5L, K::Overflow},
+      {"1 / denorm", CheckedDiv, 1.0L, kDenormMin, K::Overflow},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(KindOf([&] { row.op(row.a, row.b); }), row.kind) << row.what;
+  for (const long double x : {-kDenormMin, -1.0L})
+    EXPECT_EQ(KindOf([x] { CheckedSqrt(x); }), K::InvalidOp) << static_cast<double>(x);
 }
 
 TEST(CheckedArith, UnderflowAndSignedZeroPass) {
   EXPECT_EQ(CheckedMul(kDenormMin, 0.5L), 0.0L);           // rounds to zero: no error
   EXPECT_EQ(CheckedDiv(0x1p-16382L, 4.0L), 0x1p-16384L);   // a denormal result
-  EXPECT_TRUE(std::signbit(CheckedSqrt(-0.0L)));           // sqrt(-0) = -0
+  EXPECT_SAME_BITS(CheckedSqrt(-0.0L), -0.0L);             // sqrt(-0) = -0
   EXPECT_EQ(CheckedSqrt(2.0L), 0x1.6a09e667f3bcc908p+0L);  // correctly rounded
   EXPECT_EQ(CheckedAdd(kMax, -kMax), 0.0L);
   EXPECT_EQ(CheckedMul(kMax, 1.0L), kMax);  // the largest finite value
@@ -79,17 +90,6 @@ TEST(Low32, TwoComplementLowBits) {
   static_assert(Low32(-1) == -1);
   static_assert(Low32(INT64_MIN) == 0);
   static_assert(Low32(-0x1'0000'0001LL) == -1);
-}
-
-TEST(ExtendedBits, NamedFieldsRoundTrip) {
-  const ExtendedBits one = ExtendedBits::Of(1.0L);
-  EXPECT_EQ(one, (ExtendedBits{false, 0x3FFF, 0x8000000000000000ULL}));
-  EXPECT_EQ(ExtendedBits::Of(-0x1p-16382L), (ExtendedBits{true, 0x0001, 0x8000000000000000ULL}));
-  EXPECT_EQ(ExtendedBits::Of(kDenormMin), (ExtendedBits{false, 0, 1}));
-  const ExtendedBits mark{false, 0x43E3, 0xBF21E44003ACDD2CULL};
-  EXPECT_EQ(ExtendedBits::Of(mark.Value()), mark);
-  EXPECT_EQ(ExtendedBits::Of(std::numeric_limits<long double>::infinity()),
-            (ExtendedBits{false, 0x7FFF, 0x8000000000000000ULL}));
 }
 
 }  // namespace

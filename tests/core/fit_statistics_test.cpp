@@ -11,11 +11,8 @@
 namespace fit {
 namespace {
 
-TRealPointArray BuiltIn() {
-  TRealPointArray points;
-  for (std::size_t i = 0; i < StartX.size(); ++i) points.push_back({StartX[i], StartY[i]});
-  return points;
-}
+using testing::BuiltInPoints;
+using testing::NoticeRecorder;
 
 // M, B and R are the fit's own bits, on lists where the last bits depend on every rounding.
 TEST(FitStatistics, TheFitsOwnValues) {
@@ -37,7 +34,7 @@ TEST(FitStatistics, TheFitsOwnValues) {
     EXPECT_SAME_BITS(s.B, b);
     EXPECT_SAME_BITS(s.R, r);
     EXPECT_SAME_BITS(s.RSquared, r * r);
-    EXPECT_TRUE(notices.texts.empty());
+    EXPECT_TRUE(notices.Texts.empty());
   }
 }
 
@@ -45,7 +42,7 @@ TEST(FitStatistics, TheFitsOwnValues) {
 // exact values (of the decimals; the points are their nearest extended reals) from a
 // 30-digit decimal calculation.
 TEST(FitStatistics, BuiltInPoints) {
-  const FitStatistics s = ComputeFitStatistics(BuiltIn());
+  const FitStatistics s = ComputeFitStatistics(BuiltInPoints());
   ASSERT_TRUE(s.Fitted);
   struct Row {
     const char* name;
@@ -77,7 +74,7 @@ TEST(FitStatistics, EdgeCases) {
     SCOPED_TRACE(row.name);
     NoticeRecorder notices;
     const FitStatistics s = ComputeFitStatistics(row.points);
-    EXPECT_TRUE(notices.texts.empty()) << "the statistics show no notice";
+    EXPECT_TRUE(notices.Texts.empty()) << "the statistics show no notice";
     EXPECT_EQ(s.N, row.points.size());
     EXPECT_EQ(s.Fitted, row.fitted);
     EXPECT_SAME_BITS(s.M, row.m);

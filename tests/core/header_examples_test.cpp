@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,19 +19,7 @@ namespace {
 
 using K = ArithErrorKind;
 
-TEST(HeaderExamples, CheckedArith) {
-  EXPECT_EQ(KindOf([] { CheckedDiv(1.0L, 0.0L); }), K::ZeroDivide);
-  EXPECT_EQ(KindOf([] { CheckedDiv(0.0L, 0.0L); }), K::InvalidOp);
-  EXPECT_EQ(KindOf([] { CheckedMul(0x1p16000L, 0x1p16000L); }), K::Overflow);
-  EXPECT_EQ(KindOf([] { CheckedSqrt(-0x1p-16445L); }), K::InvalidOp);
-  EXPECT_SAME_BITS(CheckedSqrt(-0.0L), -0.0L);
-  EXPECT_EQ(TruncToInt64(-0.7L), 0);
-  EXPECT_EQ(KindOf([] { TruncToInt64(0x1p63L); }), K::InvalidOp);
-  EXPECT_EQ(KindOf([] { TruncToInt64(0x1.fffffffffffffffep62L); }), K::InvalidOp);
-  EXPECT_EQ(TruncToInt64(0x1.fffffffffffffffcp62L), INT64_MAX);
-  EXPECT_EQ(Low32(0x1'0000'0005), 5);
-  EXPECT_EQ(Low32(0xFFFF'FFFF), -1);
-}
+// The examples of core/checked_arith.h are rows of checked_arith_test.cpp's tables.
 
 TEST(HeaderExamples, ExtendedBits) {
   EXPECT_EQ(ExtendedBits::Of(1.0L), (ExtendedBits{false, 0x3FFF, 0x8000000000000000}));
@@ -38,6 +28,43 @@ TEST(HeaderExamples, ExtendedBits) {
   const ExtendedBits mark{false, 0x43E3, 0xBF21E44003ACDD2C};
   EXPECT_SAME_BITS(mark.Value(), std::nextafter(1E300L, 0.0L));
   EXPECT_EQ(ExtendedBits::Of(-2.0L).Text(), "-4000:8000000000000000");
+  EXPECT_EQ(ExtendedBits::Of(mark.Value()), mark);
+  EXPECT_EQ(ExtendedBits::Of(std::numeric_limits<long double>::denorm_min()),
+            (ExtendedBits{false, 0, 1}));
+  EXPECT_EQ(ExtendedBits::Of(std::numeric_limits<long double>::infinity()),
+            (ExtendedBits{false, 0x7FFF, 0x8000000000000000}));
+  EXPECT_EQ(ExtendedBits::Of(1.0L).UnbiasedExponent(), 0);
+  EXPECT_EQ(ExtendedBits::Of(0.75L).UnbiasedExponent(), -1);
+}
+
+// The value classes, on one pattern of each kind the x87 format has.
+TEST(HeaderExamples, ExtendedBitsValueClasses) {
+  constexpr std::uint64_t kTop = ExtendedBits::kIntegerBit;
+  const struct {
+    const char* name;
+    ExtendedBits bits;
+    bool zeroOrDenormal, zero, pseudoDenormal, infinityOrNaN, infinity, normal;
+  } rows[] = {
+      {"zero", {true, 0, 0}, true, true, false, false, false, false},
+      {"denormal", {false, 0, 1}, true, false, false, false, false, false},
+      {"pseudo-denormal", {false, 0, kTop | 1}, true, false, true, false, false, false},
+      {"normal", {false, 0x3FFF, kTop}, false, false, false, false, false, true},
+      {"largest", {false, 0x7FFE, ~0ULL}, false, false, false, false, false, true},
+      {"unnormal", {false, 0x3FFF, 1}, false, false, false, false, false, false},
+      {"infinity", {true, 0x7FFF, kTop}, false, false, false, true, true, false},
+      {"NaN", {false, 0x7FFF, kTop | 1}, false, false, false, true, false, false},
+      {"pseudo-infinity", {false, 0x7FFF, 0}, false, false, false, true, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.bits.IsZeroOrDenormal(), row.zeroOrDenormal);
+    EXPECT_EQ(row.bits.IsZero(), row.zero);
+    EXPECT_EQ(row.bits.IsPseudoDenormal(), row.pseudoDenormal);
+    EXPECT_EQ(row.bits.IsInfinityOrNaN(), row.infinityOrNaN);
+    EXPECT_EQ(row.bits.IsInfinity(), row.infinity);
+    EXPECT_EQ(row.bits.IsNormal(), row.normal);
+    EXPECT_EQ(row.bits.HasIntegerBit(), (row.bits.Significand & kTop) != 0);
+  }
 }
 
 TEST(HeaderExamples, Points) {
@@ -51,16 +78,15 @@ struct Fit {
 };
 
 Fit RunFit(const TRealPointArray& points) {
-  NoticeRecorder recorder;
+  testing::NoticeRecorder recorder;
   Fit fit;
   LeastSquares(points, fit.M, fit.B, fit.R);
-  fit.notices = recorder.texts;
+  fit.notices = recorder.Texts;
   return fit;
 }
 
 TEST(HeaderExamples, LeastSquares) {
-  TRealPointArray builtIn;
-  for (std::size_t i = 0; i < StartX.size(); ++i) builtIn.push_back({StartX[i], StartY[i]});
+  const TRealPointArray builtIn = testing::BuiltInPoints();
   const Fit f = RunFit(builtIn);
   EXPECT_NEAR(f.M, 2.18L, 5e-7L);
   EXPECT_NEAR(f.B, -0.34L, 5e-7L);
@@ -101,8 +127,7 @@ TEST(HeaderExamples, LeastSquares) {
 }
 
 TEST(HeaderExamples, Scaling) {
-  TRealPointArray builtIn;
-  for (std::size_t i = 0; i < StartX.size(); ++i) builtIn.push_back({StartX[i], StartY[i]});
+  const TRealPointArray builtIn = testing::BuiltInPoints();
   TPointArray pixels;
   TScaling s;
   ComputeScaling(builtIn, 659, 271, pixels, s);
@@ -119,11 +144,11 @@ TEST(HeaderExamples, Scaling) {
   EXPECT_TRUE(pixels.empty());
 
   long double M = 0, B = 0, R = 0;
-  NoticeRecorder recorder;
+  testing::NoticeRecorder recorder;
   LeastSquares(builtIn, M, B, R);
   ComputeScaling(builtIn, 659, 271, pixels, s);
   const LineEnds ends = FittedLineEnds(s, 659, M, B);
-  EXPECT_TRUE(recorder.texts.empty());
+  EXPECT_TRUE(recorder.Texts.empty());
   EXPECT_EQ(ends.Left, (TPoint{0, 275}));
   EXPECT_EQ(ends.Right, (TPoint{659, 10}));
 }

@@ -47,12 +47,6 @@ TRealPointArray YAllEqual(int n, long double y) {
   return points;
 }
 
-TRealPointArray BuiltInPoints() {
-  TRealPointArray points;
-  for (std::size_t i = 0; i < StartX.size(); ++i) points.push_back({StartX[i], StartY[i]});
-  return points;
-}
-
 // Regrouping the formulas (M from the centred sums, B from the means, R's numerator as
 // SumX·(SumY/n), R as a quotient by Sx then by Sy) changes the last bits of these results.
 TRealPointArray SixPoints() {
@@ -62,8 +56,8 @@ TRealPointArray SixPoints() {
 // Expected values were worked out with exact rational arithmetic rounded to a 64-bit
 // significand after each operation, independently of this code.
 const FitCase kCases[] = {
-    {"BuiltIn", BuiltInPoints(), Outcome::Fits, 0x1.170a3d70a3d70a3ep+1L, -0x1.5c28f5c28f5c29p-2L,
-     0x1.fd3e2c95c04cc018p-1L},
+    {"BuiltIn", testing::BuiltInPoints(), Outcome::Fits, 0x1.170a3d70a3d70a3ep+1L,
+     -0x1.5c28f5c28f5c29p-2L, 0x1.fd3e2c95c04cc018p-1L},
     {"Rising", {{0, 0}, {1, 1}}, Outcome::Fits, 1, 0, 0x1.0000000000000002p+0L},  // R = 1+2^-63
     {"Falling", {{0, 3}, {1, 1}, {2, -1}}, Outcome::Fits, -2, 3, -0x1.0000000000000002p+0L},
     {"SixPoints", SixPoints(), Outcome::Fits, -0x1.25167e64afaa4f44p-1L, 0x1.ebc64d439fbdbb96p+2L,
@@ -101,7 +95,7 @@ class LeastSquaresCases : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(LeastSquaresCases, GivesExactResultsNoticeOrError) {
   const FitCase& c = GetParam();
-  NoticeRecorder notices;
+  testing::NoticeRecorder notices;
   long double M = kUntouched, B = kUntouched, R = kUntouched;
   std::optional<ArithErrorKind> raised;
   try {
@@ -112,9 +106,9 @@ TEST_P(LeastSquaresCases, GivesExactResultsNoticeOrError) {
 
   EXPECT_EQ(raised, KindRaised(c.outcome));
   if (c.outcome == Outcome::Notice)
-    EXPECT_EQ(notices.texts, std::vector<std::string>{kNotice});
+    EXPECT_EQ(notices.Texts, std::vector<std::string>{kNotice});
   else
-    EXPECT_TRUE(notices.texts.empty());
+    EXPECT_TRUE(notices.Texts.empty());
   EXPECT_SAME_BITS(M, c.M);
   EXPECT_SAME_BITS(B, c.B);
   EXPECT_SAME_BITS(R, c.R);

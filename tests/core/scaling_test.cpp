@@ -29,12 +29,6 @@ struct ScalingCase {
   TPointArray pixels = {};             // completes: the pixels
 };
 
-TRealPointArray BuiltInPoints() {
-  TRealPointArray points;
-  for (std::size_t i = 0; i < StartX.size(); ++i) points.push_back({StartX[i], StartY[i]});
-  return points;
-}
-
 // Scales were worked out with exact rational arithmetic rounded to a 64-bit significand,
 // independently of this code.
 constexpr long double k659 = 0x1.079999999999999ap+9L;   // 659 * 0.8, rounded
@@ -46,7 +40,7 @@ constexpr long double kBig = 0x1.f13cfd47ddd098p+53L;  // kBig * k659 = 2^63 - 2
 // clang-format off
 const ScalingCase kCases[] = {
     // YOffset = 243 - trunc(2.1 * YScale) = 243 - (-51): truncation toward zero.
-    {"BuiltIn659x271", BuiltInPoints(), 659, 271, {}, {0x1.079999999999999ap+7L, -0x1.85c0b81702e05c0cp+4L, -66, 294},
+    {"BuiltIn659x271", testing::BuiltInPoints(), 659, 271, {}, {0x1.079999999999999ap+7L, -0x1.85c0b81702e05c0cp+4L, -66, 294},
      {{65, 242}, {197, 198}, {329, 145}, {461, 101}, {593, 26}}},
     // From 0 the margins alone: 659 div 10 = 65 and 2439 div 10 = 243.
     {"Margins", {{0, 0}, {1, 1}}, 659, 271, {}, {k659, k271, 65, 243}, {{65, 243}, {592, 26}}},
@@ -115,12 +109,20 @@ TEST(ToScreen, TruncatesTowardZeroAndKeepsTheLow32Bits) {
 
 TEST(ToScreen, FailsBeyondTheIntegerOrExtendedRange) {
   const TScaling unit = {1, -1, 0, 0};
-  EXPECT_EQ(KindOf([&] { ToScreen(unit, 0x1p63L, 0); }), ArithErrorKind::InvalidOp);
-  EXPECT_EQ(KindOf([&] { ToScreen(unit, 0x1.fffffffffffffffep62L, 0); }),
-            ArithErrorKind::InvalidOp);  // 2^63 - 0.5
-  EXPECT_EQ(KindOf([&] { ToScreen(unit, 0, 0x1p63L + 0x1p11L); }), ArithErrorKind::InvalidOp);
-  EXPECT_EQ(KindOf([&] { ToScreen({kMax, -1, 0, 0}, 2, 0); }), ArithErrorKind::Overflow);
-  EXPECT_EQ(KindOf([&] { ToScreen({1, -1, 1, 0}, kMax, 0); }), ArithErrorKind::InvalidOp);
+  const struct {
+    const char* what;
+    TScaling scaling;
+    long double x, y;
+    ArithErrorKind kind;
+  } rows[] = {
+      {"x = 2^63", unit, 0x1p63L, 0, ArithErrorKind::InvalidOp},
+      {"x = 2^63 - 0.5", unit, 0x1.fffffffffffffffep62L, 0, ArithErrorKind::InvalidOp},
+      {"YScale * y below -2^63", unit, 0, 0x1p63L + 0x1p11L, ArithErrorKind::InvalidOp},
+      {"XScale * x overflows", {kMax, -1, 0, 0}, 2, 0, ArithErrorKind::Overflow},
+      {"max + XOffset, beyond the integers", {1, -1, 1, 0}, kMax, 0, ArithErrorKind::InvalidOp},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(KindOf([&] { ToScreen(row.scaling, row.x, row.y); }), row.kind) << row.what;
 }
 
 }  // namespace

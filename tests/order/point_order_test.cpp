@@ -11,14 +11,9 @@
 #include <vector>
 
 #include "base/extended.h"
+#include "support/bits.h"
 
 namespace fit {
-
-// Readable failure output: the bits as sign, exponent field and significand in hex.
-void PrintTo(const ExtendedBits& b, std::ostream* os) {
-  *os << (b.Sign ? '-' : '+') << std::hex << b.ExponentField << ':' << b.Significand << std::dec;
-}
-
 namespace {
 
 // Each point carries its original index in Y, so the result shows the permutation.

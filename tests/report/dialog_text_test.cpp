@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/text_bytes.h"
 #include "report/dialog_text.h"
 
 namespace fit {
@@ -14,12 +15,6 @@ std::string Repeat(std::string_view s, std::size_t n) {
 }
 
 const std::string kDots = "\xE2\x80\xA6";
-
-std::size_t CodePoints(const std::string& s) {
-  std::size_t n = 0;
-  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
 
 TEST(ShortenForDialog, HeaderExamples) {
   const std::string sevens = Repeat("7", 100), cut = Repeat("7", 20) + kDots + Repeat("7", 20);
@@ -67,7 +62,7 @@ TEST(ShortenForDialog, HugeTextsKeepTheirStartAndEnd) {
 
   const std::string words = "x " + Repeat("12 ", 1 << 20) + "y" + end;
   const std::string shown = ShortenForDialog(words);
-  EXPECT_EQ(CodePoints(shown), 601u);
+  EXPECT_EQ(Utf8CharacterCount(shown), 601u);
   EXPECT_EQ(shown.substr(0, 5), "x 12 ");
   EXPECT_EQ(shown.substr(shown.size() - end.size() - 5), " 12 y" + end);
 

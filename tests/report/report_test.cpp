@@ -8,6 +8,7 @@
 #include "report/app_title.h"
 #include "report/arith_error.h"
 #include "report/notice.h"
+#include "support/notice_recorder.h"
 
 namespace fit {
 namespace {
@@ -55,8 +56,7 @@ TEST(ApplicationTitle, FileNameUpToFirstDotWithTailLowerCased) {
 }
 
 TEST(RunEventHandler, ReportsAnArithmeticErrorOnceAndReturns) {
-  std::vector<std::string> reports;
-  auto previous = SetErrorReportSink([&](std::string_view t) { reports.emplace_back(t); });
+  testing::ReportRecorder reports;
   bool after = false;
   RunEventHandler([&] {
     throw ArithError(ArithErrorKind::ZeroDivide);
@@ -65,33 +65,31 @@ TEST(RunEventHandler, ReportsAnArithmeticErrorOnceAndReturns) {
   RunEventHandler([] { throw ArithError(ArithErrorKind::InvalidOp); });
   RunEventHandler([] {});
   RunEventHandler([] { throw std::bad_alloc(); });
-  SetErrorReportSink(previous);
   EXPECT_FALSE(after);
-  EXPECT_EQ(reports,
+  EXPECT_EQ(reports.Texts,
             (std::vector<std::string>{"Floating point division by zero.",
                                       "Invalid floating point operation.", "Out of memory."}));
 }
 
 // Whatever a handler throws ends it and is reported; nothing leaves RunEventHandler.
 TEST(RunEventHandler, ReportsEveryOtherExceptionWithItsMessage) {
-  std::vector<std::string> reports;
-  auto previous = SetErrorReportSink([&](std::string_view t) { reports.emplace_back(t); });
+  testing::ReportRecorder reports;
   RunEventHandler([] { throw std::length_error("vector::_M_default_append"); });
   RunEventHandler([] { throw std::invalid_argument("GetNextNumber: positions count from 1"); });
   RunEventHandler([] { throw std::runtime_error("closed."); });
   RunEventHandler([] { throw std::runtime_error(""); });
   RunEventHandler([] { throw 42; });
-  SetErrorReportSink(previous);
-  EXPECT_EQ(reports, (std::vector<std::string>{"vector::_M_default_append.",
-                                               "GetNextNumber: positions count from 1.", "closed.",
-                                               "Unexpected error.", "Unexpected error."}));
+  EXPECT_EQ(reports.Texts,
+            (std::vector<std::string>{"vector::_M_default_append.",
+                                      "GetNextNumber: positions count from 1.", "closed.",
+                                      "Unexpected error.", "Unexpected error."}));
 }
 
 TEST(RunEventHandler, AReportThatFailsBecomesOneLineOnStandardError) {
   auto previous = SetErrorReportSink([](std::string_view) { throw std::bad_alloc(); });
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   RunEventHandler([] { throw ArithError(ArithErrorKind::Overflow); });
-  const std::string written = testing::internal::GetCapturedStderr();
+  const std::string written = ::testing::internal::GetCapturedStderr();
   SetErrorReportSink(previous);
   EXPECT_EQ(written, "Error: the error report could not be shown\n");
 }
@@ -101,24 +99,22 @@ TEST(RunEventHandler, AReportThatFailsBecomesOneLineOnStandardError) {
 TEST(ShowNotice, DefaultSinkWritesOneLineToStandardError) {
   const TextSink installed = SetNoticeSink({});
   const TextSink installedReport = SetErrorReportSink({});
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   ShowNotice("a notice");
   RunEventHandler([] { throw ArithError(ArithErrorKind::ZeroDivide); });
   const TextSink returned = SetNoticeSink(installed);
   returned("passed on");
-  const std::string written = testing::internal::GetCapturedStderr();
+  const std::string written = ::testing::internal::GetCapturedStderr();
   SetErrorReportSink(installedReport);
   ASSERT_TRUE(returned);
   EXPECT_EQ(written, "a notice\nFloating point division by zero.\npassed on\n");
 }
 
 TEST(ShowNotice, GoesToTheInstalledSinkUnchanged) {
-  std::vector<std::string> notices;
-  auto previous = SetNoticeSink([&](std::string_view t) { notices.emplace_back(t); });
+  testing::NoticeRecorder notices;
   ShowNotice("LeastSquares() Error - X or Y  values cannot all be the same");
-  SetNoticeSink(previous);
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0], "LeastSquares() Error - X or Y  values cannot all be the same");
+  EXPECT_EQ(notices.Texts, std::vector<std::string>{
+                               "LeastSquares() Error - X or Y  values cannot all be the same"});
 }
 
 }  // namespace

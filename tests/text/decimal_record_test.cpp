@@ -41,8 +41,10 @@ TEST(RealToDecimal, Records) {
       {999999999999999999.5L, 1, 19, false, "1"},  // N reaches 10^18 and is divided
       {15.0L, 0, 2, false, "15"},                  // D estimated 1, corrected to 2
       {8.0L, 0, 1, false, "8"},
+      {0.0L, 1, 0, false, ""},
       {0.0L, 5, 0, false, ""},
       {-0.0L, 5, 0, false, ""},
+      {std::numeric_limits<long double>::denorm_min(), 1, 0, false, ""},
       {std::numeric_limits<long double>::denorm_min(), 18, 0, false, ""},
       {std::numeric_limits<long double>::min(), 18, 0, false, ""},  // 3.4E-4932: k < 0
       // The largest value, 1.18973149535723176502E4932: the rule's 18th digit is 6.
@@ -50,6 +52,8 @@ TEST(RealToDecimal, Records) {
       {-std::numeric_limits<long double>::max(), 18, 4933, true, "118973149535723176"},
       {kInf, 1, DecimalRecord::kInfinity, false, ""},
       {-kInf, 1, DecimalRecord::kInfinity, true, ""},
+      {-kInf, 3, DecimalRecord::kInfinity, true, ""},
+      {std::numeric_limits<long double>::quiet_NaN(), 3, DecimalRecord::kNaN, false, ""},
       {-std::numeric_limits<long double>::quiet_NaN(), 1, DecimalRecord::kNaN, false, ""},
       // Exponent field all ones: the significand 2^63 or a clear integer bit is infinity.
       {FromBits(true, 0x7FFF, 0x4000000000000000ULL), 1, DecimalRecord::kInfinity, true, ""},
@@ -81,8 +85,10 @@ TEST(RealToDecimal, EighteenDigitsAfterTwoRoundings) {
 }
 
 TEST(RealToDecimal, DecimalsOutsideZeroToEighteenThrow) {
-  EXPECT_THROW(RealToDecimal(1.0L, -1), std::invalid_argument);
-  EXPECT_THROW(RealToDecimal(1.0L, 19), std::invalid_argument);
+  EXPECT_THROW_MSG(RealToDecimal(1.0L, -1), std::invalid_argument,
+                   "RealToDecimal: decimals must be 0 to 18");
+  EXPECT_THROW_MSG(RealToDecimal(1.0L, 19), std::invalid_argument,
+                   "RealToDecimal: decimals must be 0 to 18");
   EXPECT_NO_THROW(RealToDecimal(1.0L, 18));
 }
 
@@ -133,6 +139,12 @@ TEST(RealToFixed, TheRecordAsOneInteger) {
        {0.25L, 0.35L, -0.05L, 9.95L, 0.99995L, 123.456L, 5877666957641366.14501953125L,
         999999999999999999.5L, 15.0L, 8.0L, 0.095L, 0.0095L, 99999999999999999.0L, 0.1L})
     for (int d = 0; d <= 18; ++d) ExpectFixedIsRecord(v, d, covered);
+  EXPECT_GT(covered, 150);
+}
+
+// Millions of values: labelled slow, skipped by a quick loop (ctest -LE slow).
+TEST(RealToFixed, AgreesWithTheRecordOverMillionsOfValues) {
+  int covered = 0;
   // Every one-decimal text from -20000.0 to 20000.0 as the reader reads it, and its
   // neighbours one unit in the last place away.
   for (int t = -200000; t <= 200000; ++t) {

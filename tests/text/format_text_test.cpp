@@ -143,12 +143,21 @@ TEST_F(FormatTextTest, TextsIntegersAndWidths) {
 }
 
 TEST_F(FormatTextTest, MisfitDirectivesThrow) {
-  EXPECT_THROW(FormatText("%6.1f", {}), std::invalid_argument);
-  EXPECT_THROW(FormatText("%d", {1.0L}), std::invalid_argument);
-  EXPECT_THROW(FormatText("%f", {"1.0"}), std::invalid_argument);
-  EXPECT_THROW(FormatText("%s", {1}), std::invalid_argument);
-  EXPECT_THROW(FormatText("%x", {1}), std::invalid_argument);
-  EXPECT_THROW(FormatText("%6.", {1.0L}), std::invalid_argument);
+  EXPECT_THROW_MSG(FormatText("%6.1f", {}), std::invalid_argument,
+                   "FormatText: directive without an argument");
+  EXPECT_THROW_MSG(FormatText("%d", {1.0L}), std::invalid_argument,
+                   "FormatText: %d needs an integer");
+  EXPECT_THROW_MSG(FormatText("%f", {"1.0"}), std::invalid_argument, "FormatText: %f needs a real");
+  EXPECT_THROW_MSG(FormatText("%s", {1}), std::invalid_argument, "FormatText: %s needs a text");
+  EXPECT_THROW_MSG(FormatText("%x", {1}), std::invalid_argument,
+                   "FormatText: unknown directive letter");
+  EXPECT_THROW_MSG(FormatText("%6.", {1.0L}), std::invalid_argument,
+                   "FormatText: directive without a letter");
+  std::string out;
+  EXPECT_THROW_MSG(AppendFixed(out, 1.0L, -1, 1), std::invalid_argument,
+                   "AppendFixed: width below 0 or decimals outside 0 to 18");
+  EXPECT_THROW_MSG(AppendFixed(out, 1.0L, 6, 19), std::invalid_argument,
+                   "AppendFixed: width below 0 or decimals outside 0 to 18");
 }
 
 }  // namespace

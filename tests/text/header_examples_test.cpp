@@ -9,14 +9,15 @@
 #include <string>
 #include <utility>
 
+#include "base/text_bytes.h"
 #include "text/data_line.h"
-#include "text/decimal_record.h"
 #include "text/exact_decimal.h"
 #include "text/format_text.h"
 #include "text/line_reader.h"
 #include "text/normal_form.h"
 #include "text/parse_real.h"
 #include "text/power_of_ten.h"
+#include "text/round_to_even.h"
 #include "text/round_trip_text.h"
 #include "text/separators.h"
 #include "text_test_support.h"
@@ -29,7 +30,6 @@ using testing::Hex;
 using HeaderExamples = testing::TextTest;
 
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
-constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
 
 TEST_F(HeaderExamples, ExactDecimal) {
   long double v = 1.0L;
@@ -86,11 +86,51 @@ TEST_F(HeaderExamples, ExactDecimal) {
   EXPECT_EQ(removed({".", "\u202F"}), "\u202F");
 }
 
+TEST_F(HeaderExamples, RoundToEven) {
+  EXPECT_FALSE(RoundsUpToEven(3U, 4U, 6));
+  EXPECT_FALSE(RoundsUpToEven(4U, 4U, 6));
+  EXPECT_TRUE(RoundsUpToEven(4U, 4U, 7));
+  EXPECT_TRUE(RoundsUpToEven(5U, 4U, 6));
+  EXPECT_EQ(ShiftRoundedToEven(0b1011, 2), 3U);
+  EXPECT_EQ(ShiftRoundedToEven(0b1010, 2), 2U);
+  EXPECT_EQ(ShiftRoundedToEven(0b1110, 2), 4U);  // 3.5: the tie goes up to the even 4
+  std::uint64_t q = ~0ULL;
+  int power2 = 5;
+  RoundSignificandUpIf(true, q, power2);
+  EXPECT_EQ(q, ExtendedBits::kIntegerBit);
+  EXPECT_EQ(power2, 6);
+  RoundSignificandUpIf(false, q, power2);
+  EXPECT_EQ(q, ExtendedBits::kIntegerBit);
+}
+
+TEST_F(HeaderExamples, TextBytes) {
+  EXPECT_TRUE(IsDecimalDigit('7'));
+  for (const char c : {'a', '\xD9', '/', ':', '\0'}) EXPECT_FALSE(IsDecimalDigit(c)) << int{c};
+  EXPECT_TRUE(StartsUtf8Character('a'));
+  EXPECT_TRUE(StartsUtf8Character('\xE2'));
+  EXPECT_FALSE(StartsUtf8Character('\x80'));
+  EXPECT_EQ(Utf8CharacterCount("1,5"), 3U);
+  EXPECT_EQ(Utf8CharacterCount("1\xD9\xAB"
+                               "5"),
+            3U);
+  EXPECT_EQ(Utf8CharacterCount("\xE2\x80\xA6", 0), 1U);
+  EXPECT_EQ(Utf8CharacterCount("abc", 0), 1U);  // counted up to limit + 1
+  EXPECT_TRUE(
+      SeparatorAt("1\xE2\x80\xAF"
+                  "5",
+                  1, "\xE2\x80\xAF"));
+  EXPECT_FALSE(SeparatorAt("1\xE2\x80", 1, "\xE2\x80\xAF"));
+  EXPECT_FALSE(SeparatorAt("1\xE2\x80\xAE", 1, "\xE2\x80\xAF"));
+  EXPECT_TRUE(SeparatorAt("1,", 1, ","));
+  EXPECT_FALSE(SeparatorAt("1,", 2, ","));  // at the end
+}
+
 TEST_F(HeaderExamples, Separators) {
   SetSeparators({",", "."});
   EXPECT_EQ(Separators().Decimal, ",");
   EXPECT_NO_THROW(SetSeparators({"\u066B", ","}));
-  EXPECT_THROW(SetSeparators({"", ","}), std::invalid_argument);
+  EXPECT_THROW_MSG(SetSeparators({"", ","}), std::invalid_argument,
+                   "a number separator must be exactly one UTF-8 character");
   EXPECT_TRUE(IsOneUtf8Character(","));
   EXPECT_TRUE(IsOneUtf8Character("\xE2\x80\xAF"));
   EXPECT_FALSE(IsOneUtf8Character(""));
@@ -99,51 +139,10 @@ TEST_F(HeaderExamples, Separators) {
   // LoadSeparators under LC_ALL=C is in separators_test.cpp, with the environment restored.
 }
 
-TEST_F(HeaderExamples, PowerOfTen) {
-  EXPECT_EQ(ScaleByPowerOfTen(1.5L, 2), 150.0L);
-  EXPECT_EQ(ScaleByPowerOfTen(123456.0L, -3), 123.456L);
-  EXPECT_EQ(Hex(ScaleByPowerOfTen(1.0L, 300)), "43E3:BF21E44003ACDD2C");
-  EXPECT_EQ(ScaleByPowerOfTen(1.0L, 5120), kInf);
-  EXPECT_EQ(Hex(ScaleByPowerOfTen(1.0L, -5120)), Hex(0.0L));
-  EXPECT_EQ(Hex(ScaleByPowerOfTen(-0.0L, 0)), Hex(-0.0L));
-}
-
-TEST_F(HeaderExamples, ParseReal) {
-  const struct {
-    std::string_view text;
-    long double value;
-  } valid[] = {
-      {" 5 ", 5.0L},
-      {"5.", 5.0L},
-      {".5", 0.5L},
-      {"1e5", 100000.0L},
-      {"1E", 1.0L},
-      {"1E+", 1.0L},
-      {".", 0.0L},
-      {"+.", 0.0L},
-      {"-.", -0.0L},
-      {"-0", -0.0L},
-      {"1E-4999", 0.0L},
-      {"1E0500", ScaleByPowerOfTen(1.0L, 500)},
-      {"7\0x"sv, 7.0L},
-      {"1E300", NotANumberMark},
-      {"10E299", NotANumberMark},
-      {"0.1E301", NotANumberMark},
-      {"5877666957641366.145", 5877666957641366.14501953125L},
-  };
-  for (const auto& row : valid) {
-    long double value = 0;
-    EXPECT_TRUE(ParseReal(row.text, value)) << row.text;
-    EXPECT_EQ(Hex(value), Hex(row.value)) << row.text;
-  }
-  long double value = 0;
-  EXPECT_TRUE(ParseReal("1.00000000000000000000E300", value));
-  EXPECT_NE(Hex(value), Hex(NotANumberMark));
-  for (const char* text : {"", "   ", "+", "-", "E5", "\t5", "1 2", "- 5", "1E 5", "+-5", "1.5.2",
-                           "1E3.5", "1,5", "1E5000", "1E4999", "1.2E4932"})
-    EXPECT_FALSE(ParseReal(text, value)) << text;
-  EXPECT_EQ(ParseRealOrDefault("x", 3.0L), 3.0L);
-}
+// The examples of text/power_of_ten.h are in power_of_ten_test.cpp; those of
+// text/parse_real.h, text/decimal_record.h, text/format_text.h and text/line_reader.h are
+// rows of the tables in parse_real_test.cpp, decimal_record_test.cpp, format_text_test.cpp
+// and line_reader_test.cpp.
 
 TEST_F(HeaderExamples, ParseRealWithPoint) {
   long double value = 0;
@@ -153,93 +152,6 @@ TEST_F(HeaderExamples, ParseRealWithPoint) {
   ASSERT_TRUE(ParseRealWithPoint("2,5", ',', value));
   EXPECT_EQ(value, 2.5L);
   EXPECT_FALSE(ParseRealWithPoint("2,5", '.', value));
-}
-
-TEST_F(HeaderExamples, DecimalRecord) {
-  const struct {
-    long double value;
-    int decimals;
-    int exponent;
-    bool negative;
-    const char* digits;
-  } rows[] = {
-      {0.25L, 1, 0, false, "3"},
-      {0.35L, 1, 0, false, "4"},
-      {-0.05L, 1, 0, true, "1"},
-      {-0.04L, 1, -1, false, ""},
-      {123.456L, 18, 3, false, "123456"},
-      {1E20L, 1, 21, false, "1"},
-      {0.0L, 1, 0, false, ""},
-      {std::numeric_limits<long double>::denorm_min(), 1, 0, false, ""},
-      {-kInf, 3, DecimalRecord::kInfinity, true, ""},
-      {kNaN, 3, DecimalRecord::kNaN, false, ""},
-  };
-  for (const auto& row : rows) {
-    const DecimalRecord r = RealToDecimal(row.value, row.decimals);
-    EXPECT_EQ(r.DecimalExponent, row.exponent) << Hex(row.value);
-    EXPECT_EQ(r.IsNegative, row.negative) << Hex(row.value);
-    EXPECT_EQ(r.DigitString(), row.digits) << Hex(row.value);
-  }
-}
-
-TEST_F(HeaderExamples, FormatText) {
-  EXPECT_EQ(FormatText("%6.1f", {0.25L}), "   0.3");
-  EXPECT_EQ(FormatText("%6.1f", {0.35L}), "   0.4");
-  EXPECT_EQ(FormatText("%6.1f", {9.95L}), "  10.0");
-  EXPECT_EQ(FormatText("%6.1f", {-0.04L}), "   0.0");
-  EXPECT_EQ(FormatText("%6.1f", {-0.05L}), "  -0.1");
-  EXPECT_EQ(FormatText("%6.2f", {0.125L}), "  0.13");
-  EXPECT_EQ(FormatText("%6.4f", {0.99995L}), "1.0000");
-  EXPECT_EQ(FormatText("%6.4f", {-0.99461L}), "-0.9946");
-  EXPECT_EQ(FormatText("%6.1f", {123456789012345678.0L}), "123456789012345678.0");
-  EXPECT_EQ(FormatText("%6.1f", {1E20L}), "  1E20");
-  EXPECT_EQ(FormatText("%6.4f", {1E20L}), "1E0020");
-  EXPECT_EQ(FormatText("%6.1f", {1.5E20L}), "1.5E20");
-  EXPECT_EQ(FormatText("%6.1f", {999999999999999999.5L}), "  1E18");
-  EXPECT_EQ(FormatText("%6.1f", {-kInf}), "  -INF");
-  EXPECT_EQ(FormatText("%6.1f", {kNaN}), "   NAN");
-  EXPECT_EQ(FormatText("%f", {1.0L}), "1.00");
-  EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1.0,   2.1");
-  EXPECT_EQ(FormatText("%s|%3s|%4d|%d", {"", "ab", -12, 7}), "| ab| -12|7");
-  EXPECT_THROW(FormatText("%d", {1.0L}), std::invalid_argument);
-  SetSeparators({",", "."});
-  EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1,0,   2,1");
-  SetSeparators({"\u066B", ","});
-  EXPECT_EQ(FormatText("%6.1f", {2.5L}), "   2\u066B5");
-}
-
-TEST_F(HeaderExamples, LineReader) {
-  const auto read = [](std::string_view line, int from, long double expected) {
-    long double value = -1;
-    const int result = GetNextNumber(line, from, value);
-    EXPECT_EQ(value, expected) << line << " from " << from;
-    return result;
-  };
-  EXPECT_EQ(read("3 4 5", 1, 3.0L), 3);
-  EXPECT_EQ(read("3 4 5", 3, 4.0L), 5);
-  EXPECT_EQ(read("1.0,   2.1", 1, 1.0L), 6);
-  EXPECT_EQ(read("1.0,   2.1", 6, 2.1L), 12);
-  EXPECT_EQ(read("1,234,567 8", 1, 1234567.0L), 11);
-  EXPECT_EQ(read("1,234,567 8", 11, 8.0L), 13);
-  EXPECT_EQ(read("  5", 1, 5.0L), 5);
-  EXPECT_EQ(read("", 1, -1.0L), 0);
-  EXPECT_EQ(read("   ", 1, -1.0L), 0);
-  EXPECT_EQ(read("abc 5", 1, NotANumberMark), -1);
-  EXPECT_EQ(read("1\t2", 1, NotANumberMark), -1);
-  EXPECT_EQ(read(",", 1, NotANumberMark), -1);
-  EXPECT_EQ(read("1E300", 1, NotANumberMark), -1);
-  EXPECT_EQ(notices_,
-            (std::vector<std::string>{
-                "The string abc in position 5 of line abc 5 is not a valid number, line will "
-                "be ignored",
-                "The string 1\t2 in position 5 of line 1\t2 is not a valid number, line will be "
-                "ignored",
-                "The string  in position 3 of line , is not a valid number, line will be ignored",
-                "The string 1E300 in position 7 of line 1E300 is not a valid number, line will "
-                "be ignored"}));
-  SetSeparators({".", " "});
-  EXPECT_EQ(read("12 34", 1, 12.0L), 4);
-  EXPECT_EQ(read("12 34", 4, 34.0L), 7);
 }
 
 TEST_F(HeaderExamples, DataLine) {
@@ -258,11 +170,11 @@ TEST_F(HeaderExamples, DataLine) {
   EXPECT_EQ(ReadDataLine("1,2", x, y), DataLineKind::OneNumber);
   EXPECT_EQ(x, 12.0L);
   EXPECT_EQ(y, -1.0L);
-  EXPECT_TRUE(notices_.empty());
+  EXPECT_TRUE(notices_.Texts.empty());
   EXPECT_EQ(ReadDataLine("x 1", x, y), DataLineKind::BadX);
   EXPECT_EQ(ReadDataLine("1 y", x, y), DataLineKind::BadY);
   EXPECT_EQ(x, 1.0L);
-  EXPECT_EQ(notices_,
+  EXPECT_EQ(notices_.Texts,
             (std::vector<std::string>{
                 "The string x in position 3 of line x 1 is not a valid number, line will be "
                 "ignored",
@@ -310,7 +222,7 @@ TEST_F(HeaderExamples, NormalFormRewrittenExactlyWhenItReadsBack) {
       for (const bool inX : {true, false}) {
         const std::string line = inX ? NormalForm(v, 5) : NormalForm(5, v);
         long double x = 0, y = 0;
-        notices_.clear();
+        notices_.Texts.clear();
         const bool readsBack = ReadDataLine(line, x, y) == DataLineKind::Point;
         EXPECT_EQ(RewritesInNormalForm(inX ? v : 5, inX ? 5 : v), readsBack)
             << Hex(v) << " as " << line;

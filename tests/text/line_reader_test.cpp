@@ -76,7 +76,7 @@ TEST_F(LineReaderTest, Lines) {
           {"1E+300", {{1, -1, 0}}, Notice("1E+300", 8, "1E+300")},
           {"1.00000000000000000000E300", {{1, 28, 1.00000000000000000000E300L}}, ""},
       },
-      notices_);
+      notices_.Texts);
 }
 
 // The position returned is the one just after the blank that ends the token, in the line as
@@ -93,6 +93,7 @@ TEST_F(LineReaderTest, NextPositionCountsSkippedBlanksAndRemovedSeparators) {
           // written, untrimmed.
           {"   1.0,   2.1", {{1, 9, 1.0L}, {9, 15, 2.1L}}, ""},
           {"   12 34", {{1, 7, 12.0L}, {7, 10, 34.0L}}, ""},
+          {"  5", {{1, 5, 5.0L}}, ""},
           {"\t 12", {{1, 6, 12.0L}}, ""},
           {"1 ,5", {{1, 3, 1.0L}, {3, 6, 5.0L}}, ""},
           // A bad token is reported with the position after its blank in the line.
@@ -102,7 +103,7 @@ TEST_F(LineReaderTest, NextPositionCountsSkippedBlanksAndRemovedSeparators) {
           {",", {{1, -1, 0}}, Notice("", 3, ",")},
           {"5 ,", {{1, 3, 5.0L}, {3, -1, 0}}, Notice("", 5, "5 ,")},
       },
-      notices_);
+      notices_.Texts);
 }
 
 // A thousands separator that is the blank, or the decimal separator, removes nothing:
@@ -111,15 +112,15 @@ TEST_F(LineReaderTest, BlankOrDecimalThousandsSeparatorRemovesNothing) {
   SetSeparators({".", " "});
   RunRows(
       {{"12 34", {{1, 4, 12.0L}, {4, 7, 34.0L}}, ""}, {"1.5 2", {{1, 5, 1.5L}, {5, 7, 2.0L}}, ""}},
-      notices_);
+      notices_.Texts);
   SetSeparators({",", ","});
   RunRows({{"1,5 2,25", {{1, 5, 1.5L}, {5, 10, 2.25L}}, ""},
            {"1,234", {{1, 7, 1.234L}}, ""},
            {"1.5", {{1, -1, 0}}, Notice("1.5", 5, "1.5")}},
-          notices_);
+          notices_.Texts);
   // The comma locale with its own thousands separator still removes it.
   SetSeparators({",", "."});
-  RunRows({{"1.234,5 6", {{1, 9, 1234.5L}, {9, 11, 6.0L}}, ""}}, notices_);
+  RunRows({{"1.234,5 6", {{1, 9, 1234.5L}, {9, 11, 6.0L}}, ""}}, notices_.Texts);
 }
 
 TEST_F(LineReaderTest, MultiByteThousandsSeparator) {
@@ -137,12 +138,13 @@ TEST_F(LineReaderTest, MultiByteThousandsSeparator) {
                    5,
                    "1\xE2"
                    "2")}},
-          notices_);
+          notices_.Texts);
 }
 
 TEST_F(LineReaderTest, PositionsCountFromOne) {
   long double value = kUntouched;
-  EXPECT_THROW(GetNextNumber("1", 0, value), std::invalid_argument);
+  EXPECT_THROW_MSG(GetNextNumber("1", 0, value), std::invalid_argument,
+                   "GetNextNumber: positions count from 1");
   EXPECT_EQ(value, kUntouched);
 }
 

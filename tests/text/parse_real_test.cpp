@@ -49,6 +49,11 @@ TEST_F(ParseRealTest, ReadingTable) {
       {"1E-4950", "0000:0000000000000003"},
       {"1E-4951", zero},                    // underflow is no failure
       {"1E4932", "7FFE:D72CB2A95C7EF6CD"},  // just below the largest value
+      {"1E300", "43E3:BF21E44003ACDD2C"},   // one unit below the nearest value: the mark
+      {"10E299", "43E3:BF21E44003ACDD2C"},
+      {"0.1E301", "43E3:BF21E44003ACDD2C"},
+      {"5877666957641366.145", Hex(5877666957641366.14501953125L)},
+      {std::string_view("7\0x", 3), Hex(7.0L)},  // nothing after the NUL is looked at
       {"", invalid},
       {"   ", invalid},
       {"+", invalid},

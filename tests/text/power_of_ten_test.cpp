@@ -67,6 +67,7 @@ TEST(ScaleByPowerOfTen, HeaderExamplesAndLimits) {
   EXPECT_EQ(ScaleByPowerOfTen(1.0L, 5120), kInf);  // and from 5120 on by the rule
   EXPECT_EQ(ScaleByPowerOfTen(1.0L, 1LL << 40), kInf);
   EXPECT_EQ(ScaleByPowerOfTen(1E4000L, -5120), 0.0L);  // zero by the rule, not by size
+  EXPECT_EQ(Hex(ScaleByPowerOfTen(1.0L, -5120)), Hex(0.0L));
   EXPECT_EQ(ScaleByPowerOfTen(1.0L, -(1LL << 40)), 0.0L);
   EXPECT_GT(ScaleByPowerOfTen(1E4000L, -5119), 0.0L);
   // The order of the three steps shows in the last bit: 10^543 is 10^31 * 10^0 * 10^512.

@@ -24,14 +24,17 @@ namespace {
 
 using SeparatorsTest = testing::TextTest;
 
+constexpr const char* kNotOneCharacter = "a number separator must be exactly one UTF-8 character";
+
 TEST_F(SeparatorsTest, OnlyOneUtf8CharacterIsAccepted) {
   SetSeparators({"\xD9\xAB", "\xE2\x80\xAF"});
   EXPECT_EQ(Separators().Decimal, "\xD9\xAB");
   EXPECT_EQ(Separators().Thousands, "\xE2\x80\xAF");
   for (const char* bad : {"", "ab", "\xC0\xAE", "\xE2\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
                           "\x80", "\xFF", ".."}) {
-    EXPECT_THROW(SetSeparators({bad, ","}), std::invalid_argument) << bad;
-    EXPECT_THROW(SetSeparators({".", bad}), std::invalid_argument) << bad;
+    SCOPED_TRACE(bad);
+    EXPECT_THROW_MSG(SetSeparators({bad, ","}), std::invalid_argument, kNotOneCharacter);
+    EXPECT_THROW_MSG(SetSeparators({".", bad}), std::invalid_argument, kNotOneCharacter);
   }
   EXPECT_EQ(Separators().Decimal, "\xD9\xAB");  // unchanged by the refused ones
   EXPECT_TRUE(IsOneUtf8Character("\xF0\x9F\x98\x80"));

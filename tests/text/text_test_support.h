@@ -1,27 +1,14 @@
-// Shared by the number text tests: fixed separators, a notice recorder, bit views.
+// Shared by the number text tests: fixed separators and recorded notices.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "base/extended.h"
-#include "report/notice.h"
+#include "support/bits.h"
+#include "support/expect_throw.h"
+#include "support/notice_recorder.h"
 #include "text/separators.h"
 
 namespace fit::testing {
-
-// "43E3:BF21E44003ACDD2C", with a leading '-' for a set sign bit: exact, and readable in a
-// failure message.
-inline std::string Hex(long double v) {
-  return ExtendedBits::Of(v).Text();
-}
-
-inline long double FromBits(bool sign, std::uint16_t exponent, std::uint64_t significand) {
-  return ExtendedBits{sign, exponent, significand}.Value();
-}
 
 // Every test runs with the separators "." and "," (never the machine's locale) and with
 // the notices recorded; both are restored afterwards.
@@ -30,18 +17,14 @@ class TextTest : public ::testing::Test {
   void SetUp() override {
     savedSeparators_ = Separators();
     SetSeparators({".", ","});
-    savedSink_ = SetNoticeSink([this](std::string_view text) { notices_.emplace_back(text); });
   }
-  void TearDown() override {
-    SetNoticeSink(savedSink_);
-    SetSeparators(savedSeparators_);
-  }
+  void TearDown() override { SetSeparators(savedSeparators_); }
 
-  std::vector<std::string> notices_;
+  // Lives as long as the fixture: from before SetUp to after TearDown.
+  NoticeRecorder notices_;
 
  private:
   SeparatorPair savedSeparators_;
-  TextSink savedSink_;
 };
 
 }  // namespace fit::testing
