@@ -4,8 +4,10 @@
 //   ParseCommandLine({"linefit"})                -> open the window, no file
 //   ParseCommandLine({"linefit", "data.txt"})    -> open the window, file "data.txt"
 //   ParseCommandLine({"linefit", "-platform", "offscreen"})
-//                                                -> open the window (Qt's option, left to Qt)
+//                                                -> open the window, Platform "offscreen"
+//                                                   (Qt's option, left to Qt)
 //   ParseCommandLine({"linefit", "--version"})   -> exit 0, output "linefit 1.0.0.0\n"
+//                                                   and the copyright and licence lines
 //   ParseCommandLine({"linefit", "--batch", "--format=tsv", "data.txt"})
 //                                                -> the batch mode, tab-separated values
 //   ParseCommandLine({"linefit", "--batch", "--plot", "p.png", "--scale", "2", "-"})
@@ -40,9 +42,10 @@ struct CommandLine {
   };
   Action Next = Action::OpenWindow;  // what main does
   int ExitStatus = kExitSuccess;
-  QString Output;  // for standard output: the help or the version text
-  QString Error;   // for standard error: one line naming the usage error
-  QString File;    // the optional FILE argument; empty when none was given
+  QString Output;    // for standard output: the help or the version text
+  QString Error;     // for standard error: one line naming the usage error
+  QString File;      // the optional FILE argument; empty when none was given
+  QString Platform;  // OpenWindow: Qt's -platform option's value; empty when not given
   // The batch mode's options (RunBatch only): --format=tsv, --plot OUT.png, --scale S
   // (kMinScale to kMaxScale, ui/window_scale.h).
   bool Tsv = false;
@@ -52,6 +55,12 @@ struct CommandLine {
 
 // The program's name as the command line and its texts spell it.
 inline constexpr char kProgramName[] = "linefit";
+
+// What --version prints after its first line, "linefit 1.0.0.0".
+inline constexpr char kVersionNotice[] =
+    "Copyright (c) 2026 The LineFit developers\n"
+    "MIT License: free to use, copy, modify and distribute, without any warranty;\n"
+    "see /usr/share/doc/linefit/copyright.\n";
 
 // arguments: the whole argv, the program's path first (see Arguments below).
 CommandLine ParseCommandLine(const QStringList& arguments);
