@@ -138,6 +138,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   CommandLine result;
   if (!files.isEmpty()) result.File = files.first();
   result.Platform = parser.value(QStringLiteral("platform"));
+  result.Display = parser.value(QStringLiteral("display"));
   for (const QCommandLineOption* option : {&format, &plot, &scale})
     if (!parser.isSet(batch) && parser.isSet(*option))
       return UsageError(QStringLiteral("--%1 needs --batch").arg(option->names().first()));

@@ -42,10 +42,13 @@ struct CommandLine {
   };
   Action Next = Action::OpenWindow;  // what main does
   int ExitStatus = kExitSuccess;
-  QString Output;    // for standard output: the help or the version text
-  QString Error;     // for standard error: one line naming the usage error
-  QString File;      // the optional FILE argument; empty when none was given
-  QString Platform;  // OpenWindow: Qt's -platform option's value; empty when not given
+  QString Output;  // for standard output: the help or the version text
+  QString Error;   // for standard error: one line naming the usage error
+  QString File;    // the optional FILE argument; empty when none was given
+  // OpenWindow: Qt's -platform option's value and the X11 -display option's; empty when
+  // not given.
+  QString Platform;
+  QString Display;
   // The batch mode's options (RunBatch only): --format=tsv, --plot OUT.png, --scale S
   // (kMinScale to kMaxScale, ui/window_scale.h).
   bool Tsv = false;

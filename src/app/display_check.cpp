@@ -31,17 +31,21 @@ std::string Variable(const char* name) {
 }  // namespace
 
 bool HasDisplayForWindow(const DisplayEnvironment& environment) {
-  if (!environment.Display.empty() || !environment.WaylandDisplay.empty()) return true;
+  if (!environment.Display.empty() || !environment.DisplayOption.empty() ||
+      !environment.WaylandDisplay.empty())
+    return true;
   return AnyDrawsWithoutDisplay(environment.PlatformOption.empty() ? environment.PlatformVariable
                                                                    : environment.PlatformOption);
 }
 
-DisplayEnvironment CurrentDisplayEnvironment(const QString& platformOption) {
+DisplayEnvironment CurrentDisplayEnvironment(const QString& platformOption,
+                                             const QString& displayOption) {
   DisplayEnvironment environment;
   environment.Display = Variable("DISPLAY");
   environment.WaylandDisplay = Variable("WAYLAND_DISPLAY");
   environment.PlatformVariable = Variable("QT_QPA_PLATFORM");
   environment.PlatformOption = platformOption.toLocal8Bit().toStdString();
+  environment.DisplayOption = displayOption.toLocal8Bit().toStdString();
   return environment;
 }
 

@@ -62,7 +62,8 @@ int main(int argc, char* argv[]) {
     case fit::CommandLine::Action::OpenWindow:
       break;
   }
-  if (!fit::HasDisplayForWindow(fit::CurrentDisplayEnvironment(commandLine.Platform))) {
+  if (!fit::HasDisplayForWindow(
+          fit::CurrentDisplayEnvironment(commandLine.Platform, commandLine.Display))) {
     std::fputs(fit::kNoDisplayMessage, stderr);
     return fit::kExitUsage;
   }

@@ -94,22 +94,25 @@ TEST(CommandLine, ParsesEachForm) {
   }
 }
 
-// The window's -platform value, which decides whether it needs a display (display_check.h).
-TEST(CommandLine, KeepsThePlatformOption) {
+// The window's -platform and -display values, which decide whether it has a display to
+// open on (display_check.h).
+TEST(CommandLine, KeepsThePlatformAndDisplayOptions) {
   const struct {
     QStringList arguments;
     const char* platform;
+    const char* display;
   } cases[] = {
-      {{}, ""},
-      {{"-platform", "offscreen", "p.txt"}, "offscreen"},
-      {{"--platform=wayland;xcb"}, "wayland;xcb"},
-      {{"--", "-platform"}, ""},
+      {{}, "", ""},
+      {{"-platform", "offscreen", "p.txt"}, "offscreen", ""},
+      {{"--platform=wayland;xcb", "-display", ":1"}, "wayland;xcb", ":1"},
+      {{"--", "-platform"}, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     const CommandLine got = ParseCommandLine(QStringList{"linefit"} + c.arguments);
     EXPECT_EQ(got.Next, Action::OpenWindow);
     EXPECT_EQ(got.Platform.toStdString(), c.platform);
+    EXPECT_EQ(got.Display.toStdString(), c.display);
   }
 }
 
