@@ -147,13 +147,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return Exit(QStringLiteral("Usage: %1 [options] [FILE]").arg(Name()) +
                 text.mid(text.indexOf(u'\n')));
   }
-  if (parser.isSet(version)) return Exit(Name() + u' ' + QStringLiteral(FIT_VERSION) + u'\n');
+  if (parser.isSet(version))
+    return Exit(Name() + u' ' + QStringLiteral(FIT_VERSION) + u'\n' +
+                QString::fromLatin1(kVersionNotice));
 
   const QStringList files = parser.positionalArguments();
   if (files.size() > 1)
     return UsageError(QStringLiteral("one FILE at most, %1 given").arg(files.size()));
   CommandLine result;
   if (!files.isEmpty()) result.File = files.first();
+  result.Platform = parser.value(QStringLiteral("platform"));
+  result.Display = parser.value(QStringLiteral("display"));
   for (const QCommandLineOption* option :
        {&format, &columns, &decimalComma, &windowRules, &plot, &scale})
     if (!parser.isSet(batch) && parser.isSet(*option))

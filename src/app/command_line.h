@@ -4,8 +4,10 @@
 //   ParseCommandLine({"linefit"})                -> open the window, no file
 //   ParseCommandLine({"linefit", "data.txt"})    -> open the window, file "data.txt"
 //   ParseCommandLine({"linefit", "-platform", "offscreen"})
-//                                                -> open the window (Qt's option, left to Qt)
+//                                                -> open the window, Platform "offscreen"
+//                                                   (Qt's option, left to Qt)
 //   ParseCommandLine({"linefit", "--version"})   -> exit 0, output "linefit 1.0.0.0\n"
+//                                                   and the copyright and licence lines
 //   ParseCommandLine({"linefit", "--batch", "--format=tsv", "data.txt"})
 //                                                -> the batch mode, tab-separated values
 //   ParseCommandLine({"linefit", "--batch", "--columns=time,volts", "--decimal-comma"})
@@ -50,6 +52,10 @@ struct CommandLine {
   QString Output;  // for standard output: the help or the version text
   QString Error;   // for standard error: one line naming the usage error
   QString File;    // the optional FILE argument; empty when none was given
+  // OpenWindow: Qt's -platform option's value and the X11 -display option's; empty when
+  // not given.
+  QString Platform;
+  QString Display;
   // The batch mode's options (RunBatch only): --format=F, --window-rules, --decimal-comma,
   // --columns=X,Y, --plot OUT.png (or - for standard output), --scale S (kMinScale to
   // kMaxScale, ui/window_scale.h).
@@ -64,6 +70,12 @@ struct CommandLine {
 
 // The program's name as the command line and its texts spell it.
 inline constexpr char kProgramName[] = "linefit";
+
+// What --version prints after its first line, "linefit 1.0.0.0".
+inline constexpr char kVersionNotice[] =
+    "Copyright (c) 2026 The LineFit developers\n"
+    "MIT License: free to use, copy, modify and distribute, without any warranty;\n"
+    "see /usr/share/doc/linefit/copyright.\n";
 
 // arguments: the whole argv, the program's path first (see Arguments below).
 CommandLine ParseCommandLine(const QStringList& arguments);

@@ -1,5 +1,6 @@
 // The program body: the command line, then separators and either the batch mode (no
-// application object, no display) or the application, the window and the event loop.
+// application object, no display) or, when there is a display, the application, the
+// window and the event loop.
 #include <unistd.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include "app/app_icon.h"
 #include "app/batch.h"
 #include "app/command_line.h"
+#include "app/display_check.h"
 #include "app/quit_on_signal.h"
 #include "report/app_title.h"
 #include "text/separators.h"
@@ -63,6 +65,11 @@ int main(int argc, char* argv[]) {
     }
     case fit::CommandLine::Action::OpenWindow:
       break;
+  }
+  if (!fit::HasDisplayForWindow(
+          fit::CurrentDisplayEnvironment(commandLine.Platform, commandLine.Display))) {
+    std::fputs(fit::kNoDisplayMessage, stderr);
+    return fit::kExitUsage;
   }
   return RunWindow(argc, argv, commandLine.File);
 }

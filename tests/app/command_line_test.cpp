@@ -17,6 +17,13 @@ struct Case {
   const char* file;
 };
 
+// The --version text in full: the licence lines are what a packager and a user look for.
+constexpr char kVersionText[] =
+    "linefit 1.0.0.0\n"
+    "Copyright (c) 2026 The LineFit developers\n"
+    "MIT License: free to use, copy, modify and distribute, without any warranty;\n"
+    "see /usr/share/doc/linefit/copyright.\n";
+
 TEST(CommandLine, ParsesEachForm) {
   const char* const kTry = "; try 'linefit --help'\n";
   const Case cases[] = {
@@ -37,8 +44,8 @@ TEST(CommandLine, ParsesEachForm) {
        "",
        ""},
       {"a file after --", {"--", "-odd.txt"}, Action::OpenWindow, 0, "", "", "-odd.txt"},
-      {"--version", {"--version"}, Action::Exit, 0, "linefit 1.0.0.0\n", "", ""},
-      {"-v", {"-v", "points.txt"}, Action::Exit, 0, "linefit 1.0.0.0\n", "", ""},
+      {"--version", {"--version"}, Action::Exit, 0, kVersionText, "", ""},
+      {"-v", {"-v", "points.txt"}, Action::Exit, 0, kVersionText, "", ""},
       {"unknown long option",
        {"--frobnicate"},
        Action::Exit,
@@ -84,6 +91,28 @@ TEST(CommandLine, ParsesEachForm) {
     EXPECT_EQ(got.Output.toStdString(), c.output);
     EXPECT_EQ(got.Error.toStdString(), *c.error ? std::string(c.error) + kTry : "");
     EXPECT_EQ(got.File.toStdString(), c.file);
+  }
+}
+
+// The window's -platform and -display values, which decide whether it has a display to
+// open on (display_check.h).
+TEST(CommandLine, KeepsThePlatformAndDisplayOptions) {
+  const struct {
+    QStringList arguments;
+    const char* platform;
+    const char* display;
+  } cases[] = {
+      {{}, "", ""},
+      {{"-platform", "offscreen", "p.txt"}, "offscreen", ""},
+      {{"--platform=wayland;xcb", "-display", ":1"}, "wayland;xcb", ":1"},
+      {{"--", "-platform"}, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const CommandLine got = ParseCommandLine(QStringList{"linefit"} + c.arguments);
+    EXPECT_EQ(got.Next, Action::OpenWindow);
+    EXPECT_EQ(got.Platform.toStdString(), c.platform);
+    EXPECT_EQ(got.Display.toStdString(), c.display);
   }
 }
 

@@ -40,7 +40,12 @@ TEST(Program, AnswersWithoutADisplay) {
     std::string out, err;
   };
   const Case cases[] = {
-      {{"--version"}, 0, "linefit 1.0.0.0\n", ""},
+      {{"--version"},
+       0,
+       "linefit 1.0.0.0\nCopyright (c) 2026 The LineFit developers\n"
+       "MIT License: free to use, copy, modify and distribute, without any warranty;\n"
+       "see /usr/share/doc/linefit/copyright.\n",
+       ""},
       {{"--frobnicate"}, 2, "", "linefit: unknown option '--frobnicate'; try 'linefit --help'\n"},
       {{"one.txt", "two.txt"}, 2, "", "linefit: one FILE at most, 2 given; try 'linefit --help'\n"},
   };
@@ -52,9 +57,35 @@ TEST(Program, AnswersWithoutADisplay) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
   }
-  // The premise: opening the window in that environment fails.
-  const Outcome window = RunProgram({}, WithoutDisplay());
-  EXPECT_TRUE(window.how == QProcess::CrashExit || window.status != 0);
+}
+
+// The window without a display: one line naming the way out, status 2, and never Qt's
+// abort. (A platform that draws without one, offscreen, starts: see the SIGTERM test.)
+TEST(Program, SaysWhenThereIsNoDisplay) {
+  const std::string message =
+      "linefit: no display to open the window on; set DISPLAY or WAYLAND_DISPLAY, or use "
+      "--batch\n";
+  const struct {
+    const char* name;
+    QStringList arguments;
+    const char* platformVariable;  // nullptr: unset
+  } cases[] = {
+      {"nothing set", {}, nullptr},
+      {"an unknown platform", {"points.txt"}, "no-such-platform"},
+      {"X11 named without DISPLAY", {}, "xcb"},
+      {"the option wins over the variable", {"-platform", "xcb"}, "offscreen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcessEnvironment env = WithoutDisplay();
+    env.remove("QT_QPA_PLATFORM");
+    if (c.platformVariable) env.insert("QT_QPA_PLATFORM", c.platformVariable);
+    const Outcome run = RunProgram(c.arguments, env);
+    EXPECT_EQ(run.how, QProcess::NormalExit);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, message);
+  }
 }
 
 // True once the process catches SIGTERM (bit 15 of SigCgt in /proc/PID/status).
@@ -71,7 +102,7 @@ TEST(Program, QuitsCleanlyOnSigtermAndSigint) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = WithoutDisplay();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
     p.start(FIT_PROGRAM, QStringList{});
