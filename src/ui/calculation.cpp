@@ -53,7 +53,8 @@ std::string PlotDescription(std::size_t count, const ResultCaptions& captions) {
   std::string out = "Plot of " + std::to_string(count) + (count == 1 ? " point" : " points") +
                     " and the best fit line ";
   for (std::size_t i = 0; i < equation.size(); ++i)
-    if (equation[i] != ' ' || (i + 1 < equation.size() && equation[i + 1] != ' ')) out += equation[i];
+    if (equation[i] != ' ' || (i + 1 < equation.size() && equation[i + 1] != ' '))
+      out += equation[i];
   return out;
 }
 

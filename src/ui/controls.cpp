@@ -80,14 +80,17 @@ void TLabel::SetSelectable() {
   setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
-void TLabel::AddMenuAction(QAction* action) { addedActions_.append(action); }
+void TLabel::AddMenuAction(QAction* action) {
+  addedActions_.append(action);
+}
 
 QMenu* TLabel::CreateMenu() {
   auto* menu = new QMenu(this);
   QAction* copy = menu->addAction(QString::fromUtf8(kCopyCaptionText));
   connect(copy, &QAction::triggered, this, [this] { CopyText(); });
   QAction* all = menu->addAction(QString::fromUtf8(kSelectAllCaptionText));
-  connect(all, &QAction::triggered, this, [this] { setSelection(0, static_cast<int>(text().size())); });
+  connect(all, &QAction::triggered, this,
+          [this] { setSelection(0, static_cast<int>(text().size())); });
   if (!addedActions_.isEmpty()) {
     menu->addSeparator();
     menu->addActions(addedActions_);
@@ -148,7 +151,8 @@ int LongestLine(QStringView text, int before, int after) {
     qsizetype length = i - start + (first ? before : 0) + (i == text.size() ? after : 0);
     longest = std::max(longest, length);
     first = false;
-    if (i + 1 < text.size() && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n')) ++i;
+    if (i + 1 < text.size() && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n'))
+      ++i;
     start = i + 1;
   }
   return static_cast<int>(std::min<qsizetype>(longest, INT_MAX));
@@ -199,7 +203,8 @@ void TMemo::FollowChange(int from, int removed, int added) {
   // left of it is now in the block where the change starts: if even that block with all
   // the removed characters stays short, every long line is still there.
   if (first.isValid() && first.length() - 1 - added + removed <= kWrapAnywhereMax) return;
-  if (!HasLineLongerThan(kWrapAnywhereMax)) setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  if (!HasLineLongerThan(kWrapAnywhereMax))
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 bool TMemo::HasLineLongerThan(int length) const {
@@ -278,9 +283,8 @@ void TMemo::InsertPlainText(const QString& text) {
   {
     const QTextBlock start = document()->findBlock(cursor.selectionStart());
     const QTextBlock end = document()->findBlock(cursor.selectionEnd());
-    const int longest =
-        LongestLine(text, cursor.selectionStart() - start.position(),
-                    end.position() + end.length() - 1 - cursor.selectionEnd());
+    const int longest = LongestLine(text, cursor.selectionStart() - start.position(),
+                                    end.position() + end.length() - 1 - cursor.selectionEnd());
     if (longest > kWrapAnywhereMax) WrapForLongestLine(longest);
   }
   cursor.beginEditBlock();

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QKeySequence>
 #include <QPalette>
 #include <QResizeEvent>
-#include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>

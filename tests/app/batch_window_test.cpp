@@ -34,7 +34,9 @@ struct Case {
 };
 
 // The row's name in test listings and failure messages, in place of gtest's byte dump.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 // A temporary file holding `text`, removed at the end of the scope.
 class TempFile {
