@@ -2,13 +2,14 @@
 //
 // The window scales its layout and its font heights by one factor, but a font height is a
 // whole number of pixels, and the hinted widths of the rounded height grow faster than the
-// factor: the read-me's widest line is 653 pixels at 15 pixels in the 657 the area leaves
-// it, but 828 at 19 pixels (1.25 times: 826 pixels of area) and 1002 at 23 pixels (1.5:
-// 992). Narrowing the glyphs by one to three percent keeps the hand-broken lines whole and
-// their height as given.
+// factor: with Arial as Liberation Sans, the read-me's widest line is 653 pixels at 15
+// pixels, in the 654 its area leaves it, but 828 at 19 pixels (scale 1.25: 819 of room)
+// and 1002 at 23 pixels (1.5: 985). Narrowing the glyphs by two percent keeps the
+// hand-broken lines whole and their height as given.
 //
-//   NarrowedToFit(Arial 19 px, read-me lines, 822) -> Arial 19 px at stretch 98 (807 px)
-//   NarrowedToFit(Arial 15 px, read-me lines, 655) -> the font unchanged (stretch 100)
+//   NarrowedToFit(Arial 15 px, read-me lines, 654) -> unchanged, stretch 100 (653 px)
+//   NarrowedToFit(Arial 19 px, read-me lines, 819) -> stretch 98 (811 px)
+//   NarrowedToFit(Arial 23 px, read-me lines, 985) -> stretch 98 (981 px)
 #pragma once
 
 #include <QFont>

@@ -92,8 +92,8 @@ QStringList ChooseFromCaptionMenu(TForm1& form, TLabel* label, const QString& te
   });
   QTest::mouseClick(form.windowHandle(), Qt::RightButton, {},
                     label->mapTo(&form, QPoint(3, label->height() / 2)));
-  QTest::qWait(50);
-  EXPECT_TRUE(seen) << "the context menu opened";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 2000)) << "the context menu opened";
+  QTest::qWait(20);  // the chosen item's action runs after the menu has closed
   return items;
 }
 
