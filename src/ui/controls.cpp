@@ -200,9 +200,15 @@ void TMemo::FollowChange(int from, int removed, int added) {
   }
   if (anywhere || removed == 0) return;
   // A line that was long lost characters only if it met the removed range, and what is
-  // left of it is now in the block where the change starts: if even that block with all
-  // the removed characters stays short, every long line is still there.
-  if (first.isValid() && first.length() - 1 - added + removed <= kWrapAnywhereMax) return;
+  // left of it is now the text before the change in the block where it starts and the text
+  // after it in the block where the inserted text ends: if those two with every removed
+  // character stay short, every long line is still there.
+  const QTextBlock end = doc->findBlock(from + added);
+  if (first.isValid() && end.isValid()) {
+    const qint64 before = from - first.position();
+    const qint64 after = end.position() + end.length() - 1 - (from + added);
+    if (before + removed + after <= kWrapAnywhereMax) return;
+  }
   if (!HasLineLongerThan(kWrapAnywhereMax))
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }

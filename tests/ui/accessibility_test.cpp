@@ -125,6 +125,15 @@ TEST(TextAreas, WordWiderThanTheAreaWrapsAtItsEdge) {
   }
 }
 
+// Selects characters from..to of `memo`'s text and deletes them with Backspace.
+void SelectAndDelete(TMemo* memo, int from, int to) {
+  QTextCursor cursor = memo->textCursor();
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
+  memo->setTextCursor(cursor);
+  QTest::keyClick(memo, Qt::Key_Backspace);
+}
+
 // While a line is longer than kWrapAnywhereMax, nothing breaks inside words (the layout of
 // such a line stays linear in its length); once it is gone, words break again.
 TEST(TextAreas, VeryLongLinesKeepTheFastWrap) {
@@ -167,6 +176,18 @@ TEST(TextAreas, VeryLongLinesKeepTheFastWrap) {
          cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
          memo->setTextCursor(cursor);
          QTest::keyClick(memo, Qt::Key_Backspace);
+       },
+       QTextOption::WrapAtWordBoundaryOrAnywhere},
+      {"a short line deleted while a long one stays",
+       [&] {
+         memo->setPlainText(QStringLiteral("1 2\n3 4\n") + longLine);
+         SelectAndDelete(memo, 0, 4);  // "1 2\n"
+       },
+       QTextOption::WordWrap},
+      {"a range from the first line into the last deleted",
+       [&] {
+         memo->setPlainText(QStringLiteral("1 2\n") + longLine + QStringLiteral("\n3 4"));
+         SelectAndDelete(memo, 1, static_cast<int>(memo->toPlainText().size()) - 1);
        },
        QTextOption::WrapAtWordBoundaryOrAnywhere},
   };
