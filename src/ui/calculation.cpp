@@ -1,6 +1,7 @@
 #include "ui/calculation.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "core/checked_arith.h"
 #include "core/least_squares.h"
@@ -47,6 +48,18 @@ ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
   canvas.Pen.Width = 1;
 
   return FormatCaptions(M, B, R);
+}
+
+std::string PlotDescription(std::size_t count, const ResultCaptions& captions) {
+  constexpr std::string_view kPrefix = "Best fit line ";
+  std::string_view equation = captions.Equation;
+  if (equation.starts_with(kPrefix)) equation.remove_prefix(kPrefix.size());
+  std::string out = "Plot of " + std::to_string(count) + (count == 1 ? " point" : " points") +
+                    " and the best fit line ";
+  for (std::size_t i = 0; i < equation.size(); ++i)
+    if (equation[i] != ' ' || (i + 1 < equation.size() && equation[i + 1] != ' '))
+      out += equation[i];
+  return out;
 }
 
 }  // namespace fit

@@ -15,6 +15,7 @@
 // and brush stay as they were set, and no caption is returned.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,5 +44,17 @@ ResultCaptions FormatCaptions(long double M, long double B, long double R);
 ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
                               std::int32_t height, const std::function<TCanvas&()>& canvas,
                               TPointArray& screenPoints);
+
+// What the plot shows after a calculation of `count` points with these captions, for
+// assistive technologies: the count and the equation as the caption gives it, without the
+// caption's padding blanks.
+//   PlotDescription(5, built-in points' captions)
+//     -> "Plot of 5 points and the best fit line Y= 2.2X - 0.3"
+//   PlotDescription(1, {"Best fit line Y=   0.0X +    0.0"})
+//     -> "Plot of 1 point and the best fit line Y= 0.0X + 0.0"
+std::string PlotDescription(std::size_t count, const ResultCaptions& captions);
+
+// The plot's description before the first calculation.
+inline constexpr const char* kEmptyPlotDescription = "Empty plot";
 
 }  // namespace fit

@@ -1,5 +1,7 @@
 #include "ui/controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -18,12 +20,38 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "report/notice.h"
 #include "ui/file_text.h"
 
 namespace fit {
+
+namespace {
+
+QAccessibleInterface* AccessibleRoleOf(const QString&, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (!widget) return nullptr;
+  if (dynamic_cast<TImage*>(widget)) return new QAccessibleWidget(widget, QAccessible::Graphic);
+  if (dynamic_cast<TPanel*>(widget)) return new QAccessibleWidget(widget, QAccessible::Pane);
+  // Only a widget of no subclass with a meta-object of its own, such as the main window;
+  // Qt's factory has the others.
+  if (widget->isWindow() && widget->metaObject() == &QWidget::staticMetaObject)
+    return new QAccessibleWidget(widget, QAccessible::Window);
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibleRoles() {
+  static const bool installed = [] {
+    QAccessible::installFactory(AccessibleRoleOf);
+    return true;
+  }();
+  (void)installed;
+}
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
@@ -44,8 +72,43 @@ void TLabel::SetCaption(const QString& caption) {
 }
 
 void TLabel::SetSelectable() {
-  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  setFocusPolicy(Qt::ClickFocus);  // the tab order stays read-me, data area, button
+  // Keyboard selection would need the focus, and a caption that takes the focus would end
+  // the data area's edit (its exit) with a mere click; Qt gives a selectable label click
+  // focus, taken back here.
+  setTextInteractionFlags(Qt::TextSelectableByMouse);
+  setFocusPolicy(Qt::NoFocus);
+  setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void TLabel::AddMenuAction(QAction* action) {
+  addedActions_.append(action);
+}
+
+QMenu* TLabel::CreateMenu() {
+  auto* menu = new QMenu(this);
+  QAction* copy = menu->addAction(QString::fromUtf8(kCopyCaptionText));
+  connect(copy, &QAction::triggered, this, [this] { CopyText(); });
+  QAction* all = menu->addAction(QString::fromUtf8(kSelectAllCaptionText));
+  connect(all, &QAction::triggered, this,
+          [this] { setSelection(0, static_cast<int>(text().size())); });
+  if (!addedActions_.isEmpty()) {
+    menu->addSeparator();
+    menu->addActions(addedActions_);
+  }
+  return menu;
+}
+
+void TLabel::CopyText() {
+  QGuiApplication::clipboard()->setText(hasSelectedText() ? selectedText() : text());
+}
+
+void TLabel::contextMenuEvent(QContextMenuEvent* event) {
+  if (textInteractionFlags() == Qt::NoTextInteraction) {
+    QLabel::contextMenuEvent(event);
+    return;
+  }
+  std::unique_ptr<QMenu> menu(CreateMenu());
+  menu->exec(event->globalPos());
 }
 
 TStaticText::TStaticText(QWidget* parent) : QLabel(parent) {
@@ -55,6 +118,7 @@ TStaticText::TStaticText(QWidget* parent) : QLabel(parent) {
 }
 
 TPanel::TPanel(QWidget* parent) : QFrame(parent) {
+  InstallAccessibleRoles();
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   setLineWidth(1);
   setAutoFillBackground(true);
@@ -62,10 +126,7 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent) {
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  // Lines wrap at blanks. A word wider than the area runs past its edge instead of being
-  // broken: Qt's break-anywhere fallback rescans the rest of the paragraph for every shown
-  // line, so a pasted line of a megabyte without blanks would take minutes to lay out.
-  setWordWrapMode(QTextOption::WordWrap);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);
@@ -75,20 +136,87 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
   document()->setDocumentMargin(2);
   // The document announces a change before its layout runs.
   connect(document(), &QTextDocument::contentsChange, this,
-          [this](int from, int, int added) { KeepGlyphsOfLongLines(from, added); });
+          [this](int from, int removed, int added) { FollowChange(from, removed, added); });
 }
 
-void TMemo::KeepGlyphsOfLongLines(int from, int added) {
+namespace {
+
+// The longest line of `text`, its first line counted with `before` characters in front and
+// its last with `after` behind (the rest of the lines it joins).
+int LongestLine(QStringView text, int before, int after) {
+  qsizetype longest = 0, start = 0;
+  bool first = true;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r')) continue;
+    qsizetype length = i - start + (first ? before : 0) + (i == text.size() ? after : 0);
+    longest = std::max(longest, length);
+    first = false;
+    if (i + 1 < text.size() && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n'))
+      ++i;
+    start = i + 1;
+  }
+  return static_cast<int>(std::min<qsizetype>(longest, INT_MAX));
+}
+
+}  // namespace
+
+void TMemo::WrapForLongestLine(int longest) {
+  const QTextOption::WrapMode mode = longest > kWrapAnywhereMax
+                                         ? QTextOption::WordWrap
+                                         : QTextOption::WrapAtWordBoundaryOrAnywhere;
+  if (wordWrapMode() != mode) setWordWrapMode(mode);
+}
+
+void TMemo::setPlainText(const QString& text) {
+  WrapForLongestLine(LongestLine(text, 0, 0));
+  holdWrapMode_ = true;  // Qt empties the area first: that change must not pick the mode
+  QPlainTextEdit::setPlainText(text);
+  holdWrapMode_ = false;
+}
+
+void TMemo::FollowChange(int from, int removed, int added) {
+  static_assert(kWrapAnywhereMax <= kCachedLayoutMin);
   const QTextDocument* doc = document();
   QTextBlock block = doc->findBlock(from);
-  // Only a change of at least kCachedLayoutMin characters can make a long line elsewhere
+  const QTextBlock first = block;
+  // Only a change of more than kWrapAnywhereMax characters can make a long line elsewhere
   // than in the block where it starts; a paste of many short lines is walked once.
-  const QTextBlock last = added >= kCachedLayoutMin ? doc->findBlock(from + added) : block;
+  const QTextBlock last = added > kWrapAnywhereMax ? doc->findBlock(from + added) : block;
+  bool longLine = false;
   for (; block.isValid(); block = block.next()) {
     const int length = block.length();
     if (length >= kCachedLayoutMin) block.layout()->setCacheEnabled(length <= kCachedLayoutMax);
+    longLine = longLine || length - 1 > kWrapAnywhereMax;
     if (block == last) break;
   }
+  // The mode changes before the layout runs: a long line is never laid out breaking
+  // anywhere. A change of mode lays out the whole text again; it happens only when the
+  // first long line comes or the last one goes.
+  if (holdWrapMode_) return;
+  const bool anywhere = wordWrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+  if (longLine) {
+    if (anywhere) setWordWrapMode(QTextOption::WordWrap);
+    return;
+  }
+  if (anywhere || removed == 0) return;
+  // A line that was long lost characters only if it met the removed range, and what is
+  // left of it is now the text before the change in the block where it starts and the text
+  // after it in the block where the inserted text ends: if those two with every removed
+  // character stay short, every long line is still there.
+  const QTextBlock end = doc->findBlock(from + added);
+  if (first.isValid() && end.isValid()) {
+    const qint64 before = from - first.position();
+    const qint64 after = end.position() + end.length() - 1 - (from + added);
+    if (before + removed + after <= kWrapAnywhereMax) return;
+  }
+  if (!HasLineLongerThan(kWrapAnywhereMax))
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+bool TMemo::HasLineLongerThan(int length) const {
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+    if (b.length() - 1 > length) return true;
+  return false;
 }
 
 void TMemo::focusOutEvent(QFocusEvent* event) {
@@ -158,6 +286,13 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
 
 void TMemo::InsertPlainText(const QString& text) {
   QTextCursor cursor = textCursor();
+  {
+    const QTextBlock start = document()->findBlock(cursor.selectionStart());
+    const QTextBlock end = document()->findBlock(cursor.selectionEnd());
+    const int longest = LongestLine(text, cursor.selectionStart() - start.position(),
+                                    end.position() + end.length() - 1 - cursor.selectionEnd());
+    if (longest > kWrapAnywhereMax) WrapForLongestLine(longest);
+  }
   cursor.beginEditBlock();
   cursor.insertText(text);
   cursor.endEditBlock();
@@ -217,6 +352,7 @@ void TButton::keyPressEvent(QKeyEvent* event) {
 
 TImage::TImage(QWidget* parent, QSize bitmap, qreal devicePixelRatio)
     : QWidget(parent), bitmap_(bitmap), ratio_(devicePixelRatio) {
+  InstallAccessibleRoles();
   // The slack keeps a quotient that is whole but comes out a hair above it from rounding up.
   const auto logical = [this](int device) {
     return static_cast<int>(std::ceil(device / ratio_ - 1e-9));

@@ -2,15 +2,19 @@
 // window relies on and nothing more.
 //
 //   TLabel      a caption that sizes itself to its text (SetCaption resizes); a selectable
-//               one lets the mouse and, once clicked, the keyboard select its text and
-//               copy it (Ctrl+C, its context menu); it is not in the tab order
+//               one lets the mouse select its text and has a context menu: "Copy" (the
+//               selection, or the whole caption when nothing is selected), "Select all",
+//               then the actions AddMenuAction gave it. It never takes the keyboard focus,
+//               so a click on it leaves the focus (and the data area) where it was
 //   TStaticText one line of centred text
 //   TPanel      a flat container with a raised bevel one pixel wide
-//   TMemo       an editable text area: wraps at blanks within its width (a word wider
-//               than the area is not broken), no scroll bars, Enter starts a line, Tab
-//               moves the focus on; OnExit runs when the focus moves from it to another
-//               control of the window (not when the window loses activation or its context
-//               menu opens, nor when the focus goes to no control as the window closes).
+//   TMemo       an editable text area: wraps at blanks within its width, and a word wider
+//               than the area at the area's edge; no scroll bars, Enter starts a line, Tab
+//               moves the focus on. While any line is longer than kWrapAnywhereMax
+//               characters, words wider than the area run past its edge instead (see
+//               below). OnExit runs when the focus moves from it to another control of the
+//               window (not when the window loses activation or its context menu opens,
+//               nor when the focus goes to no control as the window closes).
 //               A paste (Ctrl+V, the context menu, middle-click) or a drop inserts plain
 //               text at the cursor (the drop point) as one undo step; local files, pasted
 //               or dropped, insert their text (ReadTextFile), and one that cannot be read
@@ -23,11 +27,16 @@
 //               resampled); its size never follows the window. Its context menu offers
 //               "Copy image" (to the clipboard) and "Save image as…" (a file dialog, then
 //               PNG), both at the picture's own resolution and disabled while there is no
-//               picture
+//               picture. Assistive technologies see it as an image (its accessible
+//               description says what it shows)
+//
+// Roles for assistive technologies (InstallAccessibleRoles): a TImage is an image, a TPanel
+// a panel and a top-level plain widget a window; Qt's default for all three is a filler.
 #pragma once
 
 #include <QImage>
 #include <QLabel>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -37,13 +46,37 @@
 #include "ui/canvas.h"
 #include "ui/memo_lines.h"
 
+class QAction;
+class QMenu;
+
 namespace fit {
+
+inline constexpr const char* kCopyCaptionText = "Copy";
+inline constexpr const char* kSelectAllCaptionText = "Select all";
+
+// Once per process, before the first control is made; later calls do nothing.
+void InstallAccessibleRoles();
 
 class TLabel : public QLabel {
  public:
   explicit TLabel(QWidget* parent);
   void SetCaption(const QString& caption);
   void SetSelectable();
+
+  // Appends `action` to the context menu, below a separator, in the order added; the label
+  // does not own it. For example the window's "Copy results" on each result caption.
+  void AddMenuAction(QAction* action);
+  // The context menu as it opens now: Copy, Select all, the added actions. The caller
+  // owns it; the built-in actions act on this label when triggered.
+  QMenu* CreateMenu();
+  // The selected text, or the whole caption when none is selected, to the clipboard.
+  void CopyText();
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  QList<QAction*> addedActions_;
 };
 
 class TStaticText : public QLabel {
@@ -61,12 +94,22 @@ class TMemo : public QPlainTextEdit {
   explicit TMemo(QWidget* parent);
   MemoLines& Lines() { return lines_; }
 
+  // The longest line (in characters) with which a word wider than the area is still broken
+  // at the area's edge. Qt breaks such a word only after looking for a blank in the rest of
+  // the line, once for every display line, so a blank-free line of n characters takes
+  // time in n squared: 14 ms at 4096 characters in the data area, 1.4 s at 65536 and
+  // minutes at a megabyte. While any line is longer, the area wraps at blanks only and
+  // such a word runs past the edge, as a single display line costs.
+  static constexpr int kWrapAnywhereMax = 1 << 12;
+
   // Called with the reason of the focus change.
   std::function<void(Qt::FocusReason)> OnExit;
 
   // Replaces the selection by `text` (line breaks "\n", "\r\n", "\r" each start a line)
   // in one undo step, without Qt's rich-text fragment: the paths of a paste and a drop.
   void InsertPlainText(const QString& text);
+  // QPlainTextEdit's, with the wrap mode chosen for `text` before Qt lays it out.
+  void setPlainText(const QString& text);
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
@@ -85,7 +128,14 @@ class TMemo : public QPlainTextEdit {
   // draws. Longer lines are left as Qt has them: their glyphs would take gigabytes.
   static constexpr int kCachedLayoutMin = 1 << 14;
   static constexpr int kCachedLayoutMax = 1 << 21;
-  void KeepGlyphsOfLongLines(int from, int added);
+  // Called for every change before its layout: keeps the glyphs of long lines, and picks
+  // the wrap mode by the length of the longest line.
+  void FollowChange(int from, int removed, int added);
+  bool HasLineLongerThan(int length) const;
+  // Qt lays out some text before it announces the change (setPlainText moves a cursor over
+  // the new text inside its edit), so the two ways whole texts come in set the mode first.
+  void WrapForLongestLine(int longest);
+  bool holdWrapMode_ = false;
 
   MemoLines lines_;
 };

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QKeySequence>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 #include <cmath>
@@ -24,6 +26,7 @@
 #include "text/separators.h"
 #include "ui/calculation.h"
 #include "ui/file_text.h"
+#include "ui/fitted_font.h"
 #include "ui/window_placement.h"
 #include "ui/window_scale.h"
 
@@ -183,6 +186,7 @@ class MemoBatch {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  InstallAccessibleRoles();
   // The layout's lengths are those of a screen of 96 pixels per inch; the screen the
   // window opens on gives their scale once (window_scale.h). Qt applies the device pixel
   // ratio itself; L() applies the rest, to each left, top, width, height and font height.
@@ -195,6 +199,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   creditHeight_ = L(kCreditHeight);
 
   setWindowTitle(QStringLiteral("Linear Least Squares"));
+  setAccessibleDescription(QString::fromUtf8(kWindowDescription));
   setFont(Arial(L(11)));
   setAutoFillBackground(true);
 
@@ -203,6 +208,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   SetTextColour(StaticText1, QPalette::WindowText, QColor(0, 0, 255));
   StaticText1->setCursor(Qt::PointingHandCursor);
   StaticText1->setText(QStringLiteral("LineFit: straight-line fit by linear least squares"));
+  StaticText1->setAccessibleDescription(QString::fromUtf8(kCreditDescription));
 
   Panel1 = new TPanel(this);
 
@@ -210,11 +216,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   const qreal ratio = onScreen ? onScreen->devicePixelRatio() : 1.0;
   Image1 = new TImage(Panel1, PlotBitmapSize(WindowScale(onScreen)), ratio);
   Image1->move(L(35), L(216));
+  Image1->setAccessibleName(QString::fromUtf8(kPlotName));
+  Image1->setAccessibleDescription(QString::fromUtf8(kEmptyPlotDescription));
 
   Label1 = new TLabel(Panel1);
   Label1->setFont(Arial(L(16)));
   Label1->move(L(752), L(24));
   Label1->SetCaption(QStringLiteral("  X      Y"));
+  Label1->setAccessibleName(QString::fromUtf8(kHeadingName));
+  Label1->setAccessibleDescription(QString::fromUtf8(kHeadingDescription));
 
   EquationLbl = new TLabel(Panel1);
   EquationLbl->SetSelectable();
@@ -222,32 +232,44 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   SetTextColour(EquationLbl, QPalette::WindowText, QColor(255, 0, 0));
   EquationLbl->move(L(48), L(496));
   EquationLbl->SetCaption(QStringLiteral("Best fit line:  y = Mx + B"));
+  EquationLbl->setAccessibleDescription(QString::fromUtf8(kEquationDescription));
 
   RLbl = new TLabel(Panel1);
   RLbl->SetSelectable();
   RLbl->setFont(Arial(L(16)));
   RLbl->move(L(48), L(528));
   RLbl->SetCaption(QStringLiteral("Corelation Coefficient (R)"));
+  RLbl->setAccessibleDescription(QString::fromUtf8(kRDescription));
 
   R2Lbl = new TLabel(Panel1);
   R2Lbl->SetSelectable();
   R2Lbl->setFont(Arial(L(16)));
   R2Lbl->move(L(464), L(528));
   R2Lbl->SetCaption(QStringLiteral("R Squared"));
+  R2Lbl->setAccessibleDescription(QString::fromUtf8(kR2Description));
 
   Memo5 = new TMemo(Panel1);
   Memo5->setFont(Arial(L(15)));
   SetTextColour(Memo5, QPalette::Base, QColor(0xFF, 0xFF, 0xDD));
   Geometry(Memo5, 28, 32, 661, 177);
+  Memo5->setAccessibleName(QString::fromUtf8(kReadMeName));
+  Memo5->setAccessibleDescription(QString::fromUtf8(kReadMeDescription));
   {
     QStringList lines;
     for (const char* line : kReadMeLines) lines << QString::fromLatin1(line);
+    // The lines were broken by hand for the area's width: at a scale where the rounded
+    // font height comes out wider than the area, the font is narrowed (fitted_font.h). The
+    // text may use the area's width less its frame and both document margins.
+    const qreal width = Memo5->contentsRect().width() - 2 * Memo5->document()->documentMargin();
+    Memo5->setFont(NarrowedToFit(Memo5->font(), lines, width - 1));
     Memo5->setPlainText(lines.join(QLatin1Char('\n')));
   }
 
   Memo1 = new TMemo(Panel1);
   Memo1->setFont(Arial(L(16)));
   Geometry(Memo1, 726, 50, 162, 415);
+  Memo1->setAccessibleName(QString::fromUtf8(kDataAreaName));
+  Memo1->setAccessibleDescription(QString::fromUtf8(kDataAreaDescription));
   Memo1->setPlainText(QStringLiteral("Memo1"));  // the design text, which FormCreate clears
   Memo1->OnExit = [this](Qt::FocusReason reason) { RunEventHandler([&] { Memo1Exit(reason); }); };
 
@@ -256,11 +278,19 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   SetTextColour(CalcBtn, QPalette::ButtonText, QColor(255, 0, 0));
   CalcBtn->setText(QStringLiteral("Calculate best fit line"));
   Geometry(CalcBtn, 720, 480, 201, 25);
+  CalcBtn->setAccessibleDescription(QString::fromUtf8(kButtonDescription));
   connect(CalcBtn, &QPushButton::clicked, this,
           [this] { RunEventHandler([this] { CalcBtnClick(); }); });
 
   QWidget::setTabOrder(Memo5, Memo1);
   QWidget::setTabOrder(Memo1, CalcBtn);
+
+  // The platform's Quit key (Ctrl+Q on Linux desktops) closes the window from any control.
+  QKeySequence quitKey(QKeySequence::Quit);
+  if (quitKey.isEmpty()) quitKey = QKeySequence(Qt::CTRL | Qt::Key_Q);
+  auto* quit = new QShortcut(quitKey, this);
+  quit->setContext(Qt::WindowShortcut);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
 
   // Centred on the screen where the frame fits, else at the available area's top-left
   // (window_placement.h). The platform window is made first, so that the frame's margins
@@ -365,6 +395,7 @@ void TForm1::CalcBtnClick() {
   EquationLbl->SetCaption(FromUtf8(captions.Equation));
   RLbl->SetCaption(FromUtf8(captions.R));
   R2Lbl->SetCaption(FromUtf8(captions.R2));
+  Image1->setAccessibleDescription(FromUtf8(PlotDescription(Points.size(), captions)));
 }
 
 }  // namespace fit

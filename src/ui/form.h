@@ -17,6 +17,9 @@
 // built-in points the captions become
 //   "Best fit line Y=   2.2X -    0.3"  "Correlation Coefficient (R)= 0.9946"
 //   "R Squared = 0.9893"
+// and the plot's accessible description "Plot of 5 points and the best fit line Y= 2.2X - 0.3".
+//
+// Ctrl+Q (the platform's Quit key) closes the window.
 // An arithmetic error ends either handler where it occurs (what was done stays) and is
 // reported once, after the handler, by the error report.
 //
@@ -79,6 +82,27 @@ class TForm1 : public QWidget {
  private:
   int creditHeight_ = 0;  // the credit line's height at the window's scale
 };
+
+// What assistive technologies read for the controls (accessible names and descriptions).
+// A caption's name is its text; the plot's description is PlotDescription after each
+// calculation (calculation.h), kEmptyPlotDescription before the first.
+inline constexpr const char* kWindowDescription =
+    "Fits a straight line to X,Y points by linear least squares";
+inline constexpr const char* kCreditDescription = "About the program";
+inline constexpr const char* kPlotName = "Plot";
+inline constexpr const char* kHeadingName = "X and Y";
+inline constexpr const char* kHeadingDescription = "Column heading of the data points";
+inline constexpr const char* kEquationDescription =
+    "Equation of the best fit line: slope M and intercept B";
+inline constexpr const char* kRDescription = "Correlation coefficient R of the points";
+inline constexpr const char* kR2Description = "R squared, the square of R";
+inline constexpr const char* kReadMeName = "Read me";
+inline constexpr const char* kReadMeDescription = "How to use the program";
+inline constexpr const char* kDataAreaName = "Data points: one X and one Y value per line";
+inline constexpr const char* kDataAreaDescription =
+    "The points are read when the focus leaves this area";
+inline constexpr const char* kButtonDescription =
+    "Fits the line to the data points, draws the plot and shows M, B, R and R squared";
 
 // The nine lines of the read-me area, each exactly as shown (several end with a blank).
 extern const char* const kReadMeLines[9];

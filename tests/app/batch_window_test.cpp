@@ -33,6 +33,11 @@ struct Case {
   int Status;
 };
 
+// The row's name in test listings and failure messages, in place of gtest's byte dump.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 // A temporary file holding `text`, removed at the end of the scope.
 class TempFile {
  public:

@@ -2,6 +2,7 @@
 // and the keyboard, the plot copied or saved from its context menu.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -70,47 +71,96 @@ std::pair<bool, bool> ChooseFromPlotMenu(TForm1& form, const QString& text) {
   return enabled;
 }
 
+// Opens a caption's context menu with a right click and clicks the item `text`. Returns
+// the items' texts ("-" for a separator).
+QStringList ChooseFromCaptionMenu(TForm1& form, TLabel* label, const QString& text) {
+  QStringList items;
+  bool seen = false;
+  Poller poller([&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return false;
+    seen = true;
+    for (QAction* a : menu->actions())
+      items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : menu->actions())
+      if (a->text() == text && a->isEnabled()) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        return true;
+      }
+    QTest::keyClick(menu, Qt::Key_Escape);
+    return true;
+  });
+  QTest::mouseClick(form.windowHandle(), Qt::RightButton, {},
+                    label->mapTo(&form, QPoint(3, label->height() / 2)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 2000)) << "the context menu opened";
+  QTest::qWait(20);  // the chosen item's action runs after the menu has closed
+  return items;
+}
+
+const QStringList kCaptionMenu = {QString::fromUtf8(kCopyCaptionText),
+                                  QString::fromUtf8(kSelectAllCaptionText)};
+
 TEST(CopyResults, CaptionsSelectedWithTheMouseAndCopied) {
   auto form = ShownForm();
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
   TLabel* label = form->RLbl;
   ASSERT_EQ(label->text(), "Correlation Coefficient (R)= 0.9946");
-  // A drag from the left edge past the end of the text selects all of it.
+  // A drag from the left edge to the middle selects the first part of the text.
   QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, label->height() / 2));
-  QMouseEvent move(QEvent::MouseMove, QPointF(label->width() + 20, label->height() / 2),
-                   label->mapToGlobal(QPointF(label->width() + 20, label->height() / 2)),
+  QMouseEvent move(QEvent::MouseMove, QPointF(label->width() / 2, label->height() / 2),
+                   label->mapToGlobal(QPointF(label->width() / 2, label->height() / 2)),
                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(label, &move);
-  QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() - 1, label->height() / 2));
-  EXPECT_EQ(label->selectedText(), label->text());
-  EXPECT_EQ(QApplication::focusWidget(), label) << "a click gives the caption the focus";
+  QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() / 2, label->height() / 2));
+  const QString selected = label->selectedText();
+  ASSERT_FALSE(selected.isEmpty());
+  EXPECT_TRUE(label->text().startsWith(selected)) << selected.toStdString();
+  EXPECT_LT(selected.size(), label->text().size());
+  EXPECT_EQ(QApplication::focusWidget(), form->CalcBtn) << "the caption took the focus";
   QGuiApplication::clipboard()->clear();
-  QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Correlation Coefficient (R)= 0.9946");
+  EXPECT_EQ(ChooseFromCaptionMenu(*form, label, QString::fromUtf8(kCopyCaptionText)), kCaptionMenu);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), selected);
 }
 
-TEST(CopyResults, CaptionsSelectedWithTheKeyboardAndCopied) {
+// Through the context menu of each caption: Copy with nothing selected gives the whole
+// caption; Select all then Copy gives it as well.
+TEST(CopyResults, CaptionMenuCopiesTheCaption) {
   auto form = ShownForm();
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
   for (TLabel* label : {form->EquationLbl, form->RLbl, form->R2Lbl}) {
-    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
-    ASSERT_EQ(QApplication::focusWidget(), label);
-    QTest::keyClick(label, Qt::Key_Home);
-    QTest::keyClick(label, Qt::Key_End, Qt::ShiftModifier);
+    SCOPED_TRACE(label->text().toStdString());
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(ChooseFromCaptionMenu(*form, label, QString::fromUtf8(kCopyCaptionText)),
+              kCaptionMenu);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), label->text());
+    ChooseFromCaptionMenu(*form, label, QString::fromUtf8(kSelectAllCaptionText));
     EXPECT_EQ(label->selectedText(), label->text());
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    ChooseFromCaptionMenu(*form, label, QString::fromUtf8(kCopyCaptionText));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), label->text());
   }
   EXPECT_EQ(form->EquationLbl->text(), "Best fit line Y=   2.2X -    0.3");
 }
 
-// Selectable captions take the focus only by a click: Tab still runs read-me, data area,
-// button; the captions keep the sizes of plain ones.
+// Actions the window adds come after the caption's own, below a separator, and act.
+TEST(CopyResults, CaptionMenuTakesAddedActions) {
+  auto form = ShownForm();
+  QAction extra(QStringLiteral("Extra"));
+  int triggered = 0;
+  QObject::connect(&extra, &QAction::triggered, [&] { ++triggered; });
+  form->RLbl->AddMenuAction(&extra);
+  const QStringList withExtra = kCaptionMenu + QStringList{"-", "Extra"};
+  EXPECT_EQ(ChooseFromCaptionMenu(*form, form->RLbl, QStringLiteral("Extra")), withExtra);
+  EXPECT_EQ(triggered, 1);
+  EXPECT_EQ(ChooseFromCaptionMenu(*form, form->R2Lbl, QString()), kCaptionMenu);
+}
+
+// Selectable captions never take the focus: Tab still runs read-me, data area, button;
+// the captions keep the sizes of plain ones.
 TEST(CopyResults, CaptionsStayOutOfTheTabOrder) {
   auto form = ShownForm();
   for (TLabel* label : {form->EquationLbl, form->RLbl, form->R2Lbl})
-    EXPECT_EQ(label->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
   form->CalcBtn->setFocus(Qt::TabFocusReason);
   QTest::keyClick(form->CalcBtn, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), form->Memo5);
@@ -123,16 +173,24 @@ TEST(CopyResults, CaptionsStayOutOfTheTabOrder) {
   }
 }
 
-// Clicking a caption while the data area holds the focus moves the focus to another
-// control, so the data area is read as on any other exit.
-TEST(CopyResults, ClickOnACaptionLeavesTheDataArea) {
+// A click, a selection or the context menu on a caption leaves the focus in the data area:
+// its exit does not run, so a bad line there raises no notice, until the focus really
+// moves on.
+TEST(CopyResults, ClickOnACaptionKeepsTheDataArea) {
   Recorder recorder;
   auto form = ShownForm();
-  form->Memo1->setPlainText("3 4\n5 6.25");
+  form->Memo1->setPlainText("3 4\nabc");
   form->Memo1->setFocus(Qt::MouseFocusReason);
   QTest::mouseClick(form->R2Lbl, Qt::LeftButton, {}, QPoint(2, 2));
-  EXPECT_EQ(testing::MemoText(*form), "   3.0,   4.0\n   5.0,   6.3");
-  EXPECT_EQ(form->Points, (TRealPointArray{{3, 4}, {5, 6.25L}}));
+  QTest::mouseDClick(form->EquationLbl, Qt::LeftButton, {}, QPoint(2, 2));
+  ChooseFromCaptionMenu(*form, form->RLbl, QString::fromUtf8(kCopyCaptionText));
+  EXPECT_EQ(QApplication::focusWidget(), form->Memo1);
+  EXPECT_TRUE(recorder.Log.empty()) << recorder.Log.front();
+  EXPECT_EQ(testing::MemoText(*form), "3 4\nabc");
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  ASSERT_EQ(recorder.Log.size(), 1u);
+  EXPECT_TRUE(recorder.Log[0].starts_with("N:")) << recorder.Log[0];
+  EXPECT_EQ(testing::MemoText(*form), "   3.0,   4.0\nErr. abc");
 }
 
 TEST(CopyResults, PlotMenuCopiesTheImage) {

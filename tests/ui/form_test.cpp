@@ -2,14 +2,17 @@
 // dialogs, through real widgets, real focus changes and real mouse and key events.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <algorithm>
 #include <cmath>
 
 #include "core/points.h"
 #include "report/app_title.h"
 #include "text/normal_form.h"
+#include "ui/fitted_font.h"
 #include "ui_support.h"
 
 namespace fit {
@@ -274,6 +277,47 @@ TEST(Window, BuiltInPointsCalculation) {
   QApplication::processEvents();
   const QImage grabbed = f.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(grabbed, first.convertToFormat(QImage::Format_RGB32));
+}
+
+}  // namespace
+}  // namespace fit
+
+namespace fit {
+namespace {
+
+// The font the read-me gets where the rounded font height makes its lines too wide: the
+// widest stretch at which they fit, 100 when they fit as they are.
+TEST(NarrowedToFit, WidestStretchAtWhichTheLinesFit) {
+  QStringList lines;
+  for (const char* line : kReadMeLines) lines << QString::fromLatin1(line);
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(19);
+  const auto widest = [&lines](const QFont& f) {
+    qreal w = 0;
+    for (QString line : lines) w = std::max(w, QFontMetricsF(f).horizontalAdvance(line.trimmed()));
+    return w;
+  };
+  const qreal natural = widest(font);
+  struct Row {
+    const char* name;
+    qreal width;
+  };
+  const Row rows[] = {
+      {"fits", natural}, {"a little too wide", natural - 10}, {"a tenth too wide", natural * 0.9}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QFont fitted = NarrowedToFit(font, lines, r.width);
+    EXPECT_EQ(fitted.pixelSize(), 19);
+    EXPECT_LE(widest(fitted), r.width);
+    if (fitted.stretch() < 100) {
+      QFont wider = fitted;
+      wider.setStretch(fitted.stretch() + 1);
+      EXPECT_GT(widest(wider), r.width) << "stretch " << fitted.stretch() << " is not the widest";
+    }
+  }
+  EXPECT_EQ(NarrowedToFit(font, lines, natural).stretch(), 100);
+  EXPECT_LT(NarrowedToFit(font, lines, natural - 10).stretch(), 100);
+  EXPECT_EQ(NarrowedToFit(font, lines, 10).stretch(), kMinStretch);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QScreen>
 #include <QTextBlock>
 #include <cstdio>
@@ -47,6 +48,7 @@ constexpr const char* kLarge = "scale_screens_1600x1200.json";
 constexpr const char* kSmall = "scale_screens_640x480.json";
 constexpr const char* kSxga = "scale_screens_1280x1024.json";
 constexpr const char* kNoScaling = "QT_ENABLE_HIGHDPI_SCALING=0 QT_FONT_DPI=144";
+constexpr const char* kNoScaling120 = "QT_ENABLE_HIGHDPI_SCALING=0 QT_FONT_DPI=120";
 // The offscreen platform honours both QT_SCALE_FACTOR and QT_FONT_DPI; Qt 6 turns the
 // latter into the device pixel ratio too, unless high-DPI scaling is off. At ratio 2 the
 // large screen is 800 x 600 logical pixels, too narrow for the window; the SXGA one 640 x 512.
@@ -58,6 +60,7 @@ const ScaleRun kRuns[] = {
     {"2",             kLarge, "QT_SCALE_FACTOR=2",    2,    2,    1,   {1318, 542}, kDots2,   false, true},
     {"fontdpi120",    kLarge, "QT_FONT_DPI=120",      1.25, 1.25, 1,   {824, 339},  kDots125, true,  true},
     {"logicaldpi144", kLarge, kNoScaling,             1.5,  1,    1.5, {989, 407},  kDots15,  true,  true},
+    {"logicaldpi120", kLarge, kNoScaling120,          1.25, 1,    1.25, {824, 339}, kDots125, true,  true},
     {"640x480",       kSmall, "",                     1,    1,    1,   {659, 271},  kDots1,   false, false},
     {"2on1280x1024",  kSxga,  "QT_SCALE_FACTOR=2",    2,    2,    1,   {1318, 542}, kDots2,   false, false},
 };
@@ -215,51 +218,57 @@ TEST_F(WindowScaleTest, BatchPlotIsTheWindowsBitmap) {
 // inch, scaled by LayoutScale (Qt applies the device pixel ratio to all of them itself).
 TEST_F(WindowScaleTest, LayoutScaledInLogicalPixels) {
   TForm1& f = *form;
+  // The three layout scales the runs give: 1, 1.25 and 1.5.
+  ASSERT_TRUE(run.layout == 1 || run.layout == 1.25 || run.layout == 1.5);
+  const auto pick = [this](const auto& at1, const auto& at125, const auto& at15) {
+    return run.layout == 1 ? at1 : run.layout == 1.25 ? at125 : at15;
+  };
   struct Row {
     const char* name;
     QWidget* w;
-    QRect at1, at15;  // at layout scale 1 and 1.5: each of left, top, width, height rounded
+    QRect at1, at125, at15;  // at each layout scale: each of left, top, width, height rounded
   };
+  // clang-format off
   const Row rows[] = {
-      {"Form1 client", &f, {0, 0, 942, 578}, {0, 0, 1413, 867}},
-      {"StaticText1", f.StaticText1, {0, 556, 942, 22}, {0, 834, 1413, 33}},
-      {"Panel1", f.Panel1, {0, 0, 942, 556}, {0, 0, 1413, 834}},
-      {"Memo5", f.Memo5, {28, 32, 661, 177}, {42, 48, 992, 266}},
-      {"Memo1", f.Memo1, {726, 50, 162, 415}, {1089, 75, 243, 623}},
-      {"CalcBtn", f.CalcBtn, {720, 480, 201, 25}, {1080, 720, 302, 38}},
+      {"Form1 client", &f,           {0, 0, 942, 578},     {0, 0, 1178, 723},    {0, 0, 1413, 867}},
+      {"StaticText1", f.StaticText1, {0, 556, 942, 22},    {0, 695, 1178, 28},   {0, 834, 1413, 33}},
+      {"Panel1", f.Panel1,           {0, 0, 942, 556},     {0, 0, 1178, 695},    {0, 0, 1413, 834}},
+      {"Memo5", f.Memo5,             {28, 32, 661, 177},   {35, 40, 826, 221},   {42, 48, 992, 266}},
+      {"Memo1", f.Memo1,             {726, 50, 162, 415},  {908, 63, 203, 519},  {1089, 75, 243, 623}},
+      {"CalcBtn", f.CalcBtn,         {720, 480, 201, 25},  {900, 600, 251, 31},  {1080, 720, 302, 38}},
   };
-  ASSERT_TRUE(run.layout == 1 || run.layout == 1.5);
+  // clang-format on
   for (const Row& r : rows) {
-    const QRect want = run.layout == 1 ? r.at1 : r.at15;
+    const QRect want = pick(r.at1, r.at125, r.at15);
     EXPECT_EQ(r.w == &f ? QRect(QPoint(0, 0), f.size()) : r.w->geometry(), want) << r.name;
   }
   struct Label {
     const char* name;
     QWidget* w;
-    QPoint at1, at15;
+    QPoint at1, at125, at15;
   };
   const Label labels[] = {
-      {"Image1", f.Image1, {35, 216}, {53, 324}},  // its size follows its bitmap
-      {"Label1", f.Label1, {752, 24}, {1128, 36}},
-      {"EquationLbl", f.EquationLbl, {48, 496}, {72, 744}},
-      {"RLbl", f.RLbl, {48, 528}, {72, 792}},
-      {"R2Lbl", f.R2Lbl, {464, 528}, {696, 792}},
+      {"Image1", f.Image1, {35, 216}, {44, 270}, {53, 324}},  // its size follows its bitmap
+      {"Label1", f.Label1, {752, 24}, {940, 30}, {1128, 36}},
+      {"EquationLbl", f.EquationLbl, {48, 496}, {60, 620}, {72, 744}},
+      {"RLbl", f.RLbl, {48, 528}, {60, 660}, {72, 792}},
+      {"R2Lbl", f.R2Lbl, {464, 528}, {580, 660}, {696, 792}},
   };
-  for (const Label& l : labels) EXPECT_EQ(l.w->pos(), run.layout == 1 ? l.at1 : l.at15) << l.name;
+  for (const Label& l : labels) EXPECT_EQ(l.w->pos(), pick(l.at1, l.at125, l.at15)) << l.name;
 
   struct Font {
     const char* name;
     QWidget* w;
-    int at1, at15;  // 11 -> 17 (16.5), 15 -> 23 (22.5), 16 -> 24, 19 -> 29 (28.5)
+    int at1, at125, at15;  // 11 -> 14 (13.75), 17 (16.5); 15 -> 19 (18.75), 23 (22.5); ...
   };
   const Font fonts[] = {
-      {"Form1", &f, 11, 17},          {"StaticText1", f.StaticText1, 15, 23},
-      {"Label1", f.Label1, 16, 24},   {"EquationLbl", f.EquationLbl, 19, 29},
-      {"Memo5", f.Memo5, 15, 23},     {"Memo1", f.Memo1, 16, 24},
-      {"CalcBtn", f.CalcBtn, 16, 24},
+      {"Form1", &f, 11, 14, 17},          {"StaticText1", f.StaticText1, 15, 19, 23},
+      {"Label1", f.Label1, 16, 20, 24},   {"EquationLbl", f.EquationLbl, 19, 24, 29},
+      {"Memo5", f.Memo5, 15, 19, 23},     {"Memo1", f.Memo1, 16, 20, 24},
+      {"CalcBtn", f.CalcBtn, 16, 20, 24},
   };
   for (const Font& x : fonts)
-    EXPECT_EQ(x.w->font().pixelSize(), run.layout == 1 ? x.at1 : x.at15) << x.name;
+    EXPECT_EQ(x.w->font().pixelSize(), pick(x.at1, x.at125, x.at15)) << x.name;
 
   // Scaled together, nothing overlaps.
   const QList<QWidget*> controls = {f.Image1, f.Label1, f.EquationLbl, f.RLbl,
@@ -267,16 +276,25 @@ TEST_F(WindowScaleTest, LayoutScaledInLogicalPixels) {
   for (int i = 0; i < controls.size(); ++i)
     for (int j = i + 1; j < controls.size(); ++j)
       EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry())) << i << " " << j;
-  // Where Qt scales (the device pixel ratio), text is laid out in logical pixels as at 96
-  // pixels per inch. Where the window scales the fonts itself, the hinted widths of the
-  // rounded heights grow faster than the width (15 -> 23 pixels: 1.53 at 1.5), and two of
-  // the hand-broken lines wrap, as they would on any platform that scales the same way.
-  if (run.layout == 1) {
-    int shown = 0;
-    for (QTextBlock b = f.Memo5->document()->begin(); b.isValid(); b = b.next())
-      shown += b.layout()->lineCount();
-    EXPECT_EQ(shown, 9);
+}
+
+// Each of the read-me's nine hand-broken lines is one display line, and all nine show. Where
+// the window scales the fonts itself (layout scale above 1), the hinted widths of the
+// rounded heights grow faster than the width (15 -> 23 pixels: 1.53 at 1.5), and the
+// read-me's font is narrowed to keep them whole.
+TEST_F(WindowScaleTest, ReadMeLinesEachFitOneDisplayLine) {
+  TForm1& f = *form;
+  QApplication::processEvents();
+  const QTextDocument* doc = f.Memo5->document();
+  ASSERT_EQ(doc->blockCount(), 9);
+  qreal bottom = doc->documentMargin();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    EXPECT_EQ(b.layout()->lineCount(), 1) << "line " << b.blockNumber() + 1 << " wraps";
+    bottom += doc->documentLayout()->blockBoundingRect(b).height();
   }
+  EXPECT_LE(bottom, f.Memo5->viewport()->height()) << "the last line is cut off";
+  EXPECT_EQ(f.Memo5->font().stretch() == 100, run.layout == 1) << f.Memo5->font().stretch();
+  EXPECT_GE(f.Memo5->font().stretch(), 95);
 }
 
 // Centred where the frame fits the available area, else its top-left at the area's.

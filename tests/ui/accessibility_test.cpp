@@ -1,0 +1,213 @@
+// What assistive technologies learn of the window, read back through Qt's accessibility
+// interface (the one the AT-SPI bridge serves); how both text areas wrap a word wider than
+// the area; and the Quit key.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <functional>
+
+#include "ui/calculation.h"
+#include "ui_support.h"
+
+namespace fit {
+namespace {
+
+using testing::Recorder;
+using testing::ShownForm;
+
+QString Text(QWidget* w, QAccessible::Text which) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+  return iface ? iface->text(which) : QStringLiteral("<no interface>");
+}
+
+QAccessible::Role Role(QWidget* w) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+  return iface ? iface->role() : QAccessible::NoRole;
+}
+
+TEST(Accessibility, EveryControlHasARoleANameAndADescription) {
+  auto form = ShownForm();
+  TForm1& f = *form;
+  struct Row {
+    const char* name;
+    QWidget* w;
+    QAccessible::Role role;
+    QString accessibleName, description;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"Form1",       &f,            QAccessible::Window,     "Linear Least Squares",  kWindowDescription},
+      {"StaticText1", f.StaticText1, QAccessible::StaticText, f.StaticText1->text(),   kCreditDescription},
+      {"Panel1",      f.Panel1,      QAccessible::Pane,       "",                      ""},
+      {"Image1",      f.Image1,      QAccessible::Graphic,    "Plot",                  "Empty plot"},
+      {"Label1",      f.Label1,      QAccessible::StaticText, "X and Y",               kHeadingDescription},
+      {"EquationLbl", f.EquationLbl, QAccessible::StaticText, "Best fit line:  y = Mx + B", kEquationDescription},
+      {"RLbl",        f.RLbl,        QAccessible::StaticText, "Corelation Coefficient (R)", kRDescription},
+      {"R2Lbl",       f.R2Lbl,       QAccessible::StaticText, "R Squared",             kR2Description},
+      {"Memo5",       f.Memo5,       QAccessible::EditableText, "Read me",             kReadMeDescription},
+      {"Memo1",       f.Memo1,       QAccessible::EditableText,
+       "Data points: one X and one Y value per line",                                  kDataAreaDescription},
+      {"CalcBtn",     f.CalcBtn,     QAccessible::Button,     "Calculate best fit line", kButtonDescription},
+  };
+  // clang-format on
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(Role(r.w), r.role);
+    EXPECT_EQ(Text(r.w, QAccessible::Name), r.accessibleName);
+    EXPECT_EQ(Text(r.w, QAccessible::Description), r.description);
+  }
+  // The two text areas are told apart by name, and both are editable text fields.
+  EXPECT_NE(Text(f.Memo1, QAccessible::Name), Text(f.Memo5, QAccessible::Name));
+}
+
+// After each calculation the plot's description says how many points it shows and which
+// line; the captions' names follow their texts.
+TEST(Accessibility, PlotDescribedAfterEachCalculation) {
+  Recorder recorder;
+  auto form = ShownForm();
+  TForm1& f = *form;
+  QTest::mouseClick(f.CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(Text(f.Image1, QAccessible::Description),
+            "Plot of 5 points and the best fit line Y= 2.2X - 0.3");
+  EXPECT_EQ(Text(f.RLbl, QAccessible::Name), "Correlation Coefficient (R)= 0.9946");
+
+  testing::ExitDataArea(f, "0 -1\n1 1\n2 3\n3 5");
+  QTest::mouseClick(f.CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(Text(f.Image1, QAccessible::Description),
+            "Plot of 4 points and the best fit line Y= 2.0X - 1.0");
+  EXPECT_EQ(Text(f.EquationLbl, QAccessible::Name), "Best fit line Y=   2.0X -    1.0");
+  EXPECT_TRUE(recorder.Log.empty());
+}
+
+TEST(Accessibility, PlotDescriptionCountsAndSqueezesTheCaption) {
+  ResultCaptions c;
+  // clang-format off
+  const struct { std::size_t count; const char* equation; const char* want; } rows[] = {
+      {5, "Best fit line Y=   2.2X -    0.3",    "Plot of 5 points and the best fit line Y= 2.2X - 0.3"},
+      {1, "Best fit line Y=   0.0X +    0.0",    "Plot of 1 point and the best fit line Y= 0.0X + 0.0"},
+      {0, "Best fit line Y=   0,0X +    0,0",    "Plot of 0 points and the best fit line Y= 0,0X + 0,0"},
+      {2, "Best fit line Y=12345.0X - 67890.0", "Plot of 2 points and the best fit line Y=12345.0X - 67890.0"},
+  };
+  // clang-format on
+  for (const auto& r : rows) {
+    c.Equation = r.equation;
+    EXPECT_EQ(PlotDescription(r.count, c), r.want) << r.equation;
+  }
+}
+
+// A word wider than the area is broken at the area's edge, so the whole of it shows; a
+// text of ordinary lines wraps at blanks as before.
+TEST(TextAreas, WordWiderThanTheAreaWrapsAtItsEdge) {
+  auto form = ShownForm();
+  const QString word = QStringLiteral("1234567890abcdefghij1234567890ABCDEFGHIJ");  // 40
+  ASSERT_EQ(word.size(), 40);
+  for (TMemo* memo : {form->Memo1, form->Memo5}) {
+    SCOPED_TRACE(memo == form->Memo1 ? "data area" : "read-me");
+    memo->setPlainText(word + QStringLiteral(" 1\n2 3"));
+    memo->resize(120, memo->height());  // the read-me is wide: make the word wider than it
+    QApplication::processEvents();
+    const QTextBlock block = memo->document()->firstBlock();
+    QTextLayout* layout = block.layout();
+    ASSERT_GE(layout->lineCount(), 2);
+    const qreal room = memo->viewport()->width() - 2 * memo->document()->documentMargin();
+    int characters = 0;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      EXPECT_LE(line.naturalTextWidth(), room) << "line " << i;
+      characters += line.textLength();
+    }
+    EXPECT_EQ(characters, block.length() - 1) << "every character on some line";
+    EXPECT_EQ(memo->document()->lastBlock().layout()->lineCount(), 1);
+  }
+}
+
+// Selects characters from..to of `memo`'s text and deletes them with Backspace.
+void SelectAndDelete(TMemo* memo, int from, int to) {
+  QTextCursor cursor = memo->textCursor();
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
+  memo->setTextCursor(cursor);
+  QTest::keyClick(memo, Qt::Key_Backspace);
+}
+
+// While a line is longer than kWrapAnywhereMax, nothing breaks inside words (the layout of
+// such a line stays linear in its length); once it is gone, words break again.
+TEST(TextAreas, VeryLongLinesKeepTheFastWrap) {
+  auto form = ShownForm();
+  TMemo* memo = form->Memo1;
+  const QString longLine(TMemo::kWrapAnywhereMax + 1, QLatin1Char('7'));
+  const QString edge(TMemo::kWrapAnywhereMax, QLatin1Char('7'));
+  struct Row {
+    const char* name;
+    std::function<void()> step;
+    QTextOption::WrapMode want;
+  };
+  const Row rows[] = {
+      {"set a long line", [&] { memo->setPlainText(longLine); }, QTextOption::WordWrap},
+      {"one character less", [&] { memo->setPlainText(edge); },
+       QTextOption::WrapAtWordBoundaryOrAnywhere},
+      {"typed to the limit and past it",
+       [&] {
+         memo->setFocus();
+         memo->moveCursor(QTextCursor::End);
+         QTest::keyClick(memo, Qt::Key_8);
+       },
+       QTextOption::WordWrap},
+      {"back under the limit", [&] { QTest::keyClick(memo, Qt::Key_Backspace); },
+       QTextOption::WrapAtWordBoundaryOrAnywhere},
+      {"pasted into a short line",
+       [&] {
+         memo->setPlainText(QStringLiteral("1 2\n3 4"));
+         memo->moveCursor(QTextCursor::End);
+         memo->InsertPlainText(longLine);
+       },
+       QTextOption::WordWrap},
+      {"short lines after the long one", [&] { memo->InsertPlainText(QStringLiteral("\n5 6")); },
+       QTextOption::WordWrap},
+      {"long line deleted",
+       [&] {
+         const QTextBlock block = memo->document()->findBlockByNumber(1);
+         QTextCursor cursor = memo->textCursor();
+         cursor.setPosition(block.position());
+         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+         memo->setTextCursor(cursor);
+         QTest::keyClick(memo, Qt::Key_Backspace);
+       },
+       QTextOption::WrapAtWordBoundaryOrAnywhere},
+      {"a short line deleted while a long one stays",
+       [&] {
+         memo->setPlainText(QStringLiteral("1 2\n3 4\n") + longLine);
+         SelectAndDelete(memo, 0, 4);  // "1 2\n"
+       },
+       QTextOption::WordWrap},
+      {"a range from the first line into the last deleted",
+       [&] {
+         memo->setPlainText(QStringLiteral("1 2\n") + longLine + QStringLiteral("\n3 4"));
+         SelectAndDelete(memo, 1, static_cast<int>(memo->toPlainText().size()) - 1);
+       },
+       QTextOption::WrapAtWordBoundaryOrAnywhere},
+  };
+  for (const Row& r : rows) {
+    r.step();
+    EXPECT_EQ(memo->wordWrapMode(), r.want) << r.name;
+  }
+}
+
+TEST(WindowKeys, ControlQClosesTheWindow) {
+  auto form = ShownForm();
+  for (QWidget* focus :
+       {static_cast<QWidget*>(form->Memo1), static_cast<QWidget*>(form->CalcBtn)}) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace fit
