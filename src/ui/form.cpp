@@ -1,7 +1,10 @@
 #include "ui/form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QPalette>
 #include <QResizeEvent>
@@ -23,7 +26,7 @@
 #include "text/normal_form.h"
 #include "text/separators.h"
 #include "ui/calculation.h"
-#include "ui/file_text.h"
+#include "ui/file_load.h"
 #include "ui/window_placement.h"
 #include "ui/window_scale.h"
 
@@ -269,6 +272,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   create();
   if (onScreen) move(PlacedFrameTopLeft(frameGeometry().size(), onScreen->availableGeometry()));
 
+  auto* open = new QAction(this);
+  open->setShortcut(QKeySequence::Open);
+  open->setShortcutContext(Qt::WindowShortcut);
+  connect(open, &QAction::triggered, this,
+          [this] { RunEventHandler([this] { OpenFileDialog(); }); });
+  addAction(open);
+
   Memo5->setFocus();
   RunEventHandler([this] { FormCreate(); });
 }
@@ -296,14 +306,37 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::StartWithFile(const std::string& path) {
-  QString text, error;
-  if (!ReadTextFile(QString::fromStdString(path), text, error)) {
-    QTimer::singleShot(0, this, [report = error.toStdString()] { ReportError(report); });
-    return;
+  // After the window is shown, so that a long load is seen with its progress.
+  QTimer::singleShot(0, this, [this, path] { RunEventHandler([&] { OpenDataFile(path); }); });
+}
+
+void TForm1::OpenDataFile(const std::string& path) {
+  FileLoad load = LoadFilesIntoMemo(Memo1, {path}, LoadPlace::Replace);
+  switch (load.Result) {
+    case FileLoad::Outcome::Refused:
+      ReportError(load.Error);
+      return;
+    case FileLoad::Outcome::Cancelled:
+      return;
+    case FileLoad::Outcome::Loaded:
+      break;
   }
-  Memo1->setPlainText(text);
-  QTimer::singleShot(0, this,
-                     [this] { RunEventHandler([this] { Memo1Exit(Qt::OtherFocusReason); }); });
+  Points = std::move(load.Points);
+  SortPointsByX(Points);
+  ReturnFreedMemory();
+  if (!load.Notice.empty()) ShowNotice(load.Notice);
+}
+
+void TForm1::OpenFileDialog() {
+  QFileDialog dialog(this, QStringLiteral("Open a data file"));
+  dialog.setObjectName(QString::fromLatin1(kOpenFileDialogName));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(
+      {QStringLiteral("Data files (*.txt *.csv *.tsv *.dat)"), QStringLiteral("All files (*)")});
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenDataFile(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
 }
 
 void TForm1::Memo1Exit(Qt::FocusReason reason) {

@@ -63,12 +63,18 @@ class TForm1 : public QWidget {
   // that reports the error, so no exception reaches Qt.
   void FormCreate();
 
-  // The data area holds the lines of the file at `path` in place of the built-in points;
-  // once the window is shown they are read as leaving the area reads them (notices
-  // appear then), so the first click calculates them. A file that ReadTextFile refuses
-  // (unreadable, not a regular file, binary) is reported then ("Cannot read PATH:
-  // reason.") and the built-in points stay.
+  // Once the window runs, the data area is replaced by the points of the data file at
+  // `path` (OpenDataFile); the built-in points stay when it cannot be read.
   void StartWithFile(const std::string& path);
+  // The data area is replaced by the points of the data file at `path`, read as the batch
+  // mode reads it (ui/file_load.h), and Points by the same points sorted as an exit sorts
+  // them, so that a click calculates what `linefit --batch` does on the file. The lines
+  // that gave no point are told of in one notice after the load; a file that cannot be
+  // read is reported ("Cannot read PATH: reason.") and changes nothing, nor does Cancel in
+  // the load's progress dialog.
+  void OpenDataFile(const std::string& path);
+  // Ctrl+O: a file dialog (kOpenFileDialogName), then OpenDataFile.
+  void OpenFileDialog();
   void Memo1Exit(Qt::FocusReason reason);
   void CalcBtnClick();
 
@@ -79,6 +85,8 @@ class TForm1 : public QWidget {
  private:
   int creditHeight_ = 0;  // the credit line's height at the window's scale
 };
+
+inline constexpr const char* kOpenFileDialogName = "OpenFileDialog";
 
 // The nine lines of the read-me area, each exactly as shown (several end with a blank).
 extern const char* const kReadMeLines[9];

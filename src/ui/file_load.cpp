@@ -1,0 +1,227 @@
+#include "ui/file_load.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "text/point_lines.h"
+#include "ui/file_text.h"
+
+namespace fit {
+namespace {
+
+// Points written and inserted per step of the data area's edit: small enough that the
+// window answers between steps, large enough that the steps cost little.
+constexpr std::size_t kPointsPerStep = std::size_t{1} << 15;
+// The event loop runs at most this often during a load.
+constexpr qint64 kEventsEveryMs = 40;
+// Reading takes this share of the progress bar (of 1000), writing the lines the rest.
+constexpr int kReadShare = 500;
+
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The busy cursor from the first moment, and the progress dialog once the load has run
+// kProgressDelayMs; Step() lets the window paint and answer, and tells whether to go on.
+class LoadProgress {
+ public:
+  LoadProgress(QWidget* window, const std::string& path) : window_(window), path_(path) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    clock_.start();
+  }
+  ~LoadProgress() {
+    delete dialog_.data();
+    QApplication::restoreOverrideCursor();
+  }
+  LoadProgress(const LoadProgress&) = delete;
+  LoadProgress& operator=(const LoadProgress&) = delete;
+
+  // `permille` of the work is done; false once Cancel was pressed.
+  bool Step(int permille) {
+    if (cancelled_) return false;
+    const qint64 now = clock_.elapsed();
+    if (now - lastEvents_ < kEventsEveryMs) return true;
+    lastEvents_ = now;
+    if (!dialog_ && now >= kProgressDelayMs) Open();
+    if (dialog_) dialog_->setValue(std::clamp(permille, 0, 999));
+    QCoreApplication::processEvents();
+    if (dialog_ && dialog_->wasCanceled()) cancelled_ = true;
+    return !cancelled_;
+  }
+
+  bool Cancelled() const { return cancelled_; }
+
+ private:
+  void Open() {
+    dialog_ =
+        new QProgressDialog(QStringLiteral("Opening ") + QString::fromStdString(FileName(path_)) +
+                                QStringLiteral("\u2026"),
+                            QStringLiteral("Cancel"), 0, 1000, window_);
+    dialog_->setObjectName(QString::fromLatin1(kLoadProgressDialogName));
+    dialog_->setWindowTitle(QStringLiteral("Opening a file"));
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setMinimumDuration(0);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->show();
+  }
+
+  QWidget* window_;
+  std::string path_;
+  QElapsedTimer clock_;
+  qint64 lastEvents_ = 0;
+  QPointer<QProgressDialog> dialog_;
+  bool cancelled_ = false;
+};
+
+}  // namespace
+
+std::string LoadNoticeText(const std::string& name, const DataFileResult& result,
+                           const std::vector<std::size_t>& inexact, std::size_t firstLine) {
+  std::string text;
+  if (result.LinesRejected > 0) {
+    text += std::to_string(result.LinesRejected) +
+            (result.LinesRejected == 1 ? " line of " : " lines of ") + name +
+            " gave no point and " + (result.LinesRejected == 1 ? "is" : "are") + " left out:";
+    const std::size_t named = std::min(result.Rejections.size(), kNoticeNamesLines);
+    for (std::size_t i = 0; i < named; ++i)
+      text += "\nline " + std::to_string(result.Rejections[i].Line) + ": " +
+              result.Rejections[i].Reason;
+    if (result.LinesRejected > named)
+      text += "\nand " + std::to_string(result.LinesRejected - named) + " more.";
+  }
+  if (!inexact.empty()) {
+    if (!text.empty()) text += "\n\n";
+    const bool one = inexact.size() == 1;
+    text += std::to_string(inexact.size()) + (one ? " point of " : " points of ") + name +
+            (one ? " has" : " have") + " no text that reads back to " + (one ? "it" : "them") +
+            " exactly; " + (one ? "line " : "lines ");
+    const std::size_t named = std::min(inexact.size(), kNoticeNamesLines);
+    for (std::size_t i = 0; i < named; ++i) {
+      if (i > 0) text += ", ";
+      text += std::to_string(firstLine + inexact[i]);
+    }
+    if (inexact.size() > named) text += " and " + std::to_string(inexact.size() - named) + " more";
+    text += " of the data area " + std::string(one ? "shows" : "show") +
+            " the nearest text, which the data area reads a few units in the last place away.";
+  }
+  return text;
+}
+
+FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>& paths,
+                           LoadPlace place) {
+  FileLoad load;
+  if (paths.empty()) return load;
+  LoadProgress progress(memo->window(), paths.front());
+
+  // Every file is read before the area changes: one that cannot be read leaves it as it was.
+  std::vector<DataFileResult> results;
+  const int readShare = kReadShare / static_cast<int>(paths.size());
+  for (std::size_t f = 0; f < paths.size(); ++f) {
+    const std::string& path = paths[f];
+    DataFileReader reader{DataFileOptions{}};
+    std::string error;
+    const FileRead read = ReadFileChunks(
+        path,
+        [&](std::string_view chunk, std::int64_t done, std::int64_t size) {
+          reader.Feed(chunk);
+          if (reader.Failed()) return false;
+          const std::int64_t part = size > 0 ? readShare * std::min(done, size) / size : 0;
+          return progress.Step(readShare * static_cast<int>(f) + static_cast<int>(part));
+        },
+        error);
+    if (read == FileRead::Refused || reader.Failed()) {
+      load.Result = FileLoad::Outcome::Refused;
+      load.Error =
+          read == FileRead::Refused ? error : "Cannot read " + path + ": " + reader.Result().Fatal;
+      return load;
+    }
+    if (read == FileRead::Cancelled) return load;
+    reader.Finish();
+    results.push_back(reader.TakeResult());
+  }
+  TRealPointArray& points = load.Points;
+  if (results.size() == 1) {
+    points = std::move(results.front().Points);
+  } else {
+    std::size_t total = 0;
+    for (const DataFileResult& r : results) total += r.Points.size();
+    points.reserve(total);
+    for (DataFileResult& r : results) {
+      points.insert(points.end(), r.Points.begin(), r.Points.end());
+      TRealPointArray().swap(r.Points);
+    }
+  }
+
+  // The lines go in step by step inside one edit block, one undo step; the area is not
+  // repainted until the block ends, since its layout only follows then.
+  QTextDocument* document = memo->document();
+  QTextCursor cursor = memo->textCursor();
+  if (place == LoadPlace::Replace) cursor.select(QTextCursor::Document);
+  const std::size_t firstLine =
+      place == LoadPlace::Replace
+          ? 1
+          : static_cast<std::size_t>(document->findBlock(cursor.selectionStart()).blockNumber()) +
+                1;
+  memo->viewport()->setUpdatesEnabled(false);
+  cursor.beginEditBlock();
+  std::vector<std::size_t> inexact;
+  std::string lines;
+  const std::size_t count = points.size();
+  bool edited = false;
+  bool cancelled = false;
+  // Replacing the area by a file without points still empties it.
+  if (count == 0 && cursor.hasSelection()) {
+    cursor.removeSelectedText();
+    edited = true;
+  }
+  for (std::size_t from = 0; from < count; from += kPointsPerStep) {
+    const std::size_t to = std::min(count, from + kPointsPerStep);
+    lines.clear();
+    AppendPointLines(points, from, to, lines, inexact);
+    cursor.insertText(QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())));
+    edited = true;
+    if (!progress.Step(kReadShare + static_cast<int>((1000 - kReadShare) * to / count))) {
+      cancelled = true;
+      break;
+    }
+  }
+  cursor.endEditBlock();
+  if (cancelled && edited) {
+    document->undo();
+    document->clearUndoRedoStacks(QTextDocument::RedoStack);
+  }
+  memo->viewport()->setUpdatesEnabled(true);
+  if (cancelled) {
+    TRealPointArray().swap(points);
+    return load;
+  }
+  memo->setTextCursor(cursor);
+  memo->ensureCursorVisible();
+
+  load.Result = FileLoad::Outcome::Loaded;
+  // One notice for the whole load; each file's part names its file and its own lines.
+  std::size_t first = 0;
+  for (std::size_t f = 0; f < results.size(); ++f) {
+    const std::size_t n = results[f].LinesUsed;
+    std::vector<std::size_t> own;
+    for (const std::size_t i : inexact)
+      if (i >= first && i < first + n) own.push_back(i - first);
+    const std::string part = LoadNoticeText(FileName(paths[f]), results[f], own, firstLine + first);
+    if (!part.empty()) load.Notice += (load.Notice.empty() ? "" : "\n\n") + part;
+    first += n;
+  }
+  return load;
+}
+
+}  // namespace fit
