@@ -57,9 +57,12 @@ bool QuickText(const long double& value, const std::string& point, std::string& 
   if (!(magnitude < 1E15L)) return false;
   long double scale = 1.0L;
   for (int decimals = 0; decimals <= kQuickDecimals; ++decimals, scale *= 10.0L) {
-    const long double scaled = std::nearbyint(magnitude * scale);
-    if (scaled >= 1E18L) return false;
-    Compose(std::signbit(value), static_cast<unsigned long long>(scaled), decimals, point, text);
+    const long double scaled = magnitude * scale;
+    const long long whole = std::llrint(scaled);
+    // Only a scaled value next to a whole number can have this many decimals: the read
+    // below is spent on that one candidate.
+    if (std::fabs(scaled - static_cast<long double>(whole)) > 1E-6L) continue;
+    Compose(std::signbit(value), static_cast<unsigned long long>(whole), decimals, point, text);
     if (ReadsBack(text, value)) return true;
   }
   return false;

@@ -35,7 +35,8 @@ std::string FileName(const std::string& path) {
 // kProgressDelayMs; Step() lets the window paint and answer, and tells whether to go on.
 class LoadProgress {
  public:
-  LoadProgress(QWidget* window, const std::string& path) : window_(window), path_(path) {
+  LoadProgress(QWidget* window, const std::string& path, int delayMs)
+      : window_(window), path_(path), delayMs_(delayMs) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     clock_.start();
   }
@@ -52,7 +53,7 @@ class LoadProgress {
     const qint64 now = clock_.elapsed();
     if (now - lastEvents_ < kEventsEveryMs) return true;
     lastEvents_ = now;
-    if (!dialog_ && now >= kProgressDelayMs) Open();
+    if (!dialog_ && now >= delayMs_) Open();
     if (dialog_) dialog_->setValue(std::clamp(permille, 0, 999));
     QCoreApplication::processEvents();
     if (dialog_ && dialog_->wasCanceled()) cancelled_ = true;
@@ -78,6 +79,7 @@ class LoadProgress {
 
   QWidget* window_;
   std::string path_;
+  int delayMs_;
   QElapsedTimer clock_;
   qint64 lastEvents_ = 0;
   QPointer<QProgressDialog> dialog_;
@@ -119,10 +121,10 @@ std::string LoadNoticeText(const std::string& name, const DataFileResult& result
 }
 
 FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>& paths,
-                           LoadPlace place) {
+                           LoadPlace place, const LoadSettings& settings) {
   FileLoad load;
   if (paths.empty()) return load;
-  LoadProgress progress(memo->window(), paths.front());
+  LoadProgress progress(memo->window(), paths.front(), settings.ProgressDelayMs);
 
   // Every file is read before the area changes: one that cannot be read leaves it as it was.
   std::vector<DataFileResult> results;

@@ -62,10 +62,15 @@ struct FileLoad {
 std::string LoadNoticeText(const std::string& name, const DataFileResult& result,
                            const std::vector<std::size_t>& inexact, std::size_t firstLine);
 
+// How a load shows itself: the progress dialog's delay (tests and benchmarks shorten it).
+struct LoadSettings {
+  int ProgressDelayMs = kProgressDelayMs;
+};
+
 // Loads the files at `paths` into `memo` at `place`, one after the other, inside one undo
 // step. Every file is read before the area changes: one that cannot be read changes
 // nothing, and the load is Refused with its error. The notice has one part per file.
 FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>& paths,
-                           LoadPlace place);
+                           LoadPlace place, const LoadSettings& settings = {});
 
 }  // namespace fit

@@ -311,7 +311,7 @@ void TForm1::StartWithFile(const std::string& path) {
 }
 
 void TForm1::OpenDataFile(const std::string& path) {
-  FileLoad load = LoadFilesIntoMemo(Memo1, {path}, LoadPlace::Replace);
+  FileLoad load = LoadFilesIntoMemo(Memo1, {path}, LoadPlace::Replace, FileLoadSettings);
   switch (load.Result) {
     case FileLoad::Outcome::Refused:
       ReportError(load.Error);

@@ -32,6 +32,7 @@
 
 #include "core/points.h"
 #include "ui/controls.h"
+#include "ui/file_load.h"
 
 namespace fit {
 
@@ -58,6 +59,9 @@ class TForm1 : public QWidget {
   // accepted line is). Off, it replaces every accepted line; the text, notices and points
   // are the same either way, which the tests check and the window benchmark times.
   bool SkipUnchangedLines = true;
+
+  // How OpenDataFile shows a long load (ui/file_load.h).
+  LoadSettings FileLoadSettings;
 
   // The handlers; each may throw ArithError. The window calls them inside one guard
   // that reports the error, so no exception reaches Qt.

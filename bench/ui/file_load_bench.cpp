@@ -1,0 +1,85 @@
+// A data file of N lines of "%.3f %.3f" opened in the real window (OpenDataFile, as
+// `linefit FILE` and Ctrl+O open it): the load's time, whether the progress dialog showed,
+// the longest stretch the event loop did not run (a 10 ms timer's largest gap), and the
+// peak resident memory. With --cancel, Cancel is pressed once the dialog shows, and the
+// data area must be as it was.
+//
+//   QT_QPA_PLATFORM=offscreen build/default/bench/ui/file_load_bench 10000000 [--cancel]
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "window_driver.h"
+
+namespace {
+
+long PeakRssMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+std::string WriteFile(long lines) {
+  const std::string path = "/tmp/file_load_bench_" + std::to_string(lines) + ".txt";
+  if (FILE* existing = std::fopen(path.c_str(), "r")) {
+    std::fclose(existing);
+    return path;
+  }
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) fit::bench::Fail("cannot write the data file");
+  std::mt19937_64 random(4242);
+  const auto v = [&] {
+    return static_cast<double>(static_cast<long>(random() % 2000000) - 1000000) / 1000;
+  };
+  for (long i = 0; i < lines; ++i) std::fprintf(f, "%.3f %.3f\n", v(), v());
+  std::fclose(f);
+  return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const bool cancel = argc > 2 && std::string(argv[2]) == "--cancel";
+  const std::string path = WriteFile(lines);
+  QApplication app(argc, argv);
+  auto form = fit::bench::ShownForm();
+  const QString before = form->Memo1->toPlainText();
+  const long rssBefore = PeakRssMiB();
+
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0, dialogAt = -1;
+  QTimer ping;
+  QObject::connect(&ping, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    if (now - last > longest) longest = now - last;
+    last = now;
+    if (dialogAt < 0)
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) {
+          dialogAt = now;
+          if (cancel) d->cancel();
+        }
+  });
+  clock.start();
+  ping.start(10);
+  form->OpenDataFile(path);
+  const qint64 took = clock.elapsed();
+  ping.stop();
+  const bool same = form->Memo1->toPlainText() == before;
+  std::printf(
+      "lines %ld  load %.2f s  progress dialog at %s  longest event-loop gap %lld ms  "
+      "peak RSS %ld MiB (%ld MiB before)  points %zu  data area %s\n",
+      lines, took / 1000.0, dialogAt < 0 ? "never" : (std::to_string(dialogAt) + " ms").c_str(),
+      static_cast<long long>(longest), PeakRssMiB(), rssBefore, form->Points.size(),
+      same ? "unchanged" : "replaced");
+  if (cancel && !same) fit::bench::Fail("Cancel changed the data area");
+  return 0;
+}
