@@ -1,8 +1,10 @@
 #include "app/batch.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <QString>
@@ -15,18 +17,35 @@
 #include <string_view>
 #include <utility>
 
+#include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "core/points.h"
 #include "report/arith_error.h"
 #include "report/notice.h"
 #include "text/data_line.h"
-#include "text/round_trip_text.h"
+#include "text/separators.h"
+#include "text/shortest_text.h"
+#include "text/terminal_text.h"
 #include "ui/calculation.h"
 #include "ui/canvas.h"
 #include "ui/window_scale.h"
 
 namespace fit {
 namespace {
+
+// The separators for the length of a run.
+class SeparatorsInForce {
+ public:
+  explicit SeparatorsInForce(SeparatorPair pair) : previous_(Separators()) {
+    SetSeparators(std::move(pair));
+  }
+  ~SeparatorsInForce() { SetSeparators(previous_); }
+  SeparatorsInForce(const SeparatorsInForce&) = delete;
+  SeparatorsInForce& operator=(const SeparatorsInForce&) = delete;
+
+ private:
+  SeparatorPair previous_;
+};
 
 // Both sinks write one line each to `err` for the length of a run; notices are counted.
 class StreamSinks {
@@ -48,10 +67,8 @@ class StreamSinks {
   long long Notices() const { return notices_; }
 
  private:
-  void WriteLine(std::string_view text) {
-    err_.write(text.data(), static_cast<std::streamsize>(text.size()));
-    err_.put('\n');
-  }
+  // A notice quotes the input's line: escaped, so that it cannot drive the terminal.
+  void WriteLine(std::string_view text) { err_ << TerminalText(text) << '\n'; }
 
   std::ostream& err_;
   TextSink previousNotice_, previousReport_;
@@ -98,7 +115,7 @@ std::string Reason(int error) {
   return std::strerror(error);
 }
 
-// Reads every line of `fd` into `points`; false with errno's reason on a read error.
+// Reads every line of `fd` as the data area would; false with errno's reason on a read error.
 bool ReadLines(int fd, TRealPointArray& points, std::string& reason) {
   std::string pending;  // the start of a line that the last chunk cut
   bool first = true;
@@ -147,6 +164,142 @@ class OpenFile {
   int fd_;
 };
 
+// Reads `fd` through the data-file reader, up to its end or a fatal error; false with
+// errno's reason on a read error.
+bool ReadDataFile(int fd, const DataFileOptions& options, DataFileResult& result,
+                  std::string& reason) {
+  DataFileReader reader(options);
+  std::string chunk(1 << 16, '\0');
+  while (!reader.Failed()) {
+    const ssize_t got = read(fd, chunk.data(), chunk.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      reason = Reason(errno);
+      return false;
+    }
+    if (got == 0) break;
+    reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+  }
+  reader.Finish();
+  result = reader.TakeResult();
+  return true;
+}
+
+// The lines that gave no point, then the counts, as the header shows them.
+void ReportRejections(const DataFileResult& data, const std::string& name, std::ostream& err) {
+  if (data.LinesRejected == 0) return;
+  for (const RejectedLine& rejected : data.Rejections)
+    err << name << ':' << rejected.Line << ": " << rejected.Reason << '\n';
+  if (data.LinesRejected > data.Rejections.size())
+    err << name << ": " << data.LinesRejected - data.Rejections.size()
+        << " more lines gave no point\n";
+  err << name << ": " << data.LinesUsed << (data.LinesUsed == 1 ? " line" : " lines")
+      << " gave points, " << data.LinesRejected << " did not\n";
+}
+
+// A JSON string of bytes from the file: well-formed UTF-8 kept, anything else as \u00XX.
+std::string JsonString(std::string_view bytes) {
+  const std::string safe = TerminalText(bytes);  // controls and ill-formed bytes as \xNN
+  std::string text = "\"";
+  for (std::size_t i = 0; i < safe.size(); ++i) {
+    const char c = safe[i];
+    if (c == '\\' && i + 1 < safe.size() && safe[i + 1] == 'x') {
+      text += "\\u00";
+      text += safe.substr(i + 2, 2);
+      i += 3;
+    } else if (c == '\\') {
+      text += "\\\\";
+      ++i;  // TerminalText doubled it
+    } else if (c == '"') {
+      text += "\\\"";
+    } else {
+      text += c;
+    }
+  }
+  return text + '"';
+}
+
+struct Results {
+  FitStatistics Statistics;
+  ResultCaptions Captions;
+  std::uint64_t Rejected = 0;
+  const std::vector<std::string>* Header = nullptr;
+};
+
+// plotToOut: the PNG takes the stream, and the results are not written.
+void WriteResults(const Results& r, BatchFormat format, std::ostream& out, bool plotToOut) {
+  if (plotToOut) return;
+  const FitStatistics& s = r.Statistics;
+  const std::string values[] = {ShortestText(s.M),        ShortestText(s.B),   ShortestText(s.R),
+                                ShortestText(s.RSquared), ShortestText(s.SeM), ShortestText(s.SeB),
+                                ShortestText(s.S)};
+  const char* const names[] = {"M", "B", "R", "R2", "se_M", "se_B", "s"};
+  switch (format) {
+    case BatchFormat::Captions:
+      out << r.Captions.Equation << '\n' << r.Captions.R << '\n' << r.Captions.R2 << '\n';
+      return;
+    case BatchFormat::Values:
+      out << "n         " << s.N << '\n';
+      for (int i = 0; i < 7; ++i)
+        out << names[i] << std::string(10 - std::string_view(names[i]).size(), ' ') << values[i]
+            << '\n';
+      out << "rejected  " << r.Rejected << '\n';
+      return;
+    case BatchFormat::Tsv:
+      out << "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n" << s.N;
+      for (const std::string& value : values) out << '\t' << value;
+      out << '\t' << r.Rejected << '\n';
+      return;
+    case BatchFormat::Json:
+      out << "{\"n\": " << s.N;
+      for (int i = 0; i < 7; ++i)
+        out << ", \"" << names[i] << "\": " << (values[i] == "nan" ? "null" : values[i]);
+      out << ", \"rejected\": " << r.Rejected << ", \"header\": [";
+      if (r.Header != nullptr) {
+        for (std::size_t i = 0; i < r.Header->size(); ++i)
+          out << (i == 0 ? "" : ", ") << JsonString((*r.Header)[i]);
+      }
+      out << "]}\n";
+      return;
+  }
+}
+
+// A plot's name must say what the file holds, and must not be the input.
+bool PlotPathRefused(const std::string& plot, int input, std::ostream& err) {
+  if (plot.empty() || plot == "-") return false;
+  const std::string_view ending =
+      plot.size() >= 4 ? std::string_view(plot).substr(plot.size() - 4) : std::string_view();
+  const bool png = ending.size() == 4 && ending[0] == '.' && (ending[1] | 0x20) == 'p' &&
+                   (ending[2] | 0x20) == 'n' && (ending[3] | 0x20) == 'g';
+  if (!png) {
+    err << "linefit: the plot is written as PNG; its name must end in .png: " << TerminalText(plot)
+        << '\n';
+    return true;
+  }
+  struct stat plotStat {};
+  struct stat inputStat {};
+  if (stat(plot.c_str(), &plotStat) == 0 && fstat(input, &inputStat) == 0 &&
+      plotStat.st_dev == inputStat.st_dev && plotStat.st_ino == inputStat.st_ino) {
+    err << "linefit: the plot would overwrite the input " << TerminalText(plot) << '\n';
+    return true;
+  }
+  return false;
+}
+
+// The PNG on the results' stream, for `--plot -`.
+bool WritePlotTo(const QImage& picture, std::ostream& out, std::ostream& err) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(picture)) {
+    err << "linefit: cannot write the plot: " << writer.errorString().toStdString() << '\n';
+    return false;
+  }
+  out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
+  return true;
+}
+
 bool WritePlot(const QImage& picture, const std::string& path, std::ostream& err) {
   QImageWriter writer(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())),
                       "png");
@@ -163,7 +316,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     return kExitUsage;
   }
   const bool fromInput = options.File.empty() || options.File == "-";
-  const std::string name = fromInput ? std::string("standard input") : options.File;
+  const std::string name = fromInput ? std::string("standard input") : TerminalText(options.File);
   int fd = input;
   if (!fromInput) {
     fd = open(options.File.c_str(), O_RDONLY | O_CLOEXEC);
@@ -173,40 +326,69 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     }
   }
   const OpenFile opened(fromInput ? -1 : fd);
+  if (PlotPathRefused(options.Plot, fd, err)) return kExitUsage;
+  const bool plotted = !options.Plot.empty();
+  const bool plotToOut = options.Plot == "-";
 
+  // Every format but the window's own reads and writes "." whatever the locale.
+  const SeparatorsInForce separators(options.WindowRules ? Separators() : SeparatorPair{});
   StreamSinks sinks(err);
   TRealPointArray points;
+  DataFileResult data;
   QImage picture;
   int status = kExitSuccess;
   try {
     std::string reason;
-    if (!ReadLines(fd, points, reason)) {
+    const bool read = options.WindowRules ? ReadLines(fd, points, reason)
+                                          : ReadDataFile(fd, options.Data, data, reason);
+    if (!read) {
       err << "linefit: cannot read " << name << ": " << reason << '\n';
       return kExitUsage;
     }
+    if (!data.Fatal.empty()) {
+      err << "linefit: " << name << ": " << data.Fatal << '\n';
+      return kExitUsage;
+    }
+    if (!options.WindowRules) {
+      ReportRejections(data, name, err);
+      points = std::move(data.Points);
+    }
     SortPointsByX(points);
 
-    const QSize size = PlotBitmapSize(options.Scale);
-    std::unique_ptr<TCanvas> canvas;
-    TPointArray screenPoints;
-    const ResultCaptions captions = RunCalculation(
-        points, size.width(), size.height(),
-        [&]() -> TCanvas& {
-          picture = QImage(size.width(), size.height(), QImage::Format_RGB32);
-          picture.fill(Qt::white);
-          canvas = std::make_unique<TCanvas>(&picture);
-          return *canvas;
-        },
-        screenPoints);
-    if (options.Tsv) {
-      out << "n\tM\tB\tR\tR2\n"
-          << points.size() << '\t' << RoundTripText(captions.M) << '\t' << RoundTripText(captions.B)
-          << '\t' << RoundTripText(captions.RValue) << '\t' << RoundTripText(captions.RSquared)
-          << '\n';
+    Results results;
+    results.Rejected = data.LinesRejected;
+    results.Header = &data.Header;
+    const auto draw = [&] {
+      const QSize size = PlotBitmapSize(options.Scale);
+      std::unique_ptr<TCanvas> canvas;
+      TPointArray screenPoints;
+      return RunCalculation(
+          points, size.width(), size.height(),
+          [&]() -> TCanvas& {
+            picture = QImage(size.width(), size.height(), QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            canvas = std::make_unique<TCanvas>(&picture);
+            return *canvas;
+          },
+          screenPoints);
+    };
+    // The window's path, notices and arithmetic errors included, when its plot is asked
+    // for; otherwise the fit alone, and the plot only once the fit is made.
+    if (options.WindowRules && plotted) {
+      results.Captions = draw();
+      results.Statistics = ComputeFitStatistics(points);
+      WriteResults(results, options.Format, out, plotToOut);
+      status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
+    } else if (results.Statistics = ComputeFitStatistics(points); !results.Statistics.Fitted) {
+      err << "linefit: " << name
+          << ": the fit needs at least two different X and two different Y values\n";
+      status = kExitNotice;
     } else {
-      out << captions.Equation << '\n' << captions.R << '\n' << captions.R2 << '\n';
+      const FitStatistics& fit = results.Statistics;
+      results.Captions = plotted ? draw() : FormatCaptions(fit.M, fit.B, fit.R);
+      WriteResults(results, options.Format, out, plotToOut);
+      status = sinks.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
     }
-    status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
   } catch (const ArithError& error) {
     ReportArithError(error);
     status = kExitArithError;
@@ -216,8 +398,11 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   }
   // What the calculation drew before an arithmetic error stays in the plot, as it does in
   // the window; a calculation that stopped before drawing leaves no picture.
-  if (!options.Plot.empty() && !picture.isNull() && !WritePlot(picture, options.Plot, err))
-    status = kExitUsage;
+  if (plotted && !picture.isNull()) {
+    const bool written =
+        plotToOut ? WritePlotTo(picture, out, err) : WritePlot(picture, options.Plot, err);
+    if (!written) status = kExitUsage;
+  }
   err.flush();
   out.flush();
   if (!out) {

@@ -91,11 +91,27 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                      "without a window and print the results; no display is needed."));
   const QCommandLineOption format(
       QStringLiteral("format"),
-      QStringLiteral("With --batch: print the values as tab-separated values (tsv)."),
-      QStringLiteral("tsv"));
-  const QCommandLineOption plot(QStringLiteral("plot"),
-                                QStringLiteral("With --batch: also write the plot as PNG."),
-                                QStringLiteral("OUT.png"));
+      QStringLiteral("With --batch: the form of the results: values (the default, one "
+                     "labelled value a line), captions (the window's three captions), tsv "
+                     "(tab-separated values with a header line) or json."),
+      QStringLiteral("F"));
+  const QCommandLineOption columns(
+      QStringLiteral("columns"),
+      QStringLiteral("With --batch: the columns of X and Y, by 1-based number or by the "
+                     "header's name (default 1,2)."),
+      QStringLiteral("X,Y"));
+  const QCommandLineOption decimalComma(
+      QStringLiteral("decimal-comma"),
+      QStringLiteral("With --batch: read \",\" as the decimal separator; fields are then "
+                     "separated by blanks, tabs and semicolons."));
+  const QCommandLineOption windowRules(
+      QStringLiteral("window-rules"),
+      QStringLiteral("With --batch: read the lines exactly as the window's data area does, "
+                     "with the locale's separators, and write captions as the window does."));
+  const QCommandLineOption plot(
+      QStringLiteral("plot"),
+      QStringLiteral("With --batch: also write the plot as PNG (- for standard output)."),
+      QStringLiteral("OUT.png"));
   const QCommandLineOption scale(
       QStringLiteral("scale"),
       QStringLiteral("With --plot: the plot at S times its size (0.25 to 16)."),
@@ -104,6 +120,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.addOption(version);
   parser.addOption(batch);
   parser.addOption(format);
+  parser.addOption(columns);
+  parser.addOption(decimalComma);
+  parser.addOption(windowRules);
   parser.addOption(plot);
   parser.addOption(scale);
   parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -135,7 +154,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return UsageError(QStringLiteral("one FILE at most, %1 given").arg(files.size()));
   CommandLine result;
   if (!files.isEmpty()) result.File = files.first();
-  for (const QCommandLineOption* option : {&format, &plot, &scale})
+  for (const QCommandLineOption* option :
+       {&format, &columns, &decimalComma, &windowRules, &plot, &scale})
     if (!parser.isSet(batch) && parser.isSet(*option))
       return UsageError(QStringLiteral("--%1 needs --batch").arg(option->names().first()));
   if (!parser.isSet(batch)) return result;
@@ -143,9 +163,37 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   result.Next = CommandLine::Action::RunBatch;
   if (parser.isSet(format)) {
     const QString name = parser.value(format);
-    if (name != QLatin1String("tsv"))
-      return UsageError(QStringLiteral("unknown format '%1' (the one format is tsv)").arg(name));
-    result.Tsv = true;
+    if (name == QLatin1String("values"))
+      result.Format = BatchFormat::Values;
+    else if (name == QLatin1String("captions"))
+      result.Format = BatchFormat::Captions;
+    else if (name == QLatin1String("tsv"))
+      result.Format = BatchFormat::Tsv;
+    else if (name == QLatin1String("json"))
+      result.Format = BatchFormat::Json;
+    else
+      return UsageError(
+          QStringLiteral("unknown format '%1' (values, captions, tsv or json)").arg(name));
+  }
+  result.WindowRules = parser.isSet(windowRules);
+  result.DecimalComma = parser.isSet(decimalComma);
+  if (result.WindowRules && (result.DecimalComma || parser.isSet(columns)))
+    return UsageError(
+        QStringLiteral("--window-rules reads two numbers a line with the locale's "
+                       "separators; --columns and --decimal-comma do not apply"));
+  if (parser.isSet(columns)) {
+    // Names come from the header, whose fields never hold a separator.
+    const QStringList pair = parser.value(columns).split(u',');
+    const auto bad = [](const QString& name) {
+      return name.isEmpty() || name.contains(u' ') || name.contains(u'\t') || name.contains(u';') ||
+             name.contains(u'#') || name == QLatin1String("0");
+    };
+    if (pair.size() != 2 || bad(pair[0]) || bad(pair[1]))
+      return UsageError(QStringLiteral("--columns needs two columns, such as --columns=2,3 or "
+                                       "--columns=time,volts, not '%1'")
+                            .arg(parser.value(columns)));
+    result.XColumn = pair[0];
+    result.YColumn = pair[1];
   }
   result.Plot = parser.value(plot);
   if (parser.isSet(plot) && result.Plot.isEmpty()) return UsageError("--plot needs a file name");

@@ -8,11 +8,17 @@
 //   ParseCommandLine({"linefit", "--version"})   -> exit 0, output "linefit 1.0.0.0\n"
 //   ParseCommandLine({"linefit", "--batch", "--format=tsv", "data.txt"})
 //                                                -> the batch mode, tab-separated values
+//   ParseCommandLine({"linefit", "--batch", "--columns=time,volts", "--decimal-comma"})
+//                                                -> columns named in the header, "2,5"
+//                                                   read as 2.5
 //   ParseCommandLine({"linefit", "--batch", "--plot", "p.png", "--scale", "2", "-"})
 //                                                -> the batch mode on standard input, with
 //                                                   the plot at scale 2
 //   ParseCommandLine({"linefit", "--plot", "p.png"})
 //       -> exit 2, error "linefit: --plot needs --batch; try 'linefit --help'\n"
+//   ParseCommandLine({"linefit", "--batch", "--format=csv"})
+//       -> exit 2, error "linefit: unknown format 'csv' (values, captions, tsv or json);
+//          try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--frobnicate"})
 //       -> exit 2, error "linefit: unknown option '--frobnicate'; try 'linefit --help'\n"
 //
@@ -28,6 +34,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/batch_format.h"
 #include "app/exit_status.h"
 
 namespace fit {
@@ -43,9 +50,14 @@ struct CommandLine {
   QString Output;  // for standard output: the help or the version text
   QString Error;   // for standard error: one line naming the usage error
   QString File;    // the optional FILE argument; empty when none was given
-  // The batch mode's options (RunBatch only): --format=tsv, --plot OUT.png, --scale S
-  // (kMinScale to kMaxScale, ui/window_scale.h).
-  bool Tsv = false;
+  // The batch mode's options (RunBatch only): --format=F, --window-rules, --decimal-comma,
+  // --columns=X,Y, --plot OUT.png (or - for standard output), --scale S (kMinScale to
+  // kMaxScale, ui/window_scale.h).
+  BatchFormat Format = BatchFormat::Values;
+  bool WindowRules = false;
+  bool DecimalComma = false;
+  QString XColumn = QStringLiteral("1");  // a 1-based number or a header name
+  QString YColumn = QStringLiteral("2");
   QString Plot;
   double Scale = 1.0;
 };

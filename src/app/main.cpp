@@ -50,7 +50,11 @@ int main(int argc, char* argv[]) {
       fit::LoadSeparators();
       fit::BatchOptions options;
       options.File = commandLine.File.toLocal8Bit().toStdString();
-      options.Tsv = commandLine.Tsv;
+      options.Format = commandLine.Format;
+      options.WindowRules = commandLine.WindowRules;
+      options.Data.DecimalComma = commandLine.DecimalComma;
+      options.Data.XColumn = commandLine.XColumn.toLocal8Bit().toStdString();
+      options.Data.YColumn = commandLine.YColumn.toLocal8Bit().toStdString();
       options.Plot = commandLine.Plot.toLocal8Bit().toStdString();
       options.Scale = commandLine.Scale;
       std::ios::sync_with_stdio(false);

@@ -10,8 +10,9 @@
 //   SeB  = s * sqrt(1/n + xMean^2 / Sxx)  the standard error of B
 // each operation checked as the core's arithmetic is (core/checked_arith.h).
 //
-//   the five built-in points -> M = 2.18, B = -0.34, R = 0.994615..., S = 0.4163332...
-//                               SeM = 0.1316561..., SeB = 0.4366539...
+//   the five built-in points -> M = 2.18, B = -0.34, R = 0.994615..., S = sqrt(0.172)
+//                               = 0.4147288..., SeM = S / sqrt(10) = 0.1311487...,
+//                               SeB = S * sqrt(1.1) = 0.4349712...
 //   (0,0), (1,1)             -> Fitted, M = 1, B = 0, R = 1 + 2^-63; S, SeM, SeB NaN (n <= 2)
 //   (0,2), (1,2), (2,2)      -> Fitted false, every value NaN; no notice is shown
 //   NIST StRD Norris (36 points) -> S = 0.884796396144373, SeM = 4.29796848199937E-04,

@@ -7,7 +7,7 @@
 
 namespace fit {
 
-void LeastSquares(const TRealPointArray& points, long double& M, long double& B, long double& R) {
+bool FitLine(const TRealPointArray& points, long double& M, long double& B, long double& R) {
   long double sumX = 0.0L, sumY = 0.0L, sumX2 = 0.0L, sumY2 = 0.0L, sumXY = 0.0L;
   // Plain arithmetic in the loop: from finite inputs the only possible error is an
   // overflow of a product or a sum, and a sum that once became infinite stays non-finite,
@@ -36,11 +36,10 @@ void LeastSquares(const TRealPointArray& points, long double& M, long double& B,
     degenerate = nSumY2 == sumYSq;
   }
   if (degenerate) {
-    ShowNotice(kLeastSquaresErrorText);
     M = 0.0L;
     B = 0.0L;
     R = 0.0L;
-    return;
+    return false;
   }
 
   // M, then B, are stored as soon as they are known: an error further on leaves them.
@@ -56,6 +55,11 @@ void LeastSquares(const TRealPointArray& points, long double& M, long double& B,
   const long double rNum = CheckedSub(sumXY, CheckedDiv(sumXSumY, n));
   const long double rDen = CheckedMul(sx, sy);
   R = CheckedDiv(rNum, rDen);
+  return true;
+}
+
+void LeastSquares(const TRealPointArray& points, long double& M, long double& B, long double& R) {
+  if (!FitLine(points, M, B, R)) ShowNotice(kLeastSquaresErrorText);
 }
 
 }  // namespace fit

@@ -97,16 +97,17 @@ class DataFileReader {
   DataFileResult TakeResult() { return std::move(result_); }
 
  private:
+  void Lines(std::string_view bytes);
   void Line(std::string_view line);
-  void FirstFields(std::string_view line);
+  bool FindLayout(std::string_view line);
+  void Reject(std::string reason);
 
   DataFileOptions options_;
   DataFileLayout layout_;
   DataFileResult result_;
-  std::string pending_;       // a line cut by the end of a chunk
-  bool atStart_ = true;       // the byte order mark may still come
-  bool tooLong_ = false;      // the current line passed kLongestDataLine: skip to LF
-  bool pendingLine_ = false;  // bytes of an unfinished line were seen
+  std::string pending_;   // a line cut by the end of a chunk
+  bool atStart_ = true;   // the byte order mark may still come
+  bool tooLong_ = false;  // the current line passed kLongestDataLine: skip to LF
 };
 
 // The whole input at once.

@@ -116,6 +116,18 @@ bool ParseReal(std::string_view text, long double& value) {
   return ParseRealBySteps(text, value);
 }
 
+bool ParseRealWithPoint(std::string_view text, char decimal, long double& value) {
+  const char* const end = text.data() + text.size();
+  const char* const stop = ReadShortDecimal(text.data(), end, decimal, value);
+  if (stop != nullptr && stop == end) return true;
+  Scanned s;
+  if (!Scan(text.data(), end, std::string_view(&decimal, 1), s)) return false;
+  long double result;
+  if (!ScaleInExtended(s, result)) return false;
+  value = result;
+  return true;
+}
+
 long double ParseRealOrDefault(std::string_view text, long double fallback) {
   long double value;
   return ParseReal(text, value) ? value : fallback;

@@ -9,6 +9,19 @@
 
 namespace fit {
 
+ResultCaptions FormatCaptions(long double M, long double B, long double R) {
+  ResultCaptions captions;
+  const char* sign = B >= 0.0L ? "+" : "-";
+  captions.Equation = FormatText("Best fit line Y=%6.1fX %s %6.1f", {M, sign, std::fabs(B)});
+  captions.R = FormatText("Correlation Coefficient (R)= %6.4f", {R});
+  captions.M = M;
+  captions.B = B;
+  captions.RValue = R;
+  captions.RSquared = CheckedMul(R, R);
+  captions.R2 = FormatText("R Squared = %6.4f", {captions.RSquared});
+  return captions;
+}
+
 ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
                               std::int32_t height, const std::function<TCanvas&()>& surface,
                               TPointArray& screenPoints) {
@@ -33,16 +46,7 @@ ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
   canvas.Pen.Color = Qt::black;
   canvas.Pen.Width = 1;
 
-  ResultCaptions captions;
-  const char* sign = B >= 0.0L ? "+" : "-";
-  captions.Equation = FormatText("Best fit line Y=%6.1fX %s %6.1f", {M, sign, std::fabs(B)});
-  captions.R = FormatText("Correlation Coefficient (R)= %6.4f", {R});
-  captions.M = M;
-  captions.B = B;
-  captions.RValue = R;
-  captions.RSquared = CheckedMul(R, R);
-  captions.R2 = FormatText("R Squared = %6.4f", {captions.RSquared});
-  return captions;
+  return FormatCaptions(M, B, R);
 }
 
 }  // namespace fit

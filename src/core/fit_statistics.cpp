@@ -1,0 +1,48 @@
+#include "core/fit_statistics.h"
+
+#include <limits>
+
+#include "core/checked_arith.h"
+#include "core/least_squares.h"
+
+namespace fit {
+
+FitStatistics ComputeFitStatistics(const TRealPointArray& points) {
+  constexpr long double kUndefined = std::numeric_limits<long double>::quiet_NaN();
+  FitStatistics result;
+  result.N = points.size();
+  result.SeM = result.SeB = result.S = kUndefined;
+  long double m = 0.0L, b = 0.0L, r = 0.0L;
+  result.Fitted = FitLine(points, m, b, r);
+  if (!result.Fitted) {
+    result.M = result.B = result.R = result.RSquared = kUndefined;
+    return result;
+  }
+  result.M = m;
+  result.B = b;
+  result.R = r;
+  result.RSquared = CheckedMul(r, r);
+  if (result.N <= 2) return result;
+
+  // The fit passed its test, so the X sums are finite; the second pass needs their mean.
+  const long double n = static_cast<long double>(result.N);
+  long double sumX = 0.0L;
+  for (const TRealPoint& p : points) sumX = CheckedAdd(sumX, p.X);
+  const long double xMean = CheckedDiv(sumX, n);
+  long double sxx = 0.0L, ssr = 0.0L;
+  for (const TRealPoint& p : points) {
+    const long double dx = CheckedSub(p.X, xMean);
+    sxx = CheckedAdd(sxx, CheckedMul(dx, dx));
+    const long double e = CheckedSub(CheckedSub(p.Y, CheckedMul(m, p.X)), b);
+    ssr = CheckedAdd(ssr, CheckedMul(e, e));
+  }
+  const long double s = CheckedSqrt(CheckedDiv(ssr, CheckedSub(n, 2.0L)));
+  result.S = s;
+  result.SeM = CheckedDiv(s, CheckedSqrt(sxx));
+  const long double spread =
+      CheckedAdd(CheckedDiv(1.0L, n), CheckedDiv(CheckedMul(xMean, xMean), sxx));
+  result.SeB = CheckedMul(s, CheckedSqrt(spread));
+  return result;
+}
+
+}  // namespace fit
