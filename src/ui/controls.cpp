@@ -49,6 +49,24 @@ void TLabel::SetSelectable() {
   setFocusPolicy(Qt::ClickFocus);  // the tab order stays read-me, data area, button
 }
 
+void TLabel::contextMenuEvent(QContextMenuEvent* event) {
+  if (menuActions_.empty()) {
+    QLabel::contextMenuEvent(event);
+    return;
+  }
+  QMenu menu(this);
+  QAction* copy = menu.addAction(QStringLiteral("Copy"));
+  copy->setEnabled(hasSelectedText());
+  QAction* all = menu.addAction(QStringLiteral("Select all"));
+  menu.addSeparator();
+  for (QAction* action : menuActions_) menu.addAction(action);
+  QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == copy)
+    QGuiApplication::clipboard()->setText(selectedText());
+  else if (chosen == all)
+    setSelection(0, static_cast<int>(text().size()));
+}
+
 TStaticText::TStaticText(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignCenter);

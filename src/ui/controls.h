@@ -3,7 +3,8 @@
 //
 //   TLabel      a caption that sizes itself to its text (SetCaption resizes); a selectable
 //               one lets the mouse and, once clicked, the keyboard select its text and
-//               copy it (Ctrl+C, its context menu); it is not in the tab order
+//               copy it (Ctrl+C, its context menu: Copy, Select all and the actions
+//               added, such as "Copy results"); it is not in the tab order
 //   TStaticText one line of centred text
 //   TPanel      a flat container with a raised bevel one pixel wide
 //   TMemo       an editable text area: wraps at blanks within its width (a word wider
@@ -34,6 +35,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/canvas.h"
 #include "ui/memo_lines.h"
@@ -45,7 +47,17 @@ class TLabel : public QLabel {
   explicit TLabel(QWidget* parent);
   void SetCaption(const QString& caption);
   void SetSelectable();
+  // `action` is shown in a selectable caption's context menu, below Copy and Select all.
+  void AddMenuAction(QAction* action) { menuActions_.push_back(action); }
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  std::vector<QAction*> menuActions_;
 };
+
+inline constexpr const char* kCopyResultsText = "Copy results";
 
 class TStaticText : public QLabel {
  public:

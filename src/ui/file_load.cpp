@@ -216,6 +216,7 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
   std::size_t first = 0;
   for (std::size_t f = 0; f < results.size(); ++f) {
     const std::size_t n = results[f].LinesUsed;
+    load.LinesRejected += results[f].LinesRejected;
     std::vector<std::size_t> own;
     for (const std::size_t i : inexact)
       if (i >= first && i < first + n) own.push_back(i - first);

@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,10 @@ enum class LoadPlace {
 struct FileLoad {
   enum class Outcome { Loaded, Refused, Cancelled };
   Outcome Result = Outcome::Cancelled;
-  TRealPointArray Points;  // the files' points in file order, as the new lines read
-  std::string Notice;      // empty when every line with fields gave a point exactly
-  std::string Error;       // with Refused
+  TRealPointArray Points;           // the files' points in file order, as the new lines read
+  std::uint64_t LinesRejected = 0;  // lines with fields that gave no point
+  std::string Notice;               // empty when every line with fields gave a point exactly
+  std::string Error;                // with Refused
 };
 
 // The notice of one load of the file named `name`: `result`'s rejections, and the points

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -20,10 +21,13 @@
 #include <string_view>
 #include <utility>
 
+#include "core/fit_statistics.h"
 #include "core/point_order.h"
+#include "report/arith_error.h"
 #include "report/notice.h"
 #include "text/data_line.h"
 #include "text/normal_form.h"
+#include "text/results_table.h"
 #include "text/separators.h"
 #include "ui/calculation.h"
 #include "ui/file_load.h"
@@ -238,6 +242,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   R2Lbl->move(L(464), L(528));
   R2Lbl->SetCaption(QStringLiteral("R Squared"));
 
+  copyResults_ = new QAction(QString::fromUtf8(kCopyResultsText), this);
+  copyResults_->setEnabled(false);
+  connect(copyResults_, &QAction::triggered, this,
+          [this] { QGuiApplication::clipboard()->setText(QString::fromStdString(resultsText_)); });
+  for (TLabel* caption : {EquationLbl, RLbl, R2Lbl}) caption->AddMenuAction(copyResults_);
+
   Memo5 = new TMemo(Panel1);
   Memo5->setFont(Arial(L(15)));
   SetTextColour(Memo5, QPalette::Base, QColor(0xFF, 0xFF, 0xDD));
@@ -323,6 +333,7 @@ void TForm1::OpenDataFile(const std::string& path) {
   }
   Points = std::move(load.Points);
   SortPointsByX(Points);
+  linesRejected_ = load.LinesRejected;
   ReturnFreedMemory();
   if (!load.Notice.empty()) ShowNotice(load.Notice);
 }
@@ -354,6 +365,7 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     const int count = lines.Count();
     Points.resize(static_cast<std::size_t>(count));
     std::size_t k = 0;
+    std::uint64_t rejected = 0;
     std::string normal, bytes;
     for (int j = 0; j < count; ++j) {
       // Valid until the next line is read: the flush before a notice leaves it alone.
@@ -375,8 +387,10 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
       } else if (kind == DataLineKind::BadX) {
         lines.Replace(j, QStringLiteral("Err. ").append(original));
       }
+      if (kind != DataLineKind::Point && kind != DataLineKind::Blank) ++rejected;
     }
     Points.resize(k);
+    linesRejected_ = rejected;
     batch.End();
   }
   SortPointsByX(Points);
@@ -389,6 +403,8 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
 }
 
 void TForm1::CalcBtnClick() {
+  resultsText_.clear();
+  copyResults_->setEnabled(false);
   BusyCursor busy;
   NoticeHook hook([&] { busy.Suspend(); }, [&] { busy.Resume(); });
 
@@ -398,6 +414,21 @@ void TForm1::CalcBtnClick() {
   EquationLbl->SetCaption(FromUtf8(captions.Equation));
   RLbl->SetCaption(FromUtf8(captions.R));
   R2Lbl->SetCaption(FromUtf8(captions.R2));
+  resultsText_ = CalculatedResultsText();
+  copyResults_->setEnabled(!resultsText_.empty());
+}
+
+std::string TForm1::CalculatedResultsText() const {
+  // The statistics repeat the fit the captions show, bit for bit; an arithmetic error only
+  // they meet (a spread that overflows) leaves the table empty rather than reporting an
+  // error the calculation did not have.
+  try {
+    const FitStatistics statistics = ComputeFitStatistics(Points);
+    if (!statistics.Fitted) return {};
+    return ResultsTable(statistics, linesRejected_);
+  } catch (const ArithError&) {
+    return {};
+  }
 }
 
 }  // namespace fit

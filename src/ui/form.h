@@ -27,7 +27,9 @@
 // where it does not fit (window_placement.h).
 #pragma once
 
+#include <QAction>
 #include <QWidget>
+#include <cstdint>
 #include <string>
 
 #include "core/points.h"
@@ -54,6 +56,14 @@ class TForm1 : public QWidget {
 
   TRealPointArray Points;
   TPointArray ScreenPoints;  // the pixels of the last plot
+
+  // The full-precision table of the last calculation (text/results_table.h), as
+  // `linefit --batch` writes it: the statistics of the points that calculation fitted,
+  // and as "rejected" the lines that gave no point when the data area was last read (an
+  // exit, or the load of a file). Empty before the first calculation, and after one that
+  // could not fit or ended in an arithmetic error. "Copy results" in the captions'
+  // context menu puts it on the clipboard (disabled while it is empty).
+  std::string ResultsText() const { return resultsText_; }
 
   // Memo1Exit leaves alone a line whose text already is its rewrite (after one exit every
   // accepted line is). Off, it replaces every accepted line; the text, notices and points
@@ -87,7 +97,12 @@ class TForm1 : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  int creditHeight_ = 0;  // the credit line's height at the window's scale
+  std::string CalculatedResultsText() const;
+
+  int creditHeight_ = 0;             // the credit line's height at the window's scale
+  std::uint64_t linesRejected_ = 0;  // at the last reading of the data area
+  std::string resultsText_;
+  QAction* copyResults_ = nullptr;
 };
 
 inline constexpr const char* kOpenFileDialogName = "OpenFileDialog";
