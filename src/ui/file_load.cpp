@@ -32,7 +32,7 @@ std::string FileName(const std::string& path) {
 }
 
 // The busy cursor from the first moment, and the progress dialog once the load has run
-// kProgressDelayMs; Step() lets the window paint and answer, and tells whether to go on.
+// kLoadProgressDelayMs; Step() lets the window paint and answer, and tells whether to go on.
 class LoadProgress {
  public:
   LoadProgress(QWidget* window, const std::string& path, int delayMs)

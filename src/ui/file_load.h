@@ -5,7 +5,7 @@
 // (text/point_lines.h). Typed and pasted text never comes here.
 //
 // The load is never silent: the busy cursor from its start; when it runs longer than
-// kProgressDelayMs, a progress dialog (kLoadProgressDialogName) with Cancel, the window
+// kLoadProgressDelayMs, a progress dialog (kLoadProgressDialogName) with Cancel, the window
 // painted meanwhile. Cancel stops the load wherever it is and leaves the data area as it
 // was. A file that cannot be read (file_text.h), or that the reader refuses (a zero byte:
 // "not a text file"), changes nothing and gives `Error` ("Cannot read PATH: reason").
@@ -29,7 +29,7 @@ class QPlainTextEdit;
 
 namespace fit {
 
-inline constexpr int kProgressDelayMs = 500;
+inline constexpr int kLoadProgressDelayMs = 500;
 inline constexpr const char* kLoadProgressDialogName = "LoadProgressDialog";
 inline constexpr std::size_t kNoticeNamesLines = 5;  // the rejections a notice names
 
@@ -66,7 +66,7 @@ std::string LoadNoticeText(const std::string& name, const DataFileResult& result
 
 // How a load shows itself: the progress dialog's delay (tests and benchmarks shorten it).
 struct LoadSettings {
-  int ProgressDelayMs = kProgressDelayMs;
+  int ProgressDelayMs = kLoadProgressDelayMs;
 };
 
 // Loads the files at `paths` into `memo` at `place`, one after the other, inside one undo
