@@ -55,11 +55,16 @@ int main(int argc, char** argv) {
   const long rssBefore = PeakRssMiB();
 
   QElapsedTimer clock;
-  qint64 last = 0, longest = 0, dialogAt = -1;
+  qint64 last = 0, longest = 0, longestAt = 0, dialogAt = -1;
+  int over200 = 0;
   QTimer ping;
   QObject::connect(&ping, &QTimer::timeout, [&] {
     const qint64 now = clock.elapsed();
-    if (now - last > longest) longest = now - last;
+    if (now - last > longest) {
+      longest = now - last;
+      longestAt = now;
+    }
+    if (now - last > 200) ++over200;
     last = now;
     if (dialogAt < 0)
       for (QWidget* w : QApplication::topLevelWidgets())
@@ -73,13 +78,19 @@ int main(int argc, char** argv) {
   form->OpenDataFile(path);
   const qint64 took = clock.elapsed();
   ping.stop();
+  // The time after the load's last event-loop turn counts as a gap too.
+  if (took - last > longest) {
+    longest = took - last;
+    longestAt = took;
+  }
   const bool same = form->Memo1->toPlainText() == before;
   std::printf(
-      "lines %ld  load %.2f s  progress dialog at %s  longest event-loop gap %lld ms  "
-      "peak RSS %ld MiB (%ld MiB before)  points %zu  data area %s\n",
+      "lines %ld  load %.2f s  progress dialog at %s  longest event-loop gap %lld ms (ending "
+      "at %lld ms; %d gaps over 200 ms)  peak RSS %ld MiB (%ld MiB before)  points %zu  data "
+      "area %s\n",
       lines, took / 1000.0, dialogAt < 0 ? "never" : (std::to_string(dialogAt) + " ms").c_str(),
-      static_cast<long long>(longest), PeakRssMiB(), rssBefore, form->Points.size(),
-      same ? "unchanged" : "replaced");
+      static_cast<long long>(longest), static_cast<long long>(longestAt), over200, PeakRssMiB(),
+      rssBefore, form->Points.size(), same ? "unchanged" : "replaced");
   if (cancel && !same) fit::bench::Fail("Cancel changed the data area");
   return 0;
 }

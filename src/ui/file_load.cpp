@@ -55,7 +55,10 @@ class LoadProgress {
     lastEvents_ = now;
     if (!dialog_ && now >= delayMs_) Open();
     if (dialog_) dialog_->setValue(std::clamp(permille, 0, 999));
-    QCoreApplication::processEvents();
+    // Until the window-modal dialog shows, the window takes no input: a key or a click
+    // would edit the area or calculate in the middle of the load.
+    QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents
+                                            : QEventLoop::ExcludeUserInputEvents);
     if (dialog_ && dialog_->wasCanceled()) cancelled_ = true;
     return !cancelled_;
   }
@@ -165,8 +168,9 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
     }
   }
 
-  // The lines go in step by step inside one edit block, one undo step; the area is not
-  // repainted until the block ends, since its layout only follows then.
+  // The lines go in step by step, each step an edit block joined to the first one: one
+  // undo step in all, and the area's layout follows each step, so the area repaints with
+  // the lines that are in and no step leaves a long layout for the end.
   QTextDocument* document = memo->document();
   QTextCursor cursor = memo->textCursor();
   if (place == LoadPlace::Replace) cursor.select(QTextCursor::Document);
@@ -175,15 +179,27 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
           ? 1
           : static_cast<std::size_t>(document->findBlock(cursor.selectionStart()).blockNumber()) +
                 1;
-  memo->viewport()->setUpdatesEnabled(false);
-  cursor.beginEditBlock();
+  bool edited = false;
+  // Closed however a step ends, a failed allocation included.
+  struct Step {
+    QTextCursor& Cursor;
+    explicit Step(QTextCursor& cursor, bool join) : Cursor(cursor) {
+      if (join)
+        Cursor.joinPreviousEditBlock();
+      else
+        Cursor.beginEditBlock();
+    }
+    ~Step() { Cursor.endEditBlock(); }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+  };
   std::vector<std::size_t> inexact;
   std::string lines;
   const std::size_t count = points.size();
-  bool edited = false;
   bool cancelled = false;
   // Replacing the area by a file without points still empties it.
   if (count == 0 && cursor.hasSelection()) {
+    const Step step(cursor, false);
     cursor.removeSelectedText();
     edited = true;
   }
@@ -191,19 +207,20 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
     const std::size_t to = std::min(count, from + kPointsPerStep);
     lines.clear();
     AppendPointLines(points, from, to, lines, inexact);
-    cursor.insertText(QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())));
-    edited = true;
+    {
+      const Step step(cursor, edited);
+      cursor.insertText(QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())));
+      edited = true;
+    }
     if (!progress.Step(kReadShare + static_cast<int>((1000 - kReadShare) * to / count))) {
       cancelled = true;
       break;
     }
   }
-  cursor.endEditBlock();
   if (cancelled && edited) {
     document->undo();
     document->clearUndoRedoStacks(QTextDocument::RedoStack);
   }
-  memo->viewport()->setUpdatesEnabled(true);
   if (cancelled) {
     TRealPointArray().swap(points);
     return load;

@@ -243,11 +243,12 @@ TEST(CopyResults, CaptionMenuCopiesTheResultsTable) {
   }
   // A calculation that cannot fit leaves nothing to copy.
   Recorder recorder;
+  // The offscreen platform may leave the window inactive after a popup.
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   testing::ExitDataArea(*form, "1 2\n1 3\n");
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
   EXPECT_EQ(form->ResultsText(), "");
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   EXPECT_FALSE(choose(form->RLbl, false));
 }
 
