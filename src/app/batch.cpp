@@ -167,7 +167,7 @@ class OpenFile {
 
 // Reads `fd` through the data-file reader, up to its end or a fatal error; false with
 // errno's reason on a read error.
-bool ReadDataFile(int fd, const DataFileOptions& options, DataFileResult& result,
+bool ReadDataFrom(int fd, const DataFileOptions& options, DataFileResult& result,
                   std::string& reason) {
   DataFileReader reader(options);
   std::string chunk(1 << 16, '\0');
@@ -213,6 +213,8 @@ std::string JsonString(std::string_view bytes) {
       ++i;  // TerminalText doubled it
     } else if (c == '"') {
       text += "\\\"";
+    } else if (c == '\t') {
+      text += "\\t";
     } else {
       text += c;
     }
@@ -337,7 +339,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   try {
     std::string reason;
     const bool read = options.WindowRules ? ReadLines(fd, points, reason)
-                                          : ReadDataFile(fd, options.Data, data, reason);
+                                          : ReadDataFrom(fd, options.Data, data, reason);
     if (!read) {
       err << "linefit: cannot read " << name << ": " << reason << '\n';
       return kExitUsage;

@@ -11,6 +11,7 @@
 
 #include <locale.h>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "base/extended.h"
+#include "core/fit_statistics.h"
+#include "core/point_order.h"
+#include "datafile/data_file.h"
 
 extern char** environ;
 
@@ -200,6 +206,92 @@ TEST(BatchProcess, TheFormats) {
   const ProcessResult twoTsv =
       RunLinefit({"--batch", "--format=tsv", WriteFile("two.txt", "0 0\n1 1\n")});
   EXPECT_TRUE(twoTsv.Out.ends_with("\tnan\tnan\tnan\t0\n")) << twoTsv.Out;
+}
+
+// The values of a tsv line or a JSON object, by key, as text.
+std::vector<std::string> TsvValues(const std::string& out) {
+  std::vector<std::string> values;
+  const std::string row = out.substr(out.find('\n') + 1);
+  std::istringstream cells(row.substr(0, row.find('\n')));
+  for (std::string cell; std::getline(cells, cell, '\t');) values.push_back(cell);
+  return values;
+}
+std::string JsonValue(const std::string& out, const std::string& key) {
+  const std::size_t at = out.find("\"" + key + "\": ");
+  if (at == std::string::npos) return "missing";
+  const std::size_t start = at + key.size() + 4;
+  return out.substr(start, out.find_first_of(",}", start) - start);
+}
+
+// Every value that tsv and JSON write reads back with strtold (correctly rounded) to the
+// bits the program computes; for Norris these are the NIST StRD certified values.
+TEST(BatchProcess, ValuesReadBackToTheComputedBits) {
+  std::string random = "# x y\n";
+  unsigned long long state = 18;
+  const auto next = [&] {
+    return (state = state * 6364136223846793005ULL + 1442695040888963407ULL) >> 33;
+  };
+  for (int i = 0; i < 500; ++i)
+    random += std::to_string(next() % 100000) + "." + std::to_string(next() % 1000) + "e" +
+              std::to_string(static_cast<int>(next() % 7) - 3) + "\t-" +
+              std::to_string(next() % 1000000) + ".5\n";
+  struct FileRow {
+    std::string Path;
+    std::string Columns;
+  };
+  const FileRow files[] = {{FIT_TEST_DATA "/norris.dat", "--columns=x,y"},
+                           {WriteFile("builtin_values.txt", kBuiltIn), "--columns=1,2"},
+                           {WriteFile("random.tsv", random), "--columns=1,2"},
+                           {WriteFile("three.txt", "0 1\n1 3\n2 5\n"), "--columns=1,2"},
+                           {WriteFile("two_values.txt", "0 0\n1 1\n"), "--columns=1,2"}};
+  for (const FileRow& file : files) {
+    SCOPED_TRACE(file.Path);
+    fit::DataFileOptions options;
+    options.XColumn = file.Columns.substr(10, file.Columns.find(',') - 10);
+    options.YColumn = file.Columns.substr(file.Columns.find(',') + 1);
+    fit::DataFileResult data = fit::ReadDataFile(ReadFile(file.Path), options);
+    fit::SortPointsByX(data.Points);
+    const fit::FitStatistics s = fit::ComputeFitStatistics(data.Points);
+    ASSERT_TRUE(s.Fitted);
+    const long double want[] = {s.M, s.B, s.R, s.RSquared, s.SeM, s.SeB, s.S};
+    const char* const keys[] = {"M", "B", "R", "R2", "se_M", "se_B", "s"};
+    const ProcessResult tsv = RunLinefit({"--batch", "--format=tsv", file.Columns, file.Path});
+    const ProcessResult json = RunLinefit({"--batch", "--format=json", file.Columns, file.Path});
+    ASSERT_EQ(tsv.Status, 0) << tsv.Err;
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    const std::vector<std::string> values = TsvValues(tsv.Out);
+    ASSERT_EQ(values.size(), 9u) << tsv.Out;
+    EXPECT_EQ(values[0], std::to_string(data.Points.size()));
+    EXPECT_EQ(JsonValue(json.Out, "n"), values[0]);
+    for (int i = 0; i < 7; ++i) {
+      const std::string& text = values[i + 1];
+      const std::string jsonText = JsonValue(json.Out, keys[i]);
+      if (std::isnan(want[i])) {
+        EXPECT_EQ(text, "nan") << keys[i];
+        EXPECT_EQ(jsonText, "null") << keys[i];
+        continue;
+      }
+      EXPECT_EQ(jsonText, text) << keys[i];
+      const long double back = std::strtold(text.c_str(), nullptr);
+      EXPECT_EQ(fit::ExtendedBits::Of(back), fit::ExtendedBits::Of(want[i]))
+          << keys[i] << " " << text;
+      // No padding zeros.
+      const std::string digits = text.substr(0, text.find('e'));
+      EXPECT_FALSE(digits.find('.') != std::string::npos && digits.ends_with('0')) << text;
+    }
+  }
+  const ProcessResult norris =
+      RunLinefit({"--batch", "--format=tsv", "--columns=x,y", FIT_TEST_DATA "/norris.dat"});
+  const std::vector<std::string> values = TsvValues(norris.Out);
+  ASSERT_EQ(values.size(), 9u);
+  const long double certified[] = {1.00211681802045L,      -0.262323073774029L, 0.999993745883712L,
+                                   0.429796848199937E-03L, 0.232818234301152L,  0.884796396144373L};
+  const int column[] = {1, 2, 4, 5, 6, 7};  // M, B, R2, se_M, se_B, s
+  for (int i = 0; i < 6; ++i) {
+    const long double got = std::strtold(values[column[i]].c_str(), nullptr);
+    EXPECT_LT(std::fabs(static_cast<double>((got - certified[i]) / certified[i])), 5e-14)
+        << values[column[i]];
+  }
 }
 
 // A locale built from the system's sources into a temporary LOCPATH, so that no locale
