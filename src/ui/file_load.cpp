@@ -9,9 +9,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string_view>
 
+#include "core/point_order.h"
 #include "text/point_lines.h"
 #include "ui/file_text.h"
 
@@ -181,17 +184,17 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
                 1;
   bool edited = false;
   // Closed however a step ends, a failed allocation included.
-  struct Step {
+  struct EditStep {
     QTextCursor& Cursor;
-    explicit Step(QTextCursor& cursor, bool join) : Cursor(cursor) {
+    explicit EditStep(QTextCursor& cursor, bool join) : Cursor(cursor) {
       if (join)
         Cursor.joinPreviousEditBlock();
       else
         Cursor.beginEditBlock();
     }
-    ~Step() { Cursor.endEditBlock(); }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
+    ~EditStep() { Cursor.endEditBlock(); }
+    EditStep(const EditStep&) = delete;
+    EditStep& operator=(const EditStep&) = delete;
   };
   std::vector<std::size_t> inexact;
   std::string lines;
@@ -199,7 +202,7 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
   bool cancelled = false;
   // Replacing the area by a file without points still empties it.
   if (count == 0 && cursor.hasSelection()) {
-    const Step step(cursor, false);
+    const EditStep step(cursor, false);
     cursor.removeSelectedText();
     edited = true;
   }
@@ -208,7 +211,7 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
     lines.clear();
     AppendPointLines(points, from, to, lines, inexact);
     {
-      const Step step(cursor, edited);
+      const EditStep step(cursor, edited);
       cursor.insertText(QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())));
       edited = true;
     }
@@ -216,6 +219,12 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
       cancelled = true;
       break;
     }
+  }
+  if (!cancelled && settings.SortByX) {
+    std::future<void> sorted = std::async(std::launch::async, [&points] { SortPointsByX(points); });
+    while (sorted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+      cancelled = !progress.Step(999) || cancelled;
+    sorted.get();  // a failure of the sort (memory) goes on as the handler's
   }
   if (cancelled && edited) {
     document->undo();

@@ -41,7 +41,7 @@ enum class LoadPlace {
 struct FileLoad {
   enum class Outcome { Loaded, Refused, Cancelled };
   Outcome Result = Outcome::Cancelled;
-  TRealPointArray Points;           // the files' points in file order, as the new lines read
+  TRealPointArray Points;           // the files' points in file order (or sorted: SortByX)
   std::uint64_t LinesRejected = 0;  // lines with fields that gave no point
   std::string Notice;               // empty when every line with fields gave a point exactly
   std::string Error;                // with Refused
@@ -67,6 +67,10 @@ std::string LoadNoticeText(const std::string& name, const DataFileResult& result
 // How a load shows itself: the progress dialog's delay (tests and benchmarks shorten it).
 struct LoadSettings {
   int ProgressDelayMs = kLoadProgressDelayMs;
+  // Points sorted by SortPointsByX (core/point_order.h), as an exit sorts them. The sort
+  // runs on a thread of its own while the window goes on answering (10^7 points take over
+  // a second).
+  bool SortByX = false;
 };
 
 // Loads the files at `paths` into `memo` at `place`, one after the other, inside one undo

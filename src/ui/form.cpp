@@ -321,7 +321,9 @@ void TForm1::StartWithFile(const std::string& path) {
 }
 
 void TForm1::OpenDataFile(const std::string& path) {
-  FileLoad load = LoadFilesIntoMemo(Memo1, {path}, LoadPlace::Replace, FileLoadSettings);
+  LoadSettings settings = FileLoadSettings;
+  settings.SortByX = true;
+  FileLoad load = LoadFilesIntoMemo(Memo1, {path}, LoadPlace::Replace, settings);
   switch (load.Result) {
     case FileLoad::Outcome::Refused:
       ReportError(load.Error);
@@ -332,7 +334,6 @@ void TForm1::OpenDataFile(const std::string& path) {
       break;
   }
   Points = std::move(load.Points);
-  SortPointsByX(Points);
   linesRejected_ = load.LinesRejected;
   ReturnFreedMemory();
   if (!load.Notice.empty()) ShowNotice(load.Notice);
