@@ -62,7 +62,9 @@ class LoadProgress {
     // would edit the area or calculate in the middle of the load.
     QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents
                                             : QEventLoop::ExcludeUserInputEvents);
-    if (dialog_ && dialog_->wasCanceled()) cancelled_ = true;
+    // The window closing (the program quitting on SIGTERM closes it, and the dialog with
+    // it) ends the load as Cancel does.
+    if ((dialog_ && dialog_->wasCanceled()) || !window_->isVisible()) cancelled_ = true;
     return !cancelled_;
   }
 
