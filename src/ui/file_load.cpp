@@ -21,9 +21,14 @@
 namespace fit {
 namespace {
 
-// Points written and inserted per step of the data area's edit: small enough that the
-// window answers between steps, large enough that the steps cost little.
-constexpr std::size_t kPointsPerStep = std::size_t{1} << 15;
+// Points written and inserted per step of the data area's edit: the first step's size,
+// then halved or doubled within the bounds so that a step takes about kStepMs (a step
+// costs more the longer the document grows), small enough that the window answers between
+// steps, large enough that the steps cost little.
+constexpr std::size_t kFirstStepPoints = std::size_t{1} << 15;
+constexpr std::size_t kFewestStepPoints = std::size_t{1} << 10;
+constexpr std::size_t kMostStepPoints = std::size_t{1} << 17;
+constexpr qint64 kStepMs = 50;
 // The event loop runs at most this often during a load.
 constexpr qint64 kEventsEveryMs = 40;
 // Reading takes this share of the progress bar (of 1000), writing the lines the rest.
@@ -208,8 +213,11 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
     cursor.removeSelectedText();
     edited = true;
   }
-  for (std::size_t from = 0; from < count; from += kPointsPerStep) {
-    const std::size_t to = std::min(count, from + kPointsPerStep);
+  std::size_t stepPoints = kFirstStepPoints;
+  QElapsedTimer stepClock;
+  for (std::size_t from = 0, to = 0; from < count; from = to) {
+    to = std::min(count, from + stepPoints);
+    stepClock.start();
     lines.clear();
     AppendPointLines(points, from, to, lines, inexact);
     {
@@ -217,6 +225,9 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
       cursor.insertText(QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())));
       edited = true;
     }
+    const qint64 took = stepClock.elapsed();
+    if (took > 2 * kStepMs && stepPoints > kFewestStepPoints) stepPoints /= 2;
+    if (took < kStepMs / 2 && stepPoints < kMostStepPoints) stepPoints *= 2;
     if (!progress.Step(kReadShare + static_cast<int>((1000 - kReadShare) * to / count))) {
       cancelled = true;
       break;
