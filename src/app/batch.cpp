@@ -165,13 +165,13 @@ class OpenFile {
   int fd_;
 };
 
-// Reads `fd` through the data-file reader, up to its end or a fatal error; false with
+// Reads `fd` through the data-file reader, up to its end or a NUL byte; false with
 // errno's reason on a read error.
 bool ReadDataFrom(int fd, const DataFileOptions& options, DataFileResult& result,
                   std::string& reason) {
   DataFileReader reader(options);
   std::string chunk(1 << 16, '\0');
-  while (!reader.Failed()) {
+  while (!reader.Refused()) {
     const ssize_t got = read(fd, chunk.data(), chunk.size());
     if (got < 0) {
       if (errno == EINTR) continue;
