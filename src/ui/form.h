@@ -70,7 +70,8 @@ class TForm1 : public QWidget {
   // are the same either way, which the tests check and the window benchmark times.
   bool SkipUnchangedLines = true;
 
-  // How OpenDataFile shows a long load (ui/file_load.h).
+  // How OpenDataFile shows a long load (ui/file_load.h); it sorts the points itself,
+  // whatever SortByX says here.
   LoadSettings FileLoadSettings;
 
   // The handlers; each may throw ArithError. The window calls them inside one guard
