@@ -2,9 +2,12 @@
 // `linefit FILE` and Ctrl+O open it): the load's time, whether the progress dialog showed,
 // the longest stretch the event loop did not run (a 10 ms timer's largest gap), and the
 // peak resident memory. With --cancel, Cancel is pressed once the dialog shows, and the
-// data area must be as it was.
+// data area must be as it was. With --small, the values are "%.6e" of magnitudes near
+// 1E-34 (as SI data files hold them); with --digits, "%.21Lg" of thirds, 21 digits that
+// only RoundTripText's search writes back.
 //
-//   QT_QPA_PLATFORM=offscreen build/default/bench/ui/file_load_bench 10000000 [--cancel]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench/ui/file_load_bench 10000000 \
+//       [--cancel|--small|--digits]
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -26,8 +29,8 @@ long PeakRssMiB() {
   return usage.ru_maxrss / 1024;
 }
 
-std::string WriteFile(long lines) {
-  const std::string path = "/tmp/file_load_bench_" + std::to_string(lines) + ".txt";
+std::string WriteFile(long lines, const std::string& shape) {
+  const std::string path = "/tmp/file_load_bench_" + std::to_string(lines) + shape + ".txt";
   if (FILE* existing = std::fopen(path.c_str(), "r")) {
     std::fclose(existing);
     return path;
@@ -38,7 +41,15 @@ std::string WriteFile(long lines) {
   const auto v = [&] {
     return static_cast<double>(static_cast<long>(random() % 2000000) - 1000000) / 1000;
   };
-  for (long i = 0; i < lines; ++i) std::fprintf(f, "%.3f %.3f\n", v(), v());
+  for (long i = 0; i < lines; ++i) {
+    if (shape == "--small")
+      std::fprintf(f, "%.6e %.6e\n", v() * 1E-34, v() * 1E-34);
+    else if (shape == "--digits")
+      std::fprintf(f, "%.21Lg %.21Lg\n", static_cast<long double>(v()) / 3,
+                   static_cast<long double>(v()) / 3);
+    else
+      std::fprintf(f, "%.3f %.3f\n", v(), v());
+  }
   std::fclose(f);
   return path;
 }
@@ -48,7 +59,8 @@ std::string WriteFile(long lines) {
 int main(int argc, char** argv) {
   const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
   const bool cancel = argc > 2 && std::string(argv[2]) == "--cancel";
-  const std::string path = WriteFile(lines);
+  const std::string shape = argc > 2 && !cancel ? argv[2] : "";
+  const std::string path = WriteFile(lines, shape);
   QApplication app(argc, argv);
   auto form = fit::bench::ShownForm();
   const QString before = form->Memo1->toPlainText();

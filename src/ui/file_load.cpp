@@ -25,7 +25,7 @@ namespace {
 // then halved or doubled within the bounds so that a step takes about kStepMs (a step
 // costs more the longer the document grows), small enough that the window answers between
 // steps, large enough that the steps cost little.
-constexpr std::size_t kFirstStepPoints = std::size_t{1} << 15;
+constexpr std::size_t kFirstStepPoints = std::size_t{1} << 12;
 constexpr std::size_t kFewestStepPoints = std::size_t{1} << 10;
 constexpr std::size_t kMostStepPoints = std::size_t{1} << 17;
 constexpr qint64 kStepMs = 50;
