@@ -1,13 +1,14 @@
 // A data file of N lines of "%.3f %.3f" opened in the real window (OpenDataFile, as
 // `linefit FILE` and Ctrl+O open it): the load's time, whether the progress dialog showed,
 // the longest stretch the event loop did not run (a 10 ms timer's largest gap), and the
-// peak resident memory. With --cancel, Cancel is pressed once the dialog shows, and the
-// data area must be as it was. With --small, the values are "%.6e" of magnitudes near
-// 1E-34 (as SI data files hold them); with --digits, "%.21Lg" of thirds, 21 digits that
-// only RoundTripText's search writes back.
+// peak resident memory. With --cancel, Cancel is pressed once the dialog shows (while the
+// file is read); with --cancel-late, once three quarters are done (while the lines go in,
+// so that Cancel undoes them). Either way the data area must be as it was. With --small, the values
+// are "%.6e" of magnitudes near 1E-34 (as SI data files hold them); with --digits, "%.21Lg" of
+// thirds, 21 digits that only RoundTripText's search writes back.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench/ui/file_load_bench 10000000 \
-//       [--cancel|--small|--digits]
+//       [--cancel|--cancel-late|--small|--digits]
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -58,7 +59,8 @@ std::string WriteFile(long lines, const std::string& shape) {
 
 int main(int argc, char** argv) {
   const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
-  const bool cancel = argc > 2 && std::string(argv[2]) == "--cancel";
+  const bool late = argc > 2 && std::string(argv[2]) == "--cancel-late";
+  const bool cancel = late || (argc > 2 && std::string(argv[2]) == "--cancel");
   const std::string shape = argc > 2 && !cancel ? argv[2] : "";
   const std::string path = WriteFile(lines, shape);
   QApplication app(argc, argv);
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
   const long rssBefore = PeakRssMiB();
 
   QElapsedTimer clock;
-  qint64 last = 0, longest = 0, longestAt = 0, dialogAt = -1;
+  qint64 last = 0, longest = 0, longestAt = 0, dialogAt = -1, cancelAt = -1;
   int over200 = 0;
   QTimer ping;
   QObject::connect(&ping, &QTimer::timeout, [&] {
@@ -78,12 +80,14 @@ int main(int argc, char** argv) {
     }
     if (now - last > 200) ++over200;
     last = now;
-    if (dialogAt < 0)
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) {
-          dialogAt = now;
-          if (cancel) d->cancel();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) {
+        if (dialogAt < 0) dialogAt = now;
+        if (cancel && cancelAt < 0 && (!late || d->value() >= 750)) {
+          cancelAt = now;
+          d->cancel();
         }
+      }
   });
   clock.start();
   ping.start(10);
@@ -103,6 +107,9 @@ int main(int argc, char** argv) {
       lines, took / 1000.0, dialogAt < 0 ? "never" : (std::to_string(dialogAt) + " ms").c_str(),
       static_cast<long long>(longest), static_cast<long long>(longestAt), over200, PeakRssMiB(),
       rssBefore, form->Points.size(), same ? "unchanged" : "replaced");
+  if (cancel)
+    std::printf("Cancel pressed at %lld ms, the load returned %lld ms later\n",
+                static_cast<long long>(cancelAt), static_cast<long long>(took - cancelAt));
   if (cancel && !same) fit::bench::Fail("Cancel changed the data area");
   return 0;
 }

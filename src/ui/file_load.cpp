@@ -73,7 +73,15 @@ class LoadProgress {
     return !cancelled_;
   }
 
-  bool Cancelled() const { return cancelled_; }
+  // Before the undo of a cancelled insertion, which runs in one piece (a few seconds for
+  // millions of lines): the dialog says so and is painted, the busy cursor stays.
+  void ShowUndoing() {
+    if (!dialog_) return;
+    dialog_->setLabelText(QStringLiteral("Cancelling\u2026"));
+    dialog_->setCancelButton(nullptr);
+    dialog_->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
 
  private:
   void Open() {
@@ -240,6 +248,7 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
     sorted.get();  // a failure of the sort (memory) goes on as the handler's
   }
   if (cancelled && edited) {
+    progress.ShowUndoing();
     document->undo();
     document->clearUndoRedoStacks(QTextDocument::RedoStack);
   }

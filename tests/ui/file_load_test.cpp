@@ -272,10 +272,19 @@ TEST(OpenDataFile, CancelInTheProgressDialogKeepsTheDataArea) {
   auto form = ShownForm();
   form->FileLoadSettings.ProgressDelayMs = 0;
   const QString before = Lines(*form);
-  for (const bool cancel : {true, false}) {
-    SCOPED_TRACE(cancel ? "cancelled" : "loaded");
+  // Cancel while the file is read, while its lines go in (they are undone), or not at all.
+  struct Row {
+    const char* Name;
+    bool Cancel;
+    int AtPermille;  // the dialog's value at which Cancel is pressed
+  };
+  for (const Row& row : {Row{"cancelled reading", true, 0}, Row{"cancelled writing", true, 700},
+                         Row{"loaded", false, 0}}) {
+    SCOPED_TRACE(row.Name);
+    const bool cancel = row.Cancel;
     bool shown = false;
     bool busy = false;
+    int cancelledAt = -1;
     Poller poller([&] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible()) {
@@ -283,7 +292,10 @@ TEST(OpenDataFile, CancelInTheProgressDialogKeepsTheDataArea) {
           busy = QApplication::overrideCursor() &&
                  QApplication::overrideCursor()->shape() == Qt::WaitCursor;
           EXPECT_EQ(dialog->objectName(), QString::fromLatin1(kLoadProgressDialogName));
-          if (cancel) dialog->cancel();
+          if (!cancel) return true;
+          if (dialog->value() < row.AtPermille) return false;
+          cancelledAt = dialog->value();
+          dialog->cancel();
           return true;
         }
       return false;
@@ -293,6 +305,7 @@ TEST(OpenDataFile, CancelInTheProgressDialogKeepsTheDataArea) {
     EXPECT_TRUE(busy);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     if (cancel) {
+      EXPECT_GE(cancelledAt, row.AtPermille);
       EXPECT_EQ(Lines(*form), before);
       EXPECT_EQ(form->Points.size(), 5u);
       EXPECT_FALSE(form->Memo1->document()->isUndoAvailable());
