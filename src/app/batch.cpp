@@ -23,6 +23,7 @@
 #include "report/arith_error.h"
 #include "report/notice.h"
 #include "text/data_line.h"
+#include "text/results_table.h"
 #include "text/separators.h"
 #include "text/shortest_text.h"
 #include "text/terminal_text.h"
@@ -241,11 +242,7 @@ void WriteResults(const Results& r, BatchFormat format, std::ostream& out, bool 
       out << r.Captions.Equation << '\n' << r.Captions.R << '\n' << r.Captions.R2 << '\n';
       return;
     case BatchFormat::Values:
-      out << "n         " << s.N << '\n';
-      for (int i = 0; i < 7; ++i)
-        out << names[i] << std::string(10 - std::string_view(names[i]).size(), ' ') << values[i]
-            << '\n';
-      out << "rejected  " << r.Rejected << '\n';
+      out << ResultsTable(s, r.Rejected);
       return;
     case BatchFormat::Tsv:
       out << "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n" << s.N;

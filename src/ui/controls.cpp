@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QImageWriter>
@@ -25,7 +26,7 @@
 #include <cmath>
 
 #include "report/notice.h"
-#include "ui/file_text.h"
+#include "ui/file_load.h"
 
 namespace fit {
 
@@ -261,26 +262,16 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
       if (source->hasText()) InsertPlainText(source->text());
       return;
     }
-    // Every file is read before anything is inserted: one that cannot be read inserts
-    // nothing at all, so the area is never left with a part of what was dropped.
-    QString text;
-    for (const QString& file : files) {
-      QString one, error;
-      if (!ReadTextFile(file, one, error)) {
-        // Reported once the drop is over: a modal dialog inside the drop would keep the
-        // dragging program waiting for its answer.
-        QTimer::singleShot(0, this, [error] {
-          const QByteArray utf8 = error.toUtf8();
-          ReportError(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-        });
-        return;
-      }
-      // Each further file starts a line of its own.
-      if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
-        text += QLatin1Char('\n');
-      text += one;
-    }
-    InsertPlainText(text);
+    // The files' points at the cursor, as data files (ui/file_load.h). The notice and the
+    // report come once the drop is over: a modal dialog inside the drop would keep the
+    // dragging program waiting for its answer.
+    std::vector<std::string> paths;
+    for (const QString& file : files) paths.push_back(QFile::encodeName(file).toStdString());
+    FileLoad load = LoadFilesIntoMemo(this, paths, LoadPlace::AtCursor);
+    if (!load.Notice.empty())
+      QTimer::singleShot(0, this, [notice = load.Notice] { ShowNotice(notice); });
+    if (load.Result == FileLoad::Outcome::Refused)
+      QTimer::singleShot(0, this, [error = load.Error] { ReportError(error); });
   });
 }
 

@@ -17,8 +17,9 @@
 //               nor when the focus goes to no control as the window closes).
 //               A paste (Ctrl+V, the context menu, middle-click) or a drop inserts plain
 //               text at the cursor (the drop point) as one undo step; local files, pasted
-//               or dropped, insert their text (ReadTextFile), and one that cannot be read
-//               inserts nothing and gives the error report
+//               or dropped, are read as data files and insert their points' lines
+//               (ui/file_load.h) as one undo step; one that cannot be read inserts
+//               nothing (of any file of the drop) and gives the error report
 //   TButton     a push button that is neither default nor cancel; Space and Enter on it
 //               click it, one click per key press; DropPressInProgress() makes the mouse
 //               press being delivered produce no click
@@ -42,6 +43,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/canvas.h"
 #include "ui/memo_lines.h"
@@ -78,6 +80,8 @@ class TLabel : public QLabel {
  private:
   QList<QAction*> addedActions_;
 };
+
+inline constexpr const char* kCopyResultsText = "Copy results";
 
 class TStaticText : public QLabel {
  public:

@@ -1,42 +1,65 @@
 #include "ui/file_text.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace fit {
+namespace {
 
-bool ReadTextFile(const QString& path, QString& text, QString& error) {
-  text.clear();
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+FileRead ReadFileChunks(const std::string& path, const ChunkSink& sink, std::string& error) {
   error.clear();
-  const QString shown = QStringLiteral("Cannot read ") + path + QStringLiteral(": ");
-  // Qt's own wording for a directory differs from the system's; the system's reads better
-  // next to the other reasons.
-  const QFileInfo info(path);
-  if (info.isDir()) {
-    error = shown + QStringLiteral("Is a directory");
-    return false;
+  const auto refuse = [&](const char* reason) {
+    error = "Cannot read " + path + ": " + reason;
+    return FileRead::Refused;
+  };
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.Get() < 0) return refuse(std::strerror(errno));
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) return refuse(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return refuse("Is a directory");
+  if (!S_ISREG(info.st_mode)) return refuse("not a regular file");
+  const int flags = ::fcntl(file.Get(), F_GETFL);
+  if (flags >= 0) ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
+
+  // The size only guides the progress: a huge sparse file costs one chunk of memory and
+  // the time to read up to its first zero byte.
+  const std::int64_t size = info.st_size;
+  std::vector<char> buffer(kFileReadChunk);
+  std::int64_t done = 0;
+  for (;;) {
+    const ssize_t got = ::read(file.Get(), buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return refuse(std::strerror(errno));
+    }
+    if (got == 0) return FileRead::Read;
+    const std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
+    if (chunk.find('\0') != std::string_view::npos) return refuse("not a text file");
+    done += got;
+    if (!sink(chunk, done, size)) return FileRead::Cancelled;
   }
-  // A device or a pipe could block the window while it opens, or never end (/dev/zero).
-  if (info.exists() && !info.isFile()) {
-    error = shown + QStringLiteral("not a regular file");
-    return false;
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = shown + file.errorString();
-    return false;
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    error = shown + file.errorString();
-    return false;
-  }
-  if (bytes.contains('\0')) {
-    error = shown + QStringLiteral("not a text file");
-    return false;
-  }
-  text = QString::fromUtf8(bytes);
-  return true;
 }
 
 }  // namespace fit

@@ -1,7 +1,11 @@
 #include "ui/form.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QKeySequence>
 #include <QPalette>
@@ -19,12 +23,16 @@
 #include <string_view>
 #include <utility>
 
+#include "core/fit_statistics.h"
 #include "core/point_order.h"
+#include "report/arith_error.h"
 #include "report/notice.h"
 #include "text/data_line.h"
 #include "text/normal_form.h"
+#include "text/results_table.h"
 #include "text/separators.h"
 #include "ui/calculation.h"
+#include "ui/file_load.h"
 #include "ui/file_text.h"
 #include "ui/fitted_font.h"
 #include "ui/window_placement.h"
@@ -248,6 +256,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   R2Lbl->SetCaption(QStringLiteral("R Squared"));
   R2Lbl->setAccessibleDescription(QString::fromUtf8(kR2Description));
 
+  copyResults_ = new QAction(QString::fromUtf8(kCopyResultsText), this);
+  copyResults_->setEnabled(false);
+  connect(copyResults_, &QAction::triggered, this,
+          [this] { QGuiApplication::clipboard()->setText(QString::fromStdString(resultsText_)); });
+  for (TLabel* caption : {EquationLbl, RLbl, R2Lbl}) caption->AddMenuAction(copyResults_);
+
   Memo5 = new TMemo(Panel1);
   Memo5->setFont(Arial(L(15)));
   SetTextColour(Memo5, QPalette::Base, QColor(0xFF, 0xFF, 0xDD));
@@ -299,6 +313,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   create();
   if (onScreen) move(PlacedFrameTopLeft(frameGeometry().size(), onScreen->availableGeometry()));
 
+  auto* open = new QAction(this);
+  open->setShortcut(QKeySequence::Open);
+  open->setShortcutContext(Qt::WindowShortcut);
+  connect(open, &QAction::triggered, this,
+          [this] { RunEventHandler([this] { OpenFileDialog(); }); });
+  addAction(open);
+
   Memo5->setFocus();
   RunEventHandler([this] { FormCreate(); });
 }
@@ -326,14 +347,39 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::StartWithFile(const std::string& path) {
-  QString text, error;
-  if (!ReadTextFile(QString::fromStdString(path), text, error)) {
-    QTimer::singleShot(0, this, [report = error.toStdString()] { ReportError(report); });
-    return;
+  // After the window is shown, so that a long load is seen with its progress.
+  QTimer::singleShot(0, this, [this, path] { RunEventHandler([&] { OpenDataFile(path); }); });
+}
+
+void TForm1::OpenDataFile(const std::string& path) {
+  LoadSettings settings = FileLoadSettings;
+  settings.SortByX = true;
+  FileLoad load = LoadFilesIntoMemo(Memo1, {path}, LoadPlace::Replace, settings);
+  switch (load.Result) {
+    case FileLoad::Outcome::Refused:
+      ReportError(load.Error);
+      return;
+    case FileLoad::Outcome::Cancelled:
+      return;
+    case FileLoad::Outcome::Loaded:
+      break;
   }
-  Memo1->setPlainText(text);
-  QTimer::singleShot(0, this,
-                     [this] { RunEventHandler([this] { Memo1Exit(Qt::OtherFocusReason); }); });
+  Points = std::move(load.Points);
+  linesRejected_ = load.LinesRejected;
+  ReturnFreedMemory();
+  if (!load.Notice.empty()) ShowNotice(load.Notice);
+}
+
+void TForm1::OpenFileDialog() {
+  QFileDialog dialog(this, QStringLiteral("Open a data file"));
+  dialog.setObjectName(QString::fromLatin1(kOpenFileDialogName));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(
+      {QStringLiteral("Data files (*.txt *.csv *.tsv *.dat)"), QStringLiteral("All files (*)")});
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenDataFile(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
 }
 
 void TForm1::Memo1Exit(Qt::FocusReason reason) {
@@ -351,6 +397,7 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     const int count = lines.Count();
     Points.resize(static_cast<std::size_t>(count));
     std::size_t k = 0;
+    std::uint64_t rejected = 0;
     std::string normal, bytes;
     for (int j = 0; j < count; ++j) {
       // Valid until the next line is read: the flush before a notice leaves it alone.
@@ -372,8 +419,10 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
       } else if (kind == DataLineKind::BadX) {
         lines.Replace(j, QStringLiteral("Err. ").append(original));
       }
+      if (kind != DataLineKind::Point && kind != DataLineKind::Blank) ++rejected;
     }
     Points.resize(k);
+    linesRejected_ = rejected;
     batch.End();
   }
   SortPointsByX(Points);
@@ -386,6 +435,8 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
 }
 
 void TForm1::CalcBtnClick() {
+  resultsText_.clear();
+  copyResults_->setEnabled(false);
   BusyCursor busy;
   NoticeHook hook([&] { busy.Suspend(); }, [&] { busy.Resume(); });
 
@@ -396,6 +447,21 @@ void TForm1::CalcBtnClick() {
   RLbl->SetCaption(FromUtf8(captions.R));
   R2Lbl->SetCaption(FromUtf8(captions.R2));
   Image1->setAccessibleDescription(FromUtf8(PlotDescription(Points.size(), captions)));
+  resultsText_ = CalculatedResultsText();
+  copyResults_->setEnabled(!resultsText_.empty());
+}
+
+std::string TForm1::CalculatedResultsText() const {
+  // The statistics repeat the fit the captions show, bit for bit; an arithmetic error only
+  // they meet (a spread that overflows) leaves the table empty rather than reporting an
+  // error the calculation did not have.
+  try {
+    const FitStatistics statistics = ComputeFitStatistics(Points);
+    if (!statistics.Fitted) return {};
+    return ResultsTable(statistics, linesRejected_);
+  } catch (const ArithError&) {
+    return {};
+  }
 }
 
 }  // namespace fit

@@ -30,11 +30,14 @@
 // where it does not fit (window_placement.h).
 #pragma once
 
+#include <QAction>
 #include <QWidget>
+#include <cstdint>
 #include <string>
 
 #include "core/points.h"
 #include "ui/controls.h"
+#include "ui/file_load.h"
 
 namespace fit {
 
@@ -57,21 +60,39 @@ class TForm1 : public QWidget {
   TRealPointArray Points;
   TPointArray ScreenPoints;  // the pixels of the last plot
 
+  // The full-precision table of the last calculation (text/results_table.h), as
+  // `linefit --batch` writes it: the statistics of the points that calculation fitted,
+  // and as "rejected" the lines that gave no point when the data area was last read (an
+  // exit, or the load of a file). Empty before the first calculation, and after one that
+  // could not fit or ended in an arithmetic error. "Copy results" in the captions'
+  // context menu puts it on the clipboard (disabled while it is empty).
+  std::string ResultsText() const { return resultsText_; }
+
   // Memo1Exit leaves alone a line whose text already is its rewrite (after one exit every
   // accepted line is). Off, it replaces every accepted line; the text, notices and points
   // are the same either way, which the tests check and the window benchmark times.
   bool SkipUnchangedLines = true;
 
+  // How OpenDataFile shows a long load (ui/file_load.h); it sorts the points itself,
+  // whatever SortByX says here.
+  LoadSettings FileLoadSettings;
+
   // The handlers; each may throw ArithError. The window calls them inside one guard
   // that reports the error, so no exception reaches Qt.
   void FormCreate();
 
-  // The data area holds the lines of the file at `path` in place of the built-in points;
-  // once the window is shown they are read as leaving the area reads them (notices
-  // appear then), so the first click calculates them. A file that ReadTextFile refuses
-  // (unreadable, not a regular file, binary) is reported then ("Cannot read PATH:
-  // reason.") and the built-in points stay.
+  // Once the window runs, the data area is replaced by the points of the data file at
+  // `path` (OpenDataFile); the built-in points stay when it cannot be read.
   void StartWithFile(const std::string& path);
+  // The data area is replaced by the points of the data file at `path`, read as the batch
+  // mode reads it (ui/file_load.h), and Points by the same points sorted as an exit sorts
+  // them, so that a click calculates what `linefit --batch` does on the file. The lines
+  // that gave no point are told of in one notice after the load; a file that cannot be
+  // read is reported ("Cannot read PATH: reason.") and changes nothing, nor does Cancel in
+  // the load's progress dialog.
+  void OpenDataFile(const std::string& path);
+  // Ctrl+O: a file dialog (kOpenFileDialogName), then OpenDataFile.
+  void OpenFileDialog();
   void Memo1Exit(Qt::FocusReason reason);
   void CalcBtnClick();
 
@@ -80,7 +101,12 @@ class TForm1 : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  int creditHeight_ = 0;  // the credit line's height at the window's scale
+  std::string CalculatedResultsText() const;
+
+  int creditHeight_ = 0;             // the credit line's height at the window's scale
+  std::uint64_t linesRejected_ = 0;  // at the last reading of the data area
+  std::string resultsText_;
+  QAction* copyResults_ = nullptr;
 };
 
 // What assistive technologies read for the controls (accessible names and descriptions).
@@ -103,6 +129,8 @@ inline constexpr const char* kDataAreaDescription =
     "The points are read when the focus leaves this area";
 inline constexpr const char* kButtonDescription =
     "Fits the line to the data points, draws the plot and shows M, B, R and R squared";
+
+inline constexpr const char* kOpenFileDialogName = "OpenFileDialog";
 
 // The nine lines of the read-me area, each exactly as shown (several end with a blank).
 extern const char* const kReadMeLines[9];

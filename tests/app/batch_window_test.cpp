@@ -16,6 +16,7 @@
 #include "../ui/ui_support.h"
 #include "app/batch.h"
 #include "base/extended.h"
+#include "core/least_squares.h"
 #include "text/parse_real.h"
 #include "text/round_trip_text.h"
 #include "ui/calculation.h"
@@ -214,29 +215,70 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
 INSTANTIATE_TEST_SUITE_P(Texts, BatchMatchesWindow, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// `linefit FILE` in the window: the file's lines replace the built-in points and are read
-// once the window runs, so the first click calculates them, as the batch mode does.
-TEST(StartWithFile, FirstClickCalculatesTheFile) {
-  const std::string text = "3 1\nx 2\n1 2\n2 3.5\n";
-  const TempFile input(text);
-  Recorder recorder;
-  TForm1 form;
-  form.StartWithFile(input.Path());
-  EXPECT_EQ(testing::MemoText(form).toStdString(), text);
-  EXPECT_TRUE(recorder.Log.empty()) << "nothing is read before the window runs";
-  form.show();
-  QTest::qWait(20);
-  EXPECT_EQ(testing::MemoText(form).toStdString(),
-            "   3.0,   1.0\nErr. x 2\n   1.0,   2.0\n   2.0,   3.5\n");
-  ASSERT_EQ(recorder.Log.size(), 1u);
-  QTest::mouseClick(form.CalcBtn, Qt::LeftButton);
-  BatchOptions captions;
-  captions.Format = BatchFormat::Captions;
-  const BatchRun batch = RunBatchOn(input.Path(), captions);
-  EXPECT_EQ(batch.Out, form.EquationLbl->text().toStdString() + "\n" +
-                           form.RLbl->text().toStdString() + "\n" +
-                           form.R2Lbl->text().toStdString() + "\n");
-  EXPECT_EQ("N:" + batch.Err.substr(0, batch.Err.size() - 1), recorder.Log[0]);
+// `linefit FILE` in the window: once the window runs, the file is read as the batch mode
+// reads it (a header, a comment, a bad line, a third column), its points fill the data
+// area, the first click calculates the same M and B as `linefit --batch` on the file, bit
+// for bit, and "Copy results" holds the batch mode's default output. An exit of the data
+// area reads the same points back from the lines, under the German separators too.
+TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
+  const std::string text =
+      "time,signal,flag\n0.5,0.071,1\n1,0.128\nbad,1\n# dark frame\n1.5,0.1893\n"
+      "2.0,2.541e-1\n2.5,0.3101 # late\n0.1,-0.0047\n";
+  const TempFile input(text, ".csv");
+  BatchOptions fileRules;
+  fileRules.File = input.Path();
+  std::ostringstream out, err;
+  ASSERT_EQ(RunBatch(fileRules, -1, out, err), 1);  // one rejected line
+  std::string m, b;
+  {
+    std::istringstream values(out.str());
+    for (std::string line; std::getline(values, line);) {
+      if (line.rfind("M ", 0) == 0) m = line.substr(line.find_last_of(' ') + 1);
+      if (line.rfind("B ", 0) == 0) b = line.substr(line.find_last_of(' ') + 1);
+    }
+  }
+  ASSERT_FALSE(m.empty());
+  ASSERT_FALSE(b.empty());
+  // The batch mode's texts are the shortest that strtold reads back exactly.
+  const long double batchM = std::strtold(m.c_str(), nullptr);
+  const long double batchB = std::strtold(b.c_str(), nullptr);
+
+  for (const SeparatorPair& separators : {SeparatorPair{".", ","}, SeparatorPair{",", "."}}) {
+    SCOPED_TRACE(separators.Decimal);
+    const SeparatorsScope scope(separators);
+    Recorder recorder;
+    TForm1 form;
+    form.StartWithFile(input.Path());
+    EXPECT_TRUE(recorder.Log.empty()) << "nothing is read before the window runs";
+    form.show();
+    QTest::qWait(20);
+    const std::string lines = separators.Decimal == "."
+                                  ? "0.5 0.071\n1 0.128\n1.5 0.1893\n2 0.2541\n2.5 0.3101\n"
+                                    "0.1 -0.0047\n"
+                                  : "0,5 0,071\n1 0,128\n1,5 0,1893\n2 0,2541\n2,5 0,3101\n"
+                                    "0,1 -0,0047\n";
+    EXPECT_EQ(testing::MemoText(form).toStdString(), lines);
+    EXPECT_EQ(recorder.Log, (std::vector<std::string>{
+                                "N:1 line of " + input.Path().substr(input.Path().rfind('/') + 1) +
+                                " gave no point and is left out:\nline 4: 'bad' is not "
+                                "a number"}));
+    for (const bool afterExit : {false, true}) {
+      SCOPED_TRACE(afterExit ? "after an exit" : "as loaded");
+      if (afterExit) {
+        form.Memo1->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(form.Memo1, Qt::Key_Tab);
+      }
+      QTest::mouseClick(form.CalcBtn, Qt::LeftButton);
+      long double windowM = 0.0L, windowB = 0.0L, windowR = 0.0L;
+      ASSERT_TRUE(FitLine(form.Points, windowM, windowB, windowR));
+      EXPECT_EQ(ExtendedBits::Of(windowM), ExtendedBits::Of(batchM)) << m;
+      EXPECT_EQ(ExtendedBits::Of(windowB), ExtendedBits::Of(batchB)) << b;
+      // The exit read every line as a point: none rejected then.
+      std::string expected = out.str();
+      if (afterExit) expected.replace(expected.rfind("rejected  1"), 11, "rejected  0");
+      EXPECT_EQ(form.ResultsText(), expected);
+    }
+  }
 }
 
 TEST(StartWithFile, UnreadableFileReportsAndKeepsTheBuiltInPoints) {

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -97,8 +98,10 @@ QStringList ChooseFromCaptionMenu(TForm1& form, TLabel* label, const QString& te
   return items;
 }
 
+// The window adds "Copy results" to each caption's menu, below a separator.
 const QStringList kCaptionMenu = {QString::fromUtf8(kCopyCaptionText),
-                                  QString::fromUtf8(kSelectAllCaptionText)};
+                                  QString::fromUtf8(kSelectAllCaptionText), QStringLiteral("-"),
+                                  QString::fromUtf8(kCopyResultsText)};
 
 TEST(CopyResults, CaptionsSelectedWithTheMouseAndCopied) {
   auto form = ShownForm();
@@ -149,7 +152,7 @@ TEST(CopyResults, CaptionMenuTakesAddedActions) {
   int triggered = 0;
   QObject::connect(&extra, &QAction::triggered, [&] { ++triggered; });
   form->RLbl->AddMenuAction(&extra);
-  const QStringList withExtra = kCaptionMenu + QStringList{"-", "Extra"};
+  const QStringList withExtra = kCaptionMenu + QStringList{"Extra"};
   EXPECT_EQ(ChooseFromCaptionMenu(*form, form->RLbl, QStringLiteral("Extra")), withExtra);
   EXPECT_EQ(triggered, 1);
   EXPECT_EQ(ChooseFromCaptionMenu(*form, form->R2Lbl, QString()), kCaptionMenu);
@@ -244,6 +247,69 @@ TEST(CopyResults, PlotMenuSavesThePngThroughTheFileDialog) {
                                           "/no/such/dir/plot.png: "))
       << recorder.Log[0];
   QDir(dir).removeRecursively();
+}
+
+// "Copy results" in a caption's context menu: disabled before the first calculation, then
+// the full-precision table of the batch mode's default output on the clipboard.
+TEST(CopyResults, CaptionMenuCopiesTheResultsTable) {
+  auto form = ShownForm();
+  const auto choose = [&](TLabel* label, bool click) {
+    bool enabled = false, seen = false;
+    Poller poller([&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !menu->isVisible()) return false;
+      seen = true;
+      QStringList texts;
+      for (QAction* a : menu->actions())
+        if (!a->isSeparator()) texts << a->text();
+      EXPECT_EQ(texts, (QStringList{"Copy", "Select all", QString::fromUtf8(kCopyResultsText)}));
+      for (QAction* a : menu->actions())
+        if (a->text() == QString::fromUtf8(kCopyResultsText)) {
+          enabled = a->isEnabled();
+          if (click && enabled) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            return true;
+          }
+        }
+      QTest::keyClick(menu, Qt::Key_Escape);
+      return true;
+    });
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {},
+                      label->mapTo(form.get(), QPoint(5, label->height() / 2)));
+    QTest::qWait(50);
+    EXPECT_TRUE(seen);
+    return enabled;
+  };
+  EXPECT_FALSE(choose(form->RLbl, false)) << "nothing to copy before the first calculation";
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  const std::string table =
+      "n         5\n"
+      "M         2.18\n"
+      "B         -0.34000000000000000014\n"
+      "R         0.9946149761964533382\n"
+      "R2        0.9892589508742714406\n"
+      "se_M      0.131148770486040013\n"
+      "se_B      0.43497126341863090929\n"
+      "s         0.41472882706655441734\n"
+      "rejected  0\n";
+  EXPECT_EQ(form->ResultsText(), table);
+  for (TLabel* label : {form->EquationLbl, form->RLbl, form->R2Lbl}) {
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(choose(label, true));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), table);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->formats(), QStringList{"text/plain"});
+  }
+  // A calculation that cannot fit leaves nothing to copy.
+  Recorder recorder;
+  // The offscreen platform may leave the window inactive after a popup.
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  testing::ExitDataArea(*form, "1 2\n1 3\n");
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(form->ResultsText(), "");
+  EXPECT_FALSE(choose(form->RLbl, false));
 }
 
 }  // namespace

@@ -197,9 +197,10 @@ QPoint LineStart(TMemo* memo, int line) {
   return memo->cursorRect(cursor).center();
 }
 
-// A dropped text, or a dropped local file's text, goes in at the drop point as one undo
-// step. A file that cannot be read, or holds a zero byte, inserts nothing (of any file of
-// the drop) and gives the error report naming it.
+// A dropped text goes in at the drop point as one undo step; so do the points of dropped
+// local files, read as data files (a header and a comment left out, a bad line told of in
+// one notice). A file that cannot be read, or holds a zero byte, inserts nothing (of any
+// file of the drop) and gives the error report naming it.
 TEST(DataAreaEdit, DropInsertsTextAndFilesAtTheDropPoint) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -211,6 +212,7 @@ TEST(DataAreaEdit, DropInsertsTextAndFilesAtTheDropPoint) {
   };
   const QString points = write("points.txt", "7 8\n9 10\n");
   const QString noEnd = write("no_end.txt", "11 12");
+  const QString csv = write("lab.csv", "x,y\n# run 2\n0.5,0.071\nx,1\n1.25,1e-3\n");
   const QString binary = write("binary.dat", QByteArray("1 2\n\0\x01", 6));
   const QString missing = dir.filePath("missing.txt");
   struct Row {
@@ -226,6 +228,11 @@ TEST(DataAreaEdit, DropInsertsTextAndFilesAtTheDropPoint) {
       {"text", "5 6\n", {}, "   1.0,   2.1\n5 6\n   2.0,   3.9", {}},
       {"a file", {}, {points}, "   1.0,   2.1\n7 8\n9 10\n   2.0,   3.9", {}},
       {"two files", {}, {noEnd, points}, "   1.0,   2.1\n11 12\n7 8\n9 10\n   2.0,   3.9", {}},
+      {"a csv file",
+       {},
+       {csv},
+       "   1.0,   2.1\n0.5 0.071\n1.25 0.001\n   2.0,   3.9",
+       {"N:1 line of lab.csv gave no point and is left out:\nline 4: 'x' is not a number"}},
       {"a binary file",
        {},
        {points, binary},

@@ -1,0 +1,278 @@
+#include "ui/file_load.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string_view>
+
+#include "core/point_order.h"
+#include "text/point_lines.h"
+#include "ui/file_text.h"
+
+namespace fit {
+namespace {
+
+// Points written and inserted per step of the data area's edit: the first step's size,
+// then halved or doubled within the bounds so that a step takes about kStepMs (a step
+// costs more the longer the document grows), small enough that the window answers between
+// steps, large enough that the steps cost little.
+constexpr std::size_t kFirstStepPoints = std::size_t{1} << 12;
+constexpr std::size_t kFewestStepPoints = std::size_t{1} << 10;
+constexpr std::size_t kMostStepPoints = std::size_t{1} << 17;
+constexpr qint64 kStepMs = 50;
+// The event loop runs at most this often during a load.
+constexpr qint64 kEventsEveryMs = 40;
+// Reading takes this share of the progress bar (of 1000), writing the lines the rest.
+constexpr int kReadShare = 500;
+
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The busy cursor from the first moment, and the progress dialog once the load has run
+// kLoadProgressDelayMs; Step() lets the window paint and answer, and tells whether to go on.
+class LoadProgress {
+ public:
+  LoadProgress(QWidget* window, const std::string& path, int delayMs)
+      : window_(window), path_(path), delayMs_(delayMs) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    clock_.start();
+  }
+  ~LoadProgress() {
+    delete dialog_.data();
+    QApplication::restoreOverrideCursor();
+  }
+  LoadProgress(const LoadProgress&) = delete;
+  LoadProgress& operator=(const LoadProgress&) = delete;
+
+  // `permille` of the work is done; false once Cancel was pressed.
+  bool Step(int permille) {
+    if (cancelled_) return false;
+    const qint64 now = clock_.elapsed();
+    if (now - lastEvents_ < kEventsEveryMs) return true;
+    lastEvents_ = now;
+    if (!dialog_ && now >= delayMs_) Open();
+    if (dialog_) dialog_->setValue(std::clamp(permille, 0, 999));
+    // Until the window-modal dialog shows, the window takes no input: a key or a click
+    // would edit the area or calculate in the middle of the load.
+    QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents
+                                            : QEventLoop::ExcludeUserInputEvents);
+    // The window closing (the program quitting on SIGTERM closes it, and the dialog with
+    // it) ends the load as Cancel does.
+    if ((dialog_ && dialog_->wasCanceled()) || !window_->isVisible()) cancelled_ = true;
+    return !cancelled_;
+  }
+
+  // Before the undo of a cancelled insertion, which runs in one piece (a few seconds for
+  // millions of lines): the dialog says so and is painted, the busy cursor stays.
+  void ShowUndoing() {
+    if (!dialog_) return;
+    dialog_->setLabelText(QStringLiteral("Cancelling\u2026"));
+    dialog_->setCancelButton(nullptr);
+    dialog_->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+
+ private:
+  void Open() {
+    dialog_ =
+        new QProgressDialog(QStringLiteral("Opening ") + QString::fromStdString(FileName(path_)) +
+                                QStringLiteral("\u2026"),
+                            QStringLiteral("Cancel"), 0, 1000, window_);
+    dialog_->setObjectName(QString::fromLatin1(kLoadProgressDialogName));
+    dialog_->setWindowTitle(QStringLiteral("Opening a file"));
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setMinimumDuration(0);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->show();
+  }
+
+  QWidget* window_;
+  std::string path_;
+  int delayMs_;
+  QElapsedTimer clock_;
+  qint64 lastEvents_ = 0;
+  QPointer<QProgressDialog> dialog_;
+  bool cancelled_ = false;
+};
+
+}  // namespace
+
+std::string LoadNoticeText(const std::string& name, const DataFileResult& result,
+                           const std::vector<std::size_t>& inexact, std::size_t firstLine) {
+  std::string text;
+  if (result.LinesRejected > 0) {
+    text += std::to_string(result.LinesRejected) +
+            (result.LinesRejected == 1 ? " line of " : " lines of ") + name +
+            " gave no point and " + (result.LinesRejected == 1 ? "is" : "are") + " left out:";
+    const std::size_t named = std::min(result.Rejections.size(), kNoticeNamesLines);
+    for (std::size_t i = 0; i < named; ++i)
+      text += "\nline " + std::to_string(result.Rejections[i].Line) + ": " +
+              result.Rejections[i].Reason;
+    if (result.LinesRejected > named)
+      text += "\nand " + std::to_string(result.LinesRejected - named) + " more.";
+  }
+  if (!inexact.empty()) {
+    if (!text.empty()) text += "\n\n";
+    const bool one = inexact.size() == 1;
+    text += std::to_string(inexact.size()) + (one ? " point of " : " points of ") + name +
+            (one ? " has" : " have") + " no text that reads back to " + (one ? "it" : "them") +
+            " exactly; " + (one ? "line " : "lines ");
+    const std::size_t named = std::min(inexact.size(), kNoticeNamesLines);
+    for (std::size_t i = 0; i < named; ++i) {
+      if (i > 0) text += ", ";
+      text += std::to_string(firstLine + inexact[i]);
+    }
+    if (inexact.size() > named) text += " and " + std::to_string(inexact.size() - named) + " more";
+    text += " of the data area " + std::string(one ? "shows" : "show") +
+            " the nearest text, which the data area reads a few units in the last place away.";
+  }
+  return text;
+}
+
+FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>& paths,
+                           LoadPlace place, const LoadSettings& settings) {
+  FileLoad load;
+  if (paths.empty()) return load;
+  LoadProgress progress(memo->window(), paths.front(), settings.ProgressDelayMs);
+
+  // Every file is read before the area changes: one that cannot be read leaves it as it was.
+  std::vector<DataFileResult> results;
+  const int readShare = kReadShare / static_cast<int>(paths.size());
+  for (std::size_t f = 0; f < paths.size(); ++f) {
+    const std::string& path = paths[f];
+    DataFileReader reader{DataFileOptions{}};
+    std::string error;
+    const FileRead read = ReadFileChunks(
+        path,
+        [&](std::string_view chunk, std::int64_t done, std::int64_t size) {
+          reader.Feed(chunk);
+          if (reader.Failed()) return false;
+          const std::int64_t part = size > 0 ? readShare * std::min(done, size) / size : 0;
+          return progress.Step(readShare * static_cast<int>(f) + static_cast<int>(part));
+        },
+        error);
+    if (read == FileRead::Refused || reader.Failed()) {
+      load.Result = FileLoad::Outcome::Refused;
+      load.Error =
+          read == FileRead::Refused ? error : "Cannot read " + path + ": " + reader.Result().Fatal;
+      return load;
+    }
+    if (read == FileRead::Cancelled) return load;
+    reader.Finish();
+    results.push_back(reader.TakeResult());
+  }
+  TRealPointArray& points = load.Points;
+  if (results.size() == 1) {
+    points = std::move(results.front().Points);
+  } else {
+    std::size_t total = 0;
+    for (const DataFileResult& r : results) total += r.Points.size();
+    points.reserve(total);
+    for (DataFileResult& r : results) {
+      points.insert(points.end(), r.Points.begin(), r.Points.end());
+      TRealPointArray().swap(r.Points);
+    }
+  }
+
+  // The lines go in step by step, each step an edit block joined to the first one: one
+  // undo step in all, and the area's layout follows each step, so the area repaints with
+  // the lines that are in and no step leaves a long layout for the end.
+  QTextDocument* document = memo->document();
+  QTextCursor cursor = memo->textCursor();
+  if (place == LoadPlace::Replace) cursor.select(QTextCursor::Document);
+  const std::size_t firstLine =
+      place == LoadPlace::Replace
+          ? 1
+          : static_cast<std::size_t>(document->findBlock(cursor.selectionStart()).blockNumber()) +
+                1;
+  bool edited = false;
+  // Closed however a step ends, a failed allocation included.
+  struct EditStep {
+    QTextCursor& Cursor;
+    explicit EditStep(QTextCursor& cursor, bool join) : Cursor(cursor) {
+      if (join)
+        Cursor.joinPreviousEditBlock();
+      else
+        Cursor.beginEditBlock();
+    }
+    ~EditStep() { Cursor.endEditBlock(); }
+    EditStep(const EditStep&) = delete;
+    EditStep& operator=(const EditStep&) = delete;
+  };
+  std::vector<std::size_t> inexact;
+  std::string lines;
+  const std::size_t count = points.size();
+  bool cancelled = false;
+  // Replacing the area by a file without points still empties it.
+  if (count == 0 && cursor.hasSelection()) {
+    const EditStep step(cursor, false);
+    cursor.removeSelectedText();
+    edited = true;
+  }
+  std::size_t stepPoints = kFirstStepPoints;
+  QElapsedTimer stepClock;
+  for (std::size_t from = 0, to = 0; from < count; from = to) {
+    to = std::min(count, from + stepPoints);
+    stepClock.start();
+    lines.clear();
+    AppendPointLines(points, from, to, lines, inexact);
+    {
+      const EditStep step(cursor, edited);
+      cursor.insertText(QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())));
+      edited = true;
+    }
+    const qint64 took = stepClock.elapsed();
+    if (took > 2 * kStepMs && stepPoints > kFewestStepPoints) stepPoints /= 2;
+    if (took < kStepMs / 2 && stepPoints < kMostStepPoints) stepPoints *= 2;
+    if (!progress.Step(kReadShare + static_cast<int>((1000 - kReadShare) * to / count))) {
+      cancelled = true;
+      break;
+    }
+  }
+  if (!cancelled && settings.SortByX) {
+    std::future<void> sorted = std::async(std::launch::async, [&points] { SortPointsByX(points); });
+    while (sorted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+      cancelled = !progress.Step(999) || cancelled;
+    sorted.get();  // a failure of the sort (memory) goes on as the handler's
+  }
+  if (cancelled && edited) {
+    progress.ShowUndoing();
+    document->undo();
+    document->clearUndoRedoStacks(QTextDocument::RedoStack);
+  }
+  if (cancelled) {
+    TRealPointArray().swap(points);
+    return load;
+  }
+  memo->setTextCursor(cursor);
+  memo->ensureCursorVisible();
+
+  load.Result = FileLoad::Outcome::Loaded;
+  // One notice for the whole load; each file's part names its file and its own lines.
+  std::size_t first = 0;
+  for (std::size_t f = 0; f < results.size(); ++f) {
+    const std::size_t n = results[f].LinesUsed;
+    load.LinesRejected += results[f].LinesRejected;
+    std::vector<std::size_t> own;
+    for (const std::size_t i : inexact)
+      if (i >= first && i < first + n) own.push_back(i - first);
+    const std::string part = LoadNoticeText(FileName(paths[f]), results[f], own, firstLine + first);
+    if (!part.empty()) load.Notice += (load.Notice.empty() ? "" : "\n\n") + part;
+    first += n;
+  }
+  return load;
+}
+
+}  // namespace fit
