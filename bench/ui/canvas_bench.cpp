@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "canvas/canvas.h"
 #include "time_recorder.h"
-#include "ui/canvas.h"
 
 namespace {
 

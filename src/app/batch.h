@@ -37,7 +37,7 @@
 //         byte of the input echoed here is escaped (text/terminal_text.h). With WindowRules,
 //         the window's notices, one line each, in place of the reasons.
 //   Plot  the plot bitmap as the calculation draws it, as PNG, PlotBitmapSize(S) pixels
-//         (ui/window_scale.h) for the scale S; its scaling and drawing run only for a plot.
+//         (canvas/window_scale.h) for the scale S; its scaling and drawing run only for a plot.
 //
 // Returns the exit status (app/exit_status.h): 0 results written, every line used; 1
 // results written after rejected lines (or notices), or the fit could not be made (no
@@ -62,7 +62,7 @@ struct BatchOptions {
   bool WindowRules = false;  // read as the data area does, Data ignored
   DataFileOptions Data;      // decimal comma, columns
   std::string Plot;          // empty: no plot written; "-": the PNG to `out`
-  double Scale = 1.0;        // kMinScale to kMaxScale (ui/window_scale.h)
+  double Scale = 1.0;        // kMinScale to kMaxScale (canvas/window_scale.h)
 };
 
 // `input` is read when options.File names none (the program passes its standard input).

@@ -3,7 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
-#include "ui/window_scale.h"
+#include "canvas/window_scale.h"
 
 namespace fit {
 namespace {

@@ -8,11 +8,11 @@
 #include <iostream>
 
 #include "app/app_icon.h"
+#include "app/app_title.h"
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/quit_on_signal.h"
-#include "report/app_title.h"
 #include "text/separators.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"

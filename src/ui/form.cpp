@@ -23,20 +23,20 @@
 #include <string_view>
 #include <utility>
 
+#include "canvas/calculation.h"
+#include "canvas/window_scale.h"
+#include "core/arith_error.h"
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
-#include "report/arith_error.h"
 #include "report/notice.h"
 #include "text/data_line.h"
 #include "text/normal_form.h"
 #include "text/results_table.h"
 #include "text/separators.h"
-#include "ui/calculation.h"
 #include "ui/file_load.h"
 #include "ui/file_text.h"
 #include "ui/fitted_font.h"
 #include "ui/window_placement.h"
-#include "ui/window_scale.h"
 
 namespace fit {
 

@@ -42,7 +42,7 @@ TEST(Program, AnswersWithoutADisplay) {
   const Case cases[] = {
       {{"--version"},
        0,
-       "linefit 1.0.0.0\nCopyright (c) 2026 The LineFit developers\n"
+       "linefit " FIT_VERSION "\nCopyright (c) 2026 The LineFit developers\n"
        "MIT License: free to use, copy, modify and distribute, without any warranty;\n"
        "see /usr/share/doc/linefit/copyright.\n",
        ""},

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 
-#include "report/app_title.h"
+#include "app/app_title.h"
 #include "text/normal_form.h"
 #include "ui_support.h"
 
