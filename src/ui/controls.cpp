@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "io/file_write.h"
 #include "report/notice.h"
 #include "ui/file_text.h"
 
@@ -241,9 +243,20 @@ void TImage::CopyImage() const {
 }
 
 bool TImage::SaveImage(const QString& path, QString& reason) const {
-  QImageWriter writer(path, "png");
-  if (writer.write(picture_)) return true;
-  reason = writer.errorString();
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(picture_)) {
+    reason = writer.errorString();
+    return false;
+  }
+  std::string error;
+  if (WriteWholeFile(path.toLocal8Bit().toStdString(),
+                     std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+                     error))
+    return true;
+  reason = QString::fromLocal8Bit(error.data(), static_cast<qsizetype>(error.size()));
   return false;
 }
 

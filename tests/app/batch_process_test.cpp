@@ -264,6 +264,10 @@ TEST(BatchProcess, UsageErrors) {
   EXPECT_EQ(nowhere.Status, 2);
   EXPECT_EQ(nowhere.Out, kBuiltInCaptions);
   EXPECT_TRUE(nowhere.Err.starts_with("linefit: cannot write " + TempDir() + "/no/such/dir/p.png"));
+  const ProcessResult fullPlot = RunLinefit({"--batch", "--plot", "/dev/full", file});
+  EXPECT_EQ(fullPlot.Status, 2);
+  EXPECT_EQ(fullPlot.Out, kBuiltInCaptions);
+  EXPECT_EQ(fullPlot.Err, "linefit: cannot write /dev/full: No space left on device\n");
 }
 
 TEST(BatchProcess, PlotAtAScale) {
