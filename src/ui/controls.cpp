@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QImageWriter>
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -108,6 +110,30 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
 
 namespace {
 
+// The busy cursor for the length of a scope.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Where a piece of `text` that starts at `from` and would take up to `want` characters
+// ends: after the last line break in its second half if there is one, else at `want`
+// moved on past a "\r\n" or a surrogate pair it would split (Qt reads "\r" then "\n" as
+// two line breaks when they come in two calls).
+qsizetype PieceEnd(const QString& text, qsizetype from, qsizetype want) {
+  qsizetype end = from + want;
+  if (end >= text.size()) return text.size();
+  const qsizetype newline = text.lastIndexOf(QLatin1Char('\n'), end - 1);
+  if (newline >= from + want / 2) return newline + 1;
+  if ((text[end - 1] == QLatin1Char('\r') && text[end] == QLatin1Char('\n')) ||
+      text[end - 1].isHighSurrogate())
+    ++end;
+  return end;
+}
+
 // The local files a mime source carries (a file manager's drag or copy), in its order;
 // empty when any of its URLs is not a local file, so that a link is pasted as its text.
 QStringList LocalFiles(const QMimeData* source) {
@@ -130,6 +156,9 @@ bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
 // more than twice the cost of inserting the text; the result is the same plain text.
 void TMemo::insertFromMimeData(const QMimeData* source) {
   RunEventHandler([&] {
+    // Busy from the first moment: another program's clipboard text or a file is fetched
+    // before anything is inserted.
+    const BusyCursor busy;
     const QStringList files = LocalFiles(source);
     if (files.isEmpty()) {
       if (source->hasText()) InsertPlainText(source->text());
@@ -158,13 +187,93 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
   });
 }
 
-void TMemo::InsertPlainText(const QString& text) {
+bool TMemo::InsertPlainText(const QString& text, const QString& label) {
+  if (inserting_) return false;
+  inserting_ = true;
+  const BusyCursor busy;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{inserting_};
+  QElapsedTimer clock;
+  clock.start();
+  // Pieces grow or shrink to take kPieceMs each: small enough for the window to answer
+  // between them, large enough that a short text goes in at once.
+  constexpr qint64 kPieceMs = 30;
+  qsizetype piece = 1 << 16;
+  std::unique_ptr<QProgressDialog> progress;
   QTextCursor cursor = textCursor();
-  cursor.beginEditBlock();
-  cursor.insertText(text);
-  cursor.endEditBlock();
+  const int anchor = cursor.anchor(), position = cursor.position();
+  bool started = false, cancelled = false;
+  // The undo gives the replaced text back but not its selection.
+  const auto undoStarted = [&] {
+    if (!started) return;
+    undo();
+    document()->clearUndoRedoStacks(QTextDocument::RedoStack);
+    QTextCursor before = textCursor();
+    before.setPosition(anchor);
+    before.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(before);
+  };
+  try {
+    for (qsizetype at = 0; !started || at < text.size();) {
+      const qsizetype end = PieceEnd(text, at, piece);
+      QElapsedTimer pieceClock;
+      pieceClock.start();
+      // The pieces after the first join its undo step; each is laid out as it goes in.
+      if (started)
+        cursor.joinPreviousEditBlock();
+      else
+        cursor.beginEditBlock();
+      started = true;
+      cursor.insertText(at == 0 && end == text.size() ? text : text.mid(at, end - at));
+      cursor.endEditBlock();
+      at = end;
+      if (at >= text.size()) break;
+      const qint64 took = pieceClock.elapsed();
+      if (took < kPieceMs / 2 && piece < (qsizetype(1) << 24)) piece *= 2;
+      if (took > kPieceMs * 2 && piece > 1024) piece /= 2;
+      if (!progress && clock.elapsed() >= kProgressDelayMs) {
+        progress = std::make_unique<QProgressDialog>(
+            label.isEmpty() ? QString::fromUtf8(kInsertProgressText) : label,
+            QStringLiteral("Cancel"), 0, 1000, window());
+        progress->setObjectName(QString::fromLatin1(kInsertProgressName));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->show();
+      }
+      if (progress) {
+        // A modal progress dialog processes all events in setValue: the dialog's own
+        // input is handled, the blocked window's is not.
+        progress->setValue(static_cast<int>(at * 1000 / text.size()));
+        QCoreApplication::processEvents();
+        if (progress->wasCanceled() || !isVisible()) {
+          cancelled = true;
+          break;
+        }
+      } else {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!isVisible()) {
+          cancelled = true;
+          break;
+        }
+      }
+    }
+  } catch (...) {
+    // Out of memory in the middle: nothing of the text stays.
+    undoStarted();
+    throw;
+  }
+  progress.reset();
+  if (cancelled) {
+    undoStarted();
+    return false;
+  }
   setTextCursor(cursor);
   ensureCursorVisible();
+  return true;
 }
 
 QMimeData* TMemo::createMimeDataFromSelection() const {
