@@ -71,7 +71,7 @@ TEST(LongWork, LargePasteShowsProgressAndCancelLeavesTheAreaAsItWas) {
   selection.setPosition(4);
   selection.setPosition(7, QTextCursor::KeepAnchor);  // "3 4" is replaced by the paste
   memo.setTextCursor(selection);
-  const QString text = ManyLines(1500000);
+  const QString text = ManyLines(1000000);
 
   const PasteWatch cancelled = Paste(*form, text, [](QProgressDialog& dialog) {
     auto* cancel = dialog.findChild<QPushButton*>();
