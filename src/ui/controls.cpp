@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -80,6 +81,32 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
   // The document announces a change before its layout runs.
   connect(document(), &QTextDocument::contentsChange, this,
           [this](int from, int, int added) { KeepGlyphsOfLongLines(from, added); });
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+          [this] { SteadyCursorOnLongLines(); });
+}
+
+TMemo::~TMemo() {
+  FocusBlink(false);
+}
+
+void TMemo::SteadyCursorOnLongLines() {
+  FocusBlink(hasFocus() && textCursor().block().length() > kCachedLayoutMax);
+}
+
+void TMemo::FocusBlink(bool steady) {
+  QStyleHints* hints = QGuiApplication::styleHints();
+  if (steady == (savedFlashTime_ >= 0)) return;
+  if (steady) {
+    savedFlashTime_ = hints->cursorFlashTime();
+    hints->setCursorFlashTime(0);
+  } else {
+    hints->setCursorFlashTime(savedFlashTime_);
+    savedFlashTime_ = -1;
+  }
+  // The text control takes the blink time when its cursor is shown again: hide and show it.
+  const Qt::TextInteractionFlags flags = textInteractionFlags();
+  setTextInteractionFlags(flags & ~Qt::TextEditable);
+  setTextInteractionFlags(flags);
 }
 
 void TMemo::KeepGlyphsOfLongLines(int from, int added) {
@@ -95,7 +122,13 @@ void TMemo::KeepGlyphsOfLongLines(int from, int added) {
   }
 }
 
+void TMemo::focusInEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusInEvent(event);
+  SteadyCursorOnLongLines();
+}
+
 void TMemo::focusOutEvent(QFocusEvent* event) {
+  FocusBlink(false);
   QPlainTextEdit::focusOutEvent(event);
   const Qt::FocusReason reason = event->reason();
   // Activation of another window (a dialog included) and popups such as the context

@@ -59,6 +59,7 @@ class TPanel : public QFrame {
 class TMemo : public QPlainTextEdit {
  public:
   explicit TMemo(QWidget* parent);
+  ~TMemo() override;
   MemoLines& Lines() { return lines_; }
 
   // Called with the reason of the focus change.
@@ -80,6 +81,7 @@ class TMemo : public QPlainTextEdit {
   bool Inserting() const { return inserting_; }
 
  protected:
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   // The selection's text, each line break as "\n", as text/plain and nothing else: Qt's
   // own copy also offers HTML, Markdown and ODF renderings, whose writers take minutes
@@ -97,9 +99,16 @@ class TMemo : public QPlainTextEdit {
   static constexpr int kCachedLayoutMin = 1 << 14;
   static constexpr int kCachedLayoutMax = 1 << 21;
   void KeepGlyphsOfLongLines(int from, int added);
+  // Lines over kCachedLayoutMax are shaped again at each repaint, so the cursor does not
+  // blink while it is in one: each blink would shape the whole line. Qt reads the blink
+  // time from the application's style hints; this sets it to 0 while the focused cursor is
+  // in such a line and gives the previous value back when it leaves it or the focus goes.
+  void SteadyCursorOnLongLines();
+  void FocusBlink(bool steady);
 
   MemoLines lines_;
   bool inserting_ = false;
+  int savedFlashTime_ = -1;  // the application's blink time while it is held at 0
 };
 
 class TButton : public QPushButton {

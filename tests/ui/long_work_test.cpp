@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTimer>
 #include <functional>
 
@@ -117,6 +118,38 @@ TEST(LongWork, PiecesSplitNoLineBreakOrCharacter) {
   expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EXPECT_TRUE(memo.toPlainText() == expected);
   EXPECT_EQ(memo.document()->blockCount(), 1 + (200000 + 2) / 3);
+}
+
+// A line too long to keep its glyphs: typing into it keeps the text exact, and the cursor
+// stands still there (each blink would shape the whole line again) but blinks again in a
+// short line and elsewhere in the program.
+TEST(LongWork, LongLineTakesTypingAndHoldsTheCursorStill) {
+  auto form = ShownForm();
+  TMemo& memo = *form->Memo1;
+  QStyleHints* hints = QGuiApplication::styleHints();
+  const int flash = hints->cursorFlashTime();
+  ASSERT_GT(flash, 0);
+  const QString line = QStringLiteral("x ") + QString(3 << 20, QLatin1Char('7'));
+  memo.setPlainText(line + QStringLiteral("\n1 2"));
+  memo.setFocus(Qt::MouseFocusReason);
+  QTextCursor cursor = memo.textCursor();
+  cursor.setPosition(static_cast<int>(line.size()));
+  memo.setTextCursor(cursor);
+  EXPECT_EQ(hints->cursorFlashTime(), 0);
+  QTest::keyClicks(&memo, QStringLiteral("8,9"));
+  EXPECT_TRUE(memo.toPlainText() == line + QStringLiteral("8,9\n1 2"));
+  EXPECT_EQ(hints->cursorFlashTime(), 0);
+  memo.moveCursor(QTextCursor::End);
+  EXPECT_EQ(hints->cursorFlashTime(), flash);
+  memo.moveCursor(QTextCursor::Start);
+  EXPECT_EQ(hints->cursorFlashTime(), 0);
+  testing::Recorder recorder;
+  QTest::keyClick(&memo, Qt::Key_Tab);  // the exit reads the long line as typed: one notice
+  EXPECT_EQ(hints->cursorFlashTime(), flash);
+  EXPECT_EQ(recorder.Log.size(), 1u);
+  const QString after = memo.toPlainText();
+  EXPECT_TRUE(after.startsWith(QStringLiteral("Err. ") + line + QStringLiteral("8,9\n")))
+      << after.left(40).toStdString();
 }
 
 }  // namespace
