@@ -14,7 +14,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QStyleHints>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -27,6 +26,7 @@
 #include "io/file_write.h"
 #include "report/notice.h"
 #include "ui/file_text.h"
+#include "ui/long_work.h"
 
 namespace fit {
 
@@ -223,21 +223,19 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
 bool TMemo::InsertPlainText(const QString& text, const QString& label) {
   if (inserting_) return false;
   inserting_ = true;
-  const BusyCursor busy;
   struct Done {
     bool& flag;
     ~Done() { flag = false; }
   } done{inserting_};
-  QElapsedTimer clock;
-  clock.start();
+  LongWork work(window(), label.isEmpty() ? QString::fromUtf8(kInsertProgressText) : label,
+                LongWork::Cancellable);
   // Pieces grow or shrink to take kPieceMs each: small enough for the window to answer
   // between them, large enough that a short text goes in at once.
   constexpr qint64 kPieceMs = 30;
   qsizetype piece = 1 << 16;
-  std::unique_ptr<QProgressDialog> progress;
   QTextCursor cursor = textCursor();
   const int anchor = cursor.anchor(), position = cursor.position();
-  bool started = false, cancelled = false;
+  bool started = false;
   // The undo gives the replaced text back but not its selection.
   const auto undoStarted = [&] {
     if (!started) return;
@@ -266,43 +264,15 @@ bool TMemo::InsertPlainText(const QString& text, const QString& label) {
       const qint64 took = pieceClock.elapsed();
       if (took < kPieceMs / 2 && piece < (qsizetype(1) << 24)) piece *= 2;
       if (took > kPieceMs * 2 && piece > 1024) piece /= 2;
-      if (!progress && clock.elapsed() >= kProgressDelayMs) {
-        progress = std::make_unique<QProgressDialog>(
-            label.isEmpty() ? QString::fromUtf8(kInsertProgressText) : label,
-            QStringLiteral("Cancel"), 0, 1000, window());
-        progress->setObjectName(QString::fromLatin1(kInsertProgressName));
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(0);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
-        progress->show();
-      }
-      if (progress) {
-        // A modal progress dialog processes all events in setValue: the dialog's own
-        // input is handled, the blocked window's is not.
-        progress->setValue(static_cast<int>(at * 1000 / text.size()));
-        QCoreApplication::processEvents();
-        if (progress->wasCanceled() || !isVisible()) {
-          cancelled = true;
-          break;
-        }
-      } else {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!isVisible()) {
-          cancelled = true;
-          break;
-        }
+      if (!work.Step(at, text.size())) {
+        undoStarted();
+        return false;
       }
     }
   } catch (...) {
     // Out of memory in the middle: nothing of the text stays.
     undoStarted();
     throw;
-  }
-  progress.reset();
-  if (cancelled) {
-    undoStarted();
-    return false;
   }
   setTextCursor(cursor);
   ensureCursorVisible();

@@ -70,11 +70,11 @@ class TMemo : public QPlainTextEdit {
   // of any other long insertion. The busy cursor shows from the call on. A long text goes
   // in by pieces of a few tens of milliseconds each, the window repainted between them
   // (no user input reaches it meanwhile); once the insertion has run kProgressDelayMs, a
-  // window-modal progress dialog (kInsertProgressName, `label`, a Cancel button) shows how
-  // far it is. Cancel, or the window closing, undoes what was inserted: the area, its
-  // cursor and its undo history are as before the call, and the result is false. A call
-  // made while an insertion is running (from an event between two pieces) inserts nothing
-  // and returns false.
+  // window-modal progress dialog (LongWork: `label`, by default kInsertProgressText, and a
+  // Cancel button) shows how far it is. Cancel, or the window closing, undoes what was inserted:
+  // the area, its cursor and its undo history are as before the call, and the result is false. A
+  // call made while an insertion is running (from an event between two pieces) inserts nothing and
+  // returns false.
   //   InsertPlainText("1 2\r\n3 4")       -> true, two lines at the cursor, one undo step
   //   InsertPlainText(8 MB of lines) ->  dialog after 0.5 s; Cancel -> false, area unchanged
   bool InsertPlainText(const QString& text, const QString& label = QString());
@@ -128,8 +128,6 @@ class TButton : public QPushButton {
   bool dropPress_ = false;
 };
 
-inline constexpr int kProgressDelayMs = 500;
-inline constexpr const char* kInsertProgressName = "InsertProgressDialog";
 inline constexpr const char* kInsertProgressText = "Inserting text\u2026";
 
 inline constexpr const char* kCopyImageText = "Copy image";

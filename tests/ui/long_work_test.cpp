@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "ui/controls.h"
+#include "ui/long_work.h"
 #include "ui_support.h"
 
 namespace fit {
@@ -40,7 +41,7 @@ PasteWatch Paste(TForm1& form, const QString& text,
     ++watch.Samples;
     const QCursor* cursor = QApplication::overrideCursor();
     if (!cursor || cursor->shape() != Qt::WaitCursor) watch.Busy = false;
-    auto* dialog = form.findChild<QProgressDialog*>(QString::fromLatin1(kInsertProgressName));
+    auto* dialog = form.findChild<QProgressDialog*>(QString::fromLatin1(kLongWorkProgressName));
     if (!dialog || !dialog->isVisible()) return;
     if (!watch.Dialog) watch.FirstDialogMs = clock.elapsed();
     watch.Dialog = true;
