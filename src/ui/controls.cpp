@@ -152,19 +152,17 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// Where a piece of `text` that starts at `from` and would take up to `want` characters
-// ends: after the last line break in its second half if there is one, else at `want`
-// moved on past a "\r\n" or a surrogate pair it would split (Qt reads "\r" then "\n" as
-// two line breaks when they come in two calls).
+// Where a piece of `text` that starts at `from` and takes at least `want` characters ends:
+// after the first line break from there on ("\r\n" counting as one), or at the end. A line
+// is never cut: Qt lays out the whole line again for each piece that goes into it.
 qsizetype PieceEnd(const QString& text, qsizetype from, qsizetype want) {
-  qsizetype end = from + want;
-  if (end >= text.size()) return text.size();
-  const qsizetype newline = text.lastIndexOf(QLatin1Char('\n'), end - 1);
-  if (newline >= from + want / 2) return newline + 1;
-  if ((text[end - 1] == QLatin1Char('\r') && text[end] == QLatin1Char('\n')) ||
-      text[end - 1].isHighSurrogate())
-    ++end;
-  return end;
+  for (qsizetype end = from + want; end < text.size(); ++end) {
+    const QChar c = text[end];
+    if (c == QLatin1Char('\n')) return end + 1;
+    if (c == QLatin1Char('\r'))
+      return end + 1 < text.size() && text[end + 1] == QLatin1Char('\n') ? end + 2 : end + 1;
+  }
+  return text.size();
 }
 
 // The local files a mime source carries (a file manager's drag or copy), in its order;

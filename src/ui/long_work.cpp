@@ -30,7 +30,15 @@ LongWork::LongWork(QWidget* window, const QString& label, Kind kind)
 }
 
 LongWork::~LongWork() {
-  dialog_.reset();
+  if (dialog_) {
+    dialog_.reset();
+    // Not every platform gives the activation back to the window when its modal dialog
+    // closes; the focus then stays where it was in the window.
+    if (window_ && window_->isVisible()) {
+      window_->activateWindow();
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+  }
   QApplication::restoreOverrideCursor();
 }
 

@@ -104,13 +104,14 @@ TEST(LongWork, LargePasteShowsProgressAndCancelLeavesTheAreaAsItWas) {
   EXPECT_FALSE(memo.document()->isUndoAvailable());
 }
 
-// Text cut into pieces keeps every "\r\n" one line break and every character whole.
+// Text cut into pieces keeps every "\r\n" one line break, every character whole and a long
+// line in one piece.
 TEST(LongWork, PiecesSplitNoLineBreakOrCharacter) {
   auto form = ShownForm();
   TMemo& memo = *form->Memo1;
   memo.setPlainText(QString());
-  // One line of 300000 characters, then lines with "\r\n" and surrogate pairs at every
-  // offset a piece boundary may fall on.
+  // One line of 300000 characters, then short lines ending in "\r\n" and holding surrogate
+  // pairs, so that pieces end at many different offsets.
   QString text(300000, QLatin1Char('7'));
   for (int i = 0; i < 200000; ++i)
     text += i % 3 == 0 ? QStringLiteral("\r\n") : QString::fromUtf8("\xF0\x9D\x84\x9E");
