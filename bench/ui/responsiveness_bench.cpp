@@ -5,7 +5,8 @@
 // last has run. A ping's latency is the time from its queueing to its delivery, so the
 // largest one is the longest the window went without handling its events. The run prints,
 // for the paste and for the exit, the time taken, the largest latency, the number of pings
-// and whether the progress dialog was seen.
+// and whether the progress dialog was seen; then, as the baseline, the time of the same
+// text put into the emptied area in one insertion.
 //
 //   build/bench/bench/ui/responsiveness_bench            10^6 lines (about 15 s)
 //   responsiveness_bench --n 10000000                    10^7 lines
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -136,8 +139,20 @@ int main(int argc, char** argv) {
   if (static_cast<int>(form->Points.size()) != n) Fail("the exit did not give N points");
   if (notices != 0) Fail("a notice or error report was shown");
 
+  // The baseline: the same text into the emptied area in one insertion, the window
+  // answering nothing until it is done.
+  const QString text = QGuiApplication::clipboard()->text();
+  form->Memo1->clear();
+  QCoreApplication::processEvents();
+  clock.restart();
+  QTextCursor(form->Memo1->document()).insertText(text);
+  QCoreApplication::processEvents();
+  const qint64 oneMs = clock.elapsed();
+
   std::printf("%d lines through the clipboard\n", n);
   Print("paste", pasteMs, pastePing);
   Print("exit", exitMs, exitPing);
+  std::printf("one insertion of the same text %lld ms; paste / one insertion %.2f\n",
+              static_cast<long long>(oneMs), static_cast<double>(pasteMs) / oneMs);
   return 0;
 }
