@@ -28,6 +28,17 @@ class NoticeCapture {
   std::vector<std::string>& Texts() { return texts_; }
   bool Muted = false;
 
+  // Runs f with the sink of before the capture in place, so that what f shows is shown.
+  template <class F>
+  auto Outside(F&& f) {
+    TextSink capturing = SetNoticeSink(previous_);
+    struct Back {
+      TextSink& sink;
+      ~Back() { SetNoticeSink(std::move(sink)); }
+    } back{capturing};
+    return f();
+  }
+
  private:
   TextSink previous_;
   std::vector<std::string> texts_;
@@ -85,7 +96,8 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
       if (!options.OnNotice) {
         result.Notices.push_back(std::move(notice));
       } else if (showing) {
-        switch (options.OnNotice(notice, result.Edits)) {
+        const std::span<const LineEdit> earlier(result.Edits);
+        switch (capture.Outside([&] { return options.OnNotice(notice, earlier); })) {
           case NoticeAnswer::Continue:
             break;
           case NoticeAnswer::SkipRest:

@@ -40,7 +40,8 @@
 //   Abort      stop at once: no further line is read; the result holds the lines before
 //              and Aborted is set
 // Without OnNotice the notices are collected in the result instead. While the read runs,
-// the notice sink (notice.h) does not see these notices: they all pass through here.
+// the notice sink (notice.h) does not see these notices: they all pass through here; a
+// notice that OnNotice itself shows goes to the sink as usual.
 //
 // Progress: options.OnProgress(done, total) is called every options.ProgressEvery lines
 // (done lines read of total), and once at the end with done == total, when given.

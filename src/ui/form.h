@@ -74,10 +74,12 @@ class TForm1 : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
-  int creditHeight_ = 0;  // the credit line's height at the window's scale
+  int creditHeight_ = 0;      // the credit line's height at the window's scale
+  bool exitRunning_ = false;  // inside Memo1Exit
 };
 
 // The nine lines of the read-me area, each exactly as shown (several end with a blank).

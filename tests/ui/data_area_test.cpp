@@ -37,7 +37,12 @@ struct ExitRow {
 
 TEST(DataArea, LineTable) {
   const ExitRow rows[] = {
-      {"two decimals", "1.23 4.56", "   1.2,   4.6", {{1.23L, 4.56L}}, {}},
+      // Only a normal form that reads back as the same point replaces the typed text.
+      {"two decimals kept", "1.23 4.56", "1.23 4.56", {{1.23L, 4.56L}}, {}},
+      {"one decimal rewritten", "1.5 -2", "   1.5,  -2.0", {{1.5L, -2}}, {}},
+      {"minus zero kept", "-0 1", "-0 1", {{-0.0L, 1}}, {}},
+      {"plus zero rewritten", "0 1", "   0.0,   1.0", {{0, 1}}, {}},
+      {"tiny value kept", "1e-4940 1", "1e-4940 1", {{1e-4940L, 1}}, {}},
       {"third number dropped", "1 2 3", "   1.0,   2.0", {{1, 2}}, {}},
       {"one number", "7", "7", {}, {}},
       {"comma joins into 12", "1,2", "1,2", {}, {}},
@@ -82,13 +87,14 @@ TEST(DataArea, LineTable) {
   }
 }
 
-TEST(DataArea, FullValueUntilTheNextExit) {
+TEST(DataArea, SameValueOnEveryExit) {
   Recorder recorder;
   auto form = ShownForm();
   ExitDataArea(*form, "1.23 4.56\n2 5\n3 7");
   EXPECT_EQ(form->Points[0], (TRealPoint{1.23L, 4.56L}));
   ExitDataArea(*form, form->Memo1->toPlainText());
-  EXPECT_EQ(form->Points[0], (TRealPoint{1.2L, 4.6L}));
+  EXPECT_EQ(form->Points[0], (TRealPoint{1.23L, 4.56L}));
+  EXPECT_EQ(Lines(*form), "1.23 4.56\n   2.0,   5.0\n   3.0,   7.0");
   EXPECT_TRUE(recorder.Log.empty());
 }
 
