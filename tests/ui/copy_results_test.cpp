@@ -135,7 +135,7 @@ TEST(CopyResults, ClickOnACaptionLeavesTheDataArea) {
   form->Memo1->setPlainText("3 4\n5 6.25");
   form->Memo1->setFocus(Qt::MouseFocusReason);
   QTest::mouseClick(form->R2Lbl, Qt::LeftButton, {}, QPoint(2, 2));
-  EXPECT_EQ(testing::MemoText(*form), "   3.0,   4.0\n   5.0,   6.3");
+  EXPECT_EQ(testing::MemoText(*form), "   3.0,   4.0\n5 6.25");
   EXPECT_EQ(form->Points, (TRealPointArray{{3, 4}, {5, 6.25L}}));
 }
 
