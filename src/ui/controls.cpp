@@ -225,6 +225,7 @@ bool TMemo::InsertPlainText(const QString& text, const QString& label) {
     bool& flag;
     ~Done() { flag = false; }
   } done{inserting_};
+  const BusyCursor busy;
   LongWork work(window(), label.isEmpty() ? QString::fromUtf8(kInsertProgressText) : label,
                 LongWork::Cancellable);
   // Pieces grow or shrink to take kPieceMs each: small enough for the window to answer

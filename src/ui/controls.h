@@ -128,8 +128,6 @@ class TButton : public QPushButton {
   bool dropPress_ = false;
 };
 
-inline constexpr const char* kInsertProgressText = "Inserting text\u2026";
-
 inline constexpr const char* kCopyImageText = "Copy image";
 inline constexpr const char* kSaveImageText = "Save image as\u2026";
 inline constexpr const char* kSaveImageDialogName = "SaveImageDialog";

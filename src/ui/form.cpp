@@ -26,6 +26,7 @@
 #include "ui/calculation.h"
 #include "ui/dialogs.h"
 #include "ui/file_text.h"
+#include "ui/long_work.h"
 #include "ui/window_placement.h"
 #include "ui/window_scale.h"
 
@@ -327,6 +328,11 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     };
     DataAreaOptions options;
     options.SkipUnchangedLines = SkipUnchangedLines;
+    // A long exit shows how far it is and keeps the window painted; it cannot be cancelled.
+    LongWork work(this, QString::fromUtf8(kExitProgressText), LongWork::NotCancellable);
+    options.OnProgress = [&](std::size_t done, std::size_t total) {
+      work.Step(static_cast<qint64>(done), static_cast<qint64>(total));
+    };
     // What the user sees behind a notice is the data area as far as the exit got.
     options.OnNotice = [&](const AreaNotice& notice, std::span<const LineEdit> earlier) {
       if (series.Ended()) return NoticeAnswer::Abort;

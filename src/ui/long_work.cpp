@@ -25,7 +25,6 @@ class SteadyProgressDialog : public QProgressDialog {
 
 LongWork::LongWork(QWidget* window, const QString& label, Kind kind)
     : window_(window), label_(label), kind_(kind) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   clock_.start();
 }
 
@@ -39,7 +38,6 @@ LongWork::~LongWork() {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
   }
-  QApplication::restoreOverrideCursor();
 }
 
 bool LongWork::Step(qint64 done, qint64 total) {

@@ -1,6 +1,6 @@
-// Long work in the window that is never silent: the busy cursor from the start, the window
-// repainted as the work goes on, and a window-modal progress dialog once it has run
-// kProgressDelayMs.
+// Long work in the window that is never silent: the window repainted as the work goes on,
+// and a window-modal progress dialog once it has run kProgressDelayMs. The busy cursor is
+// the caller's (it lifts it while it shows a notice).
 //
 //   LongWork work(window, "Inserting text…", LongWork::Cancellable);
 //   for (...) { ...one piece, a few tens of ms...; if (!work.Step(done, total)) break; }
@@ -23,6 +23,9 @@ namespace fit {
 
 inline constexpr int kProgressDelayMs = 500;
 inline constexpr const char* kLongWorkProgressName = "LongWorkProgressDialog";
+// The dialog's texts: a paste or drop into the data area, and leaving the data area.
+inline constexpr const char* kInsertProgressText = "Inserting text\u2026";
+inline constexpr const char* kExitProgressText = "Reading the data area\u2026";
 
 class LongWork {
  public:
