@@ -104,6 +104,41 @@ TEST(LongWork, LargePasteShowsProgressAndCancelLeavesTheAreaAsItWas) {
   EXPECT_FALSE(memo.document()->isUndoAvailable());
 }
 
+// A long exit shows its progress in a dialog that has no Cancel and that Esc does not
+// close; the exit completes, and the window keeps handling its timers meanwhile.
+TEST(LongWork, LongExitShowsProgressWithoutCancel) {
+  auto form = ShownForm();
+  TMemo& memo = *form->Memo1;
+  const int count = 2000000;
+  QString text;
+  text.reserve(count * 12);
+  for (int i = 0; i < count; ++i) text += QString::number(i) + QStringLiteral(".125 2.5\n");
+  memo.setPlainText(text);
+  memo.setFocus(Qt::MouseFocusReason);
+  bool dialog = false, cancel = true;
+  int samples = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    ++samples;
+    auto* d = form->findChild<QProgressDialog*>(QString::fromLatin1(kLongWorkProgressName));
+    if (!d || !d->isVisible() || dialog) return;
+    dialog = true;
+    EXPECT_EQ(d->labelText(), QString::fromUtf8(kExitProgressText));
+    cancel = d->findChild<QPushButton*>() != nullptr;
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  timer.start(10);
+  testing::Recorder recorder;
+  QTest::keyClick(&memo, Qt::Key_Tab);
+  timer.stop();
+  EXPECT_TRUE(dialog);
+  EXPECT_FALSE(cancel);
+  EXPECT_GT(samples, 5);
+  EXPECT_EQ(form->Points.size(), static_cast<std::size_t>(count));
+  EXPECT_TRUE(recorder.Log.empty());
+  EXPECT_EQ(form->findChild<QProgressDialog*>(), nullptr);
+}
+
 // Text cut into pieces keeps every "\r\n" one line break, every character whole and a long
 // line in one piece.
 TEST(LongWork, PiecesSplitNoLineBreakOrCharacter) {
