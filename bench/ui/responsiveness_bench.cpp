@@ -10,6 +10,8 @@
 //
 //   build/bench/bench/ui/responsiveness_bench            10^6 lines (about 15 s)
 //   responsiveness_bench --n 10000000                    10^7 lines
+//   responsiveness_bench --whole                         "%d %d" lines: the exit rewrites
+//                                                        every line in its normal form
 //
 // The paste must give N lines and the exit N points, with no notice; anything else fails
 // the run.
@@ -39,7 +41,8 @@ using fit::TForm1;
 using fit::bench::Fail;
 using fit::bench::ShownForm;
 
-QString MakeText(int n) {
+// `whole`: "%d %d" lines instead, each of which the exit rewrites in its normal form.
+QString MakeText(int n, bool whole) {
   std::mt19937_64 rng(4242 + static_cast<unsigned>(n));
   std::uniform_int_distribution<long long> milli(-1000000, 999999);
   std::string text;
@@ -48,7 +51,9 @@ QString MakeText(int n) {
   for (int i = 0; i < n; ++i) {
     const double x = static_cast<double>(milli(rng)) / 1000.0;
     const double y = static_cast<double>(milli(rng)) / 1000.0;
-    const int len = std::snprintf(line, sizeof line, "%s%.3f %.3f", i ? "\n" : "", x, y);
+    const int len = whole ? std::snprintf(line, sizeof line, "%s%d %d", i ? "\n" : "",
+                                          static_cast<int>(x), static_cast<int>(y))
+                          : std::snprintf(line, sizeof line, "%s%.3f %.3f", i ? "\n" : "", x, y);
     text.append(line, static_cast<std::size_t>(len));
   }
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -96,11 +101,14 @@ void Print(const char* what, qint64 ms, const Ping& ping) {
 
 int main(int argc, char** argv) {
   int n = 1000000;
+  bool whole = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--n") == 0 && i + 1 < argc) {
+    if (std::strcmp(argv[i], "--whole") == 0) {
+      whole = true;
+    } else if (std::strcmp(argv[i], "--n") == 0 && i + 1 < argc) {
       n = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: responsiveness_bench [--n LINES]\n");
+      std::fprintf(stderr, "usage: responsiveness_bench [--n LINES] [--whole]\n");
       return 2;
     }
   }
@@ -109,7 +117,7 @@ int main(int argc, char** argv) {
   fit::SetNoticeSink([&](std::string_view) { ++notices; });
   fit::SetErrorReportSink([&](std::string_view) { ++notices; });
   auto form = ShownForm();
-  QGuiApplication::clipboard()->setText(MakeText(n));
+  QGuiApplication::clipboard()->setText(MakeText(n, whole));
   form->Memo1->setFocus(Qt::MouseFocusReason);
   QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
 

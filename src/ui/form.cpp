@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -330,8 +331,9 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     options.SkipUnchangedLines = SkipUnchangedLines;
     // A long exit shows how far it is and keeps the window painted; it cannot be cancelled.
     LongWork work(this, QString::fromUtf8(kExitProgressText), LongWork::NotCancellable);
+    // The reading is the first half of the bar, the rewrites the second.
     options.OnProgress = [&](std::size_t done, std::size_t total) {
-      work.Step(static_cast<qint64>(done), static_cast<qint64>(total));
+      work.Step(static_cast<qint64>(done), 2 * static_cast<qint64>(total));
     };
     // What the user sees behind a notice is the data area as far as the exit got.
     options.OnNotice = [&](const AreaNotice& notice, std::span<const LineEdit> earlier) {
@@ -358,7 +360,19 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
         options);
     // The program is closing: the area stays as the last notice showed it.
     if (result.Aborted) return;
-    apply(result.Edits);
+    // The rewrites go in by groups, each one flush (one document edit, one undo step with
+    // the others), the window painted between them: at a million rewritten lines a single
+    // edit would hold it for seconds.
+    constexpr std::size_t kEditsPerFlush = 8192;
+    const std::span<const LineEdit> edits(result.Edits);
+    const qint64 lineCount = static_cast<qint64>(lines.Count());
+    while (applied < edits.size()) {
+      apply(edits.first(std::min(edits.size(), applied + kEditsPerFlush)));
+      lines.Flush();
+      work.Step(
+          lineCount + lineCount * static_cast<qint64>(applied) / static_cast<qint64>(edits.size()),
+          2 * lineCount);
+    }
     batch.End();
   }
   Points = std::move(result.Points);
