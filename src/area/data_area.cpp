@@ -52,7 +52,10 @@ bool MayReadBackFromOneDecimal(long double v) {
   const long double a = std::fabs(v);
   if (!(a < 1e17L)) return true;  // the reader decides
   const long double t = a * 10.0L;
-  const long double m = std::nearbyint(t);
+  // t rounded to an integer: at 2^63 the 64-bit significand has no fraction bits left.
+  // (nearbyint saves and restores the floating-point environment, which costs more than
+  // the rest of the test.)
+  const long double m = (t + 0x1p63L) - 0x1p63L;
   return std::fabs(t - m) <= m * 0x1p-58L;
 }
 
