@@ -1,6 +1,6 @@
 // The real window offscreen, timed along the paths a user takes, side by side with a bare
 // QPlainTextEdit (Qt's defaults, the data area's size) in the same run. N lines of
-// "%.3f %.3f" random data are put on the clipboard (QClipboard), as another program would
+// random data (MakeText) are put on the clipboard (QClipboard), as another program would
 // have copied them; then, each timed until the window is up to date (the handler plus the
 // event loop's pending work):
 //
@@ -63,7 +63,9 @@ using fit::bench::Fail;
 using fit::bench::Ms;
 using fit::bench::ShownForm;
 
-// N lines "%.3f %.3f" joined by newlines, X and Y random over [-1000, 1000).
+// N lines joined by newlines, X and Y random over [-1000, 1000): "%.1f %.1f" and
+// "%.3f %.3f" in turn. The exit rewrites the first kind in normal form (its one-decimal text
+// reads back) and keeps the second as typed, so the first exit edits every other line.
 QString MakeText(int n) {
   std::mt19937_64 rng(4242 + static_cast<unsigned>(n));
   std::uniform_int_distribution<long long> milli(-1000000, 999999);
@@ -73,7 +75,8 @@ QString MakeText(int n) {
   for (int i = 0; i < n; ++i) {
     const double x = static_cast<double>(milli(rng)) / 1000.0;
     const double y = static_cast<double>(milli(rng)) / 1000.0;
-    const int len = std::snprintf(line, sizeof line, "%s%.3f %.3f", i ? "\n" : "", x, y);
+    const int len = std::snprintf(line, sizeof line, i % 2 ? "%s%.3f %.3f" : "%s%.1f %.1f",
+                                  i ? "\n" : "", x, y);
     text.append(line, static_cast<std::size_t>(len));
   }
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));

@@ -52,7 +52,10 @@ bool MayReadBackFromOneDecimal(long double v) {
   const long double a = std::fabs(v);
   if (!(a < 1e17L)) return true;  // the reader decides
   const long double t = a * 10.0L;
-  const long double m = std::nearbyint(t);
+  // t rounded to an integer: at 2^63 the 64-bit significand has no fraction bits left.
+  // (nearbyint saves and restores the floating-point environment, which costs more than
+  // the rest of the test.)
+  const long double m = (t + 0x1p63L) - 0x1p63L;
   return std::fabs(t - m) <= m * 0x1p-58L;
 }
 
@@ -118,9 +121,11 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
 
     if (kind == DataLineKind::Point) {
       result.Points.push_back({x, y});
-      if (!MayReadBackFromOneDecimal(x) || !MayReadBackFromOneDecimal(y)) continue;
       AssignNormalForm(normal, x, y);
+      // A line that is its normal form reads back by itself: the common case after one
+      // exit, and the cheapest.
       if (options.SkipUnchangedLines && text.Faithful && normal == text.Utf8) continue;
+      if (!MayReadBackFromOneDecimal(x) || !MayReadBackFromOneDecimal(y)) continue;
       capture.Muted = true;
       const bool back = ReadsBack(x, y, normal);
       capture.Muted = false;
