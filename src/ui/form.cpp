@@ -363,7 +363,7 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     // The rewrites go in by groups, each one flush (one document edit, one undo step with
     // the others), the window painted between them: at a million rewritten lines a single
     // edit would hold it for seconds.
-    constexpr std::size_t kEditsPerFlush = 8192;
+    constexpr std::size_t kEditsPerFlush = 4096;
     const std::span<const LineEdit> edits(result.Edits);
     const qint64 lineCount = static_cast<qint64>(lines.Count());
     while (applied < edits.size()) {
