@@ -86,14 +86,14 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
 }
 
 TMemo::~TMemo() {
-  FocusBlink(false);
+  SetSteadyCursor(false);
 }
 
 void TMemo::SteadyCursorOnLongLines() {
-  FocusBlink(hasFocus() && textCursor().block().length() > kCachedLayoutMax);
+  SetSteadyCursor(hasFocus() && textCursor().block().length() > kCachedLayoutMax);
 }
 
-void TMemo::FocusBlink(bool steady) {
+void TMemo::SetSteadyCursor(bool steady) {
   QStyleHints* hints = QGuiApplication::styleHints();
   if (steady == (savedFlashTime_ >= 0)) return;
   if (steady) {
@@ -128,7 +128,7 @@ void TMemo::focusInEvent(QFocusEvent* event) {
 }
 
 void TMemo::focusOutEvent(QFocusEvent* event) {
-  FocusBlink(false);
+  SetSteadyCursor(false);
   QPlainTextEdit::focusOutEvent(event);
   const Qt::FocusReason reason = event->reason();
   // Activation of another window (a dialog included) and popups such as the context

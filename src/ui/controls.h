@@ -14,7 +14,9 @@
 //               A paste (Ctrl+V, the context menu, middle-click) or a drop inserts plain
 //               text at the cursor (the drop point) as one undo step; local files, pasted
 //               or dropped, insert their text (ReadTextFile), and one that cannot be read
-//               inserts nothing and gives the error report
+//               inserts nothing and gives the error report; a long one shows its progress
+//               and can be cancelled (InsertPlainText). In a line of over 2^21
+//               characters the cursor does not blink
 //   TButton     a push button that is neither default nor cancel; Space and Enter on it
 //               click it, one click per key press; DropPressInProgress() makes the mouse
 //               press being delivered produce no click
@@ -68,17 +70,16 @@ class TMemo : public QPlainTextEdit {
   // Replaces the selection by `text` (line breaks "\n", "\r\n", "\r" each start a line)
   // in one undo step, without Qt's rich-text fragment: the paths of a paste and a drop, and
   // of any other long insertion. The busy cursor shows from the call on. A long text goes
-  // in by pieces of a few tens of milliseconds each, the window repainted between them
-  // (no user input reaches it meanwhile); once the insertion has run kProgressDelayMs, a
-  // window-modal progress dialog (LongWork: `label`, by default kInsertProgressText, and a
-  // Cancel button) shows how far it is. Cancel, or the window closing, undoes what was inserted:
-  // the area, its cursor and its undo history are as before the call, and the result is false. A
-  // call made while an insertion is running (from an event between two pieces) inserts nothing and
-  // returns false.
-  //   InsertPlainText("1 2\r\n3 4")       -> true, two lines at the cursor, one undo step
-  //   InsertPlainText(8 MB of lines) ->  dialog after 0.5 s; Cancel -> false, area unchanged
+  // in by pieces of a few tens of milliseconds, each ending at a line break, the window
+  // repainted between them (no user input reaches it meanwhile); once the insertion has
+  // run kProgressDelayMs, a window-modal progress dialog (LongWork: `label`, by default
+  // kInsertProgressText, and a Cancel button) shows how far it is. Cancel, or the window
+  // closing, undoes what was inserted: the area, its selection and its undo history are
+  // as before the call, and the result is false. A call made while an insertion runs
+  // (from an event between two pieces) inserts nothing and returns false.
+  //   InsertPlainText("1 2\r\n3 4")  -> true, two lines at the cursor, one undo step
+  //   InsertPlainText(8 MB of lines) -> the dialog after 0.5 s; Cancel: false, area unchanged
   bool InsertPlainText(const QString& text, const QString& label = QString());
-  bool Inserting() const { return inserting_; }
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
@@ -104,7 +105,7 @@ class TMemo : public QPlainTextEdit {
   // time from the application's style hints; this sets it to 0 while the focused cursor is
   // in such a line and gives the previous value back when it leaves it or the focus goes.
   void SteadyCursorOnLongLines();
-  void FocusBlink(bool steady);
+  void SetSteadyCursor(bool steady);
 
   MemoLines lines_;
   bool inserting_ = false;
