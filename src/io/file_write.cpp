@@ -51,11 +51,12 @@ bool WriteDirectly(const std::string& path, std::string_view bytes, std::string&
 }
 
 // Creates the temporary file beside `path`, with `mode` (for a new file the umask applies
-// as to any created file), under a name no other file has.
+// as to any created file), under a name no other file has: ".NAME.PID-N", NAME cut to 100
+// bytes so that the name stays within the file system's limit wherever NAME does.
 int CreateBeside(const std::string& path, mode_t mode, std::string& temp) {
   const std::size_t slash = path.rfind('/');
   const std::size_t cut = slash == std::string::npos ? 0 : slash + 1;
-  const std::string stem = path.substr(0, cut) + "." + path.substr(cut) + ".";
+  const std::string stem = path.substr(0, cut) + "." + path.substr(cut, 100) + ".";
   for (unsigned attempt = 0;; ++attempt) {
     temp = stem + std::to_string(getpid()) + "-" + std::to_string(attempt);
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);

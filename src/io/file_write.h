@@ -5,7 +5,7 @@
 // on device") and leaves the target as it was:
 //
 //   - a new file or an existing regular file is written to a temporary file in the same
-//     directory (".NAME.XXXXXX"), flushed to the disk and closed, every step checked, and
+//     directory (".NAME.PID-N"), flushed to the disk and closed, every step checked, and
 //     only then renamed over `path`; on any failure the temporary file is removed, so no
 //     partial file is ever left and an existing file keeps its old contents. A replaced
 //     file keeps its permissions; a new one gets 0666 less the umask, as any created file.

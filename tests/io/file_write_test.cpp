@@ -76,6 +76,11 @@ TEST_F(FileWrite, NewAndReplacedRegularFiles) {
   ASSERT_EQ(lstat((dir_ + "/link.png").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(Names(), (std::vector<std::string>{"link.png", "p.png"}));  // no temporary left
+
+  // A name at the file system's limit: the temporary name beside it is not longer.
+  const std::string longest(255, 'n');
+  ASSERT_TRUE(WriteWholeFile(dir_ + "/" + longest, "long", error)) << error;
+  EXPECT_EQ(Read(dir_ + "/" + longest), "long");
 }
 
 TEST_F(FileWrite, FailuresLeaveNothingBehind) {
