@@ -20,6 +20,7 @@
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "core/points.h"
+#include "io/file_write.h"
 #include "report/arith_error.h"
 #include "report/notice.h"
 #include "text/data_line.h"
@@ -300,10 +301,18 @@ bool WritePlotTo(const QImage& picture, std::ostream& out, std::ostream& err) {
 }
 
 bool WritePlot(const QImage& picture, const std::string& path, std::ostream& err) {
-  QImageWriter writer(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())),
-                      "png");
-  if (writer.write(picture)) return true;
-  err << "linefit: cannot write " << path << ": " << writer.errorString().toStdString() << '\n';
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  std::string reason;
+  if (!writer.write(picture))
+    reason = writer.errorString().toStdString();
+  else if (WriteWholeFile(path,
+                          std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+                          reason))
+    return true;
+  err << "linefit: cannot write " << path << ": " << reason << '\n';
   return false;
 }
 
