@@ -174,7 +174,9 @@ int main(int argc, char** argv) {
         "x 1\n1 y\nErr. x 1\n7\n\n  \t", "0 0\n-0.0 -0.0\n3e2 -0 ,, .5"})
     area.push_back(kDot + kComma + t);
   area.push_back(kComma + kDot + "1,5 2\n1.234,5 -100\n-0,0 1,25");
-  area.push_back(kComma + Bytes{'\5'} + "1,5 2\n1\xE2\x80\xAF" "234,5 -100\n1,25 0,1");
+  area.push_back(kComma + Bytes{'\5'} +
+                 "1,5 2\n1\xE2\x80\xAF"
+                 "234,5 -100\n1,25 0,1");
   Write(root / "data_area", area);
 
   std::vector<Bytes> fits;
