@@ -15,11 +15,13 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "core/points.h"
+#include "datafile/data_file_parallel.h"
 #include "report/arith_error.h"
 #include "report/notice.h"
 #include "text/data_line.h"
@@ -339,8 +341,17 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   int status = kExitSuccess;
   try {
     std::string reason;
-    const bool read = options.WindowRules ? ReadLines(fd, points, reason)
-                                          : ReadDataFile(fd, options.Data, data, reason);
+    // A regular file is read on every core; a pipe or terminal streams.
+    struct stat inputStat {};
+    const bool regular = fstat(fd, &inputStat) == 0 && S_ISREG(inputStat.st_mode);
+    bool read = false;
+    if (options.WindowRules)
+      read = ReadLines(fd, points, reason);
+    else if (regular)
+      read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(inputStat.st_size), options.Data,
+                                  std::thread::hardware_concurrency(), data, reason);
+    else
+      read = ReadDataFile(fd, options.Data, data, reason);
     if (!read) {
       err << "linefit: cannot read " << name << ": " << reason << '\n';
       return kExitUsage;

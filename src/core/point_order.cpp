@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -100,63 +102,143 @@ class PositionSet {
   Fenwick words_;
 };
 
-// X as an 80-bit unsigned number that orders as `<` orders the reals: equal keys for equal
-// values (both zeros give the key of +0), for every value that is ordered with itself.
-struct Keyed {
-  std::uint64_t Low;
-  Index Position;
-  std::uint16_t High;
+// While the points are sorted, each carries its original index in the padding of its X:
+// bytes 10 to 13 of the 16 a long double occupies, after the 10 bytes of the value. So the
+// sort needs no memory beside the points. Points move as bytes while they carry it (a copy
+// through the x87 unit keeps only the value), and the padding is cleared again at the end.
+static_assert(sizeof(long double) == 16 && std::numeric_limits<long double>::digits == 64);
+static_assert(sizeof(TRealPoint) == 32 && offsetof(TRealPoint, X) == 0);
+constexpr std::size_t kPositionOffset = 10;
+
+struct RawPoint {
+  alignas(16) unsigned char Bytes[sizeof(TRealPoint)];
 };
 
-// x by reference: its bits are read from the point list itself, never from a copy the x87
-// unit has just stored. For a value ordered with itself, x == 0 exactly when both the
-// exponent field and the significand are zero.
-Keyed KeyOf(const long double& x, Index position) {
-  ExtendedBits bits = ExtendedBits::Of(x);
-  if (bits.ExponentField == 0 && bits.Significand == 0) return {0, position, 0x8000};
-  // A pseudo-denormal (exponent field 0 with the integer bit set) has the value of the
-  // same significand with exponent field 1.
-  if (bits.ExponentField == 0 && (bits.Significand & ExtendedBits::kIntegerBit) != 0)
-    bits.ExponentField = 1;
-  if (!bits.Sign)
-    return {bits.Significand, position, static_cast<std::uint16_t>(0x8000 | bits.ExponentField)};
-  return {~bits.Significand, position, static_cast<std::uint16_t>(0x7FFF - bits.ExponentField)};
+RawPoint Load(const TRealPoint& p) {
+  RawPoint raw;
+  std::memcpy(raw.Bytes, &p, sizeof raw.Bytes);
+  return raw;
 }
 
-bool SameX(const Keyed& a, const Keyed& b) {
-  return a.High == b.High && a.Low == b.Low;
+void Store(TRealPoint& p, const RawPoint& raw) {
+  std::memcpy(&p, raw.Bytes, sizeof raw.Bytes);
 }
 
-// The keys in an array left uninitialized until written (a vector would clear it first).
-using KeyedArray = std::unique_ptr<Keyed[]>;
+Index PositionOf(const unsigned char* bytes) {
+  Index position;
+  std::memcpy(&position, bytes + kPositionOffset, sizeof position);
+  return position;
+}
 
-// Sorts keyed[0, n) by key, equal keys by position. keyed starts in position order, so a
-// stable least-significant-digit radix sort over the 80 key bits, a byte at a time, keeps that
-// order within equal keys; a digit that is the same in every key needs no pass.
-void SortByKey(KeyedArray& keyed, std::size_t n) {
-  constexpr int kDigitBits = 8;
-  constexpr int kDigits = (80 + kDigitBits - 1) / kDigitBits;
-  constexpr unsigned kRadix = 1U << kDigitBits;
-  auto digitOf = [](const Keyed& k, int d) -> unsigned {
-    const unsigned __int128 key = (static_cast<unsigned __int128>(k.High) << 64) | k.Low;
-    return static_cast<unsigned>(key >> (kDigitBits * d)) & (kRadix - 1);
-  };
-  // Counts fit in 32 bits: there are fewer than 2^32 points.
-  std::vector<std::array<Index, kRadix>> counts(kDigits);
-  for (auto& c : counts) c.fill(0);
-  for (std::size_t i = 0; i < n; ++i)
-    for (int d = 0; d < kDigits; ++d) ++counts[d][digitOf(keyed[i], d)];
+void SetPosition(TRealPoint& p, Index position) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&p) + kPositionOffset, &position, sizeof position);
+}
 
-  KeyedArray buffer;
-  for (int d = 0; d < kDigits; ++d) {
-    std::array<Index, kRadix>& c = counts[d];
-    if (std::find(c.begin(), c.end(), static_cast<Index>(n)) != c.end()) continue;
-    if (!buffer) buffer.reset(new Keyed[n]);
-    Index start = 0;
-    for (Index& count : c) start += std::exchange(count, start);
-    for (std::size_t i = 0; i < n; ++i) buffer[c[digitOf(keyed[i], d)]++] = keyed[i];
-    keyed.swap(buffer);
+const unsigned char* BytesOf(const TRealPoint& p) {
+  return reinterpret_cast<const unsigned char*>(&p);
+}
+
+// The sort key: X as an 80-bit unsigned number that orders as `<` orders the reals (equal
+// keys for equal values, both zeros giving the key of +0, for every value ordered with
+// itself), then the original index below it. Every point has its own key, and the keys
+// order the points by X, equal X by index. For a value ordered with itself, x == 0 exactly
+// when both the exponent field and the significand are zero.
+using Key = unsigned __int128;
+constexpr int kPositionBits = 32;
+
+Key SortKeyOf(const unsigned char* bytes) {
+  std::uint64_t significand;
+  std::uint16_t top;
+  std::memcpy(&significand, bytes, sizeof significand);
+  std::memcpy(&top, bytes + 8, sizeof top);
+  const bool sign = (top & 0x8000) != 0;
+  std::uint16_t exponent = top & 0x7FFF;
+  std::uint64_t low = 0;
+  std::uint16_t high = 0x8000;
+  if (exponent != 0 || significand != 0) {
+    // A pseudo-denormal (exponent field 0 with the integer bit set) has the value of the
+    // same significand with exponent field 1.
+    if (exponent == 0 && (significand & ExtendedBits::kIntegerBit) != 0) exponent = 1;
+    low = sign ? ~significand : significand;
+    high = sign ? static_cast<std::uint16_t>(0x7FFF - exponent)
+                : static_cast<std::uint16_t>(0x8000 | exponent);
   }
+  const Key x = (static_cast<Key>(high) << 64) | low;
+  return (x << kPositionBits) | PositionOf(bytes);
+}
+
+Key SortKeyOf(const TRealPoint& p) {
+  return SortKeyOf(BytesOf(p));
+}
+
+int TopBit(Key k) {  // k != 0
+  const auto high = static_cast<std::uint64_t>(k >> 64);
+  return high != 0 ? 127 - std::countl_zero(high)
+                   : 63 - std::countl_zero(static_cast<std::uint64_t>(k));
+}
+
+constexpr std::size_t kInsertion = 24;
+constexpr int kMostDigitBits = 11;
+
+void InsertionSort(TRealPoint* points, std::size_t size) {
+  std::array<Key, kInsertion> keys;
+  for (std::size_t i = 0; i < size; ++i) {
+    const RawPoint v = Load(points[i]);
+    const Key k = SortKeyOf(v.Bytes);
+    std::size_t j = i;
+    for (; j > 0 && keys[j - 1] > k; --j) {
+      keys[j] = keys[j - 1];
+      Store(points[j], Load(points[j - 1]));
+    }
+    keys[j] = k;
+    Store(points[j], v);
+  }
+}
+
+// Sorts the points by their (all different) sort keys in place. Each level splits the range
+// by the next digit below the bits that all its keys share, so bits that are the same in
+// every key cost nothing: about one bucket per point, at most 2^11 (the write positions of
+// all buckets then stay in the second-level cache), distributed in place by
+// following the cycles of the moves. Short ranges are finished by insertion.
+void SortByKey(TRealPoint* points, std::size_t size) {
+  if (size <= kInsertion) {
+    InsertionSort(points, size);
+    return;
+  }
+  Key low = SortKeyOf(points[0]), high = low;
+  for (std::size_t i = 1; i < size; ++i) {
+    const Key k = SortKeyOf(points[i]);
+    low = k < low ? k : low;
+    high = k > high ? k : high;
+  }
+  const int bits = std::clamp(static_cast<int>(std::bit_width(size)) - 1, 4, kMostDigitBits);
+  const int shift = std::max(TopBit(low ^ high) + 1 - bits, 0);
+  const unsigned mask = (1U << bits) - 1;
+  auto digitOf = [&](const unsigned char* bytes) {
+    return static_cast<unsigned>(SortKeyOf(bytes) >> shift) & mask;
+  };
+
+  std::array<std::size_t, std::size_t{1} << kMostDigitBits> next, begin;
+  std::fill_n(next.begin(), std::size_t{1} << bits, 0);
+  for (std::size_t i = 0; i < size; ++i) ++next[digitOf(BytesOf(points[i]))];
+  std::size_t start = 0;
+  for (std::size_t& count : next) start += std::exchange(count, start);
+  std::copy_n(next.begin(), std::size_t{1} << bits, begin.begin());
+  auto endOf = [&](unsigned b) { return b < mask ? begin[b + 1] : size; };
+  for (unsigned b = 0; b <= mask; ++b) {
+    const std::size_t end = endOf(b);
+    while (next[b] < end) {
+      RawPoint v = Load(points[next[b]]);
+      for (unsigned d = digitOf(v.Bytes); d != b; d = digitOf(v.Bytes)) {
+        const RawPoint w = Load(points[next[d]]);
+        Store(points[next[d]++], v);
+        v = w;
+      }
+      Store(points[next[b]++], v);
+    }
+  }
+  for (unsigned b = 0; b <= mask; ++b)
+    if (endOf(b) - begin[b] > 1) SortByKey(points + begin[b], endOf(b) - begin[b]);
 }
 
 // Up to this size a group of equal X builds its order by insertions into an array (each
@@ -164,31 +246,29 @@ void SortByKey(KeyedArray& keyed, std::size_t n) {
 // larger groups place their points with a Fenwick tree in O(m log m).
 constexpr std::size_t kDirectGroup = 256;
 
-// Where each point goes: result[i] is the original index of the point that ends at i.
-// Every X must be ordered (no NaN).
-std::vector<Index> ExchangeOrder(const TRealPointArray& points) {
+// Every X must be ordered (no NaN). Besides the points, a bit per point, and 16 bytes per
+// point of the largest group of equal X.
+void SortOrdered(TRealPointArray& points) {
   const std::size_t n = points.size();
-  KeyedArray keyed(new Keyed[n]);
-  for (std::size_t i = 0; i < n; ++i) keyed[i] = KeyOf(points[i].X, static_cast<Index>(i));
-  SortByKey(keyed, n);
+  for (std::size_t i = 0; i < n; ++i) SetPosition(points[i], static_cast<Index>(i));
+  SortByKey(points.data(), n);
 
-  std::vector<Index> result(n);
   PositionSet smaller(n);  // positions of the points already placed, all with smaller X
   Index placed = 0;
   Fenwick freeSlots(0);
+  // Within a group, t is a point's rank among the group's positions (its place now).
   std::vector<Index> countBelow, insertAt, slots, run;
 
   for (std::size_t first = 0; first < n;) {
+    const Key x = SortKeyOf(points[first]) >> kPositionBits;
     std::size_t last = first + 1;
-    while (last < n && SameX(keyed[first], keyed[last])) ++last;
+    while (last < n && SortKeyOf(points[last]) >> kPositionBits == x) ++last;
     const std::size_t m = last - first;
 
-    if (m == 1) {
-      result[first] = keyed[first].Position;
-    } else {
+    if (m > 1) {
       countBelow.resize(m);
       for (std::size_t t = 0; t < m; ++t)
-        countBelow[t] = smaller.CountBelow(keyed[first + t].Position);
+        countBelow[t] = smaller.CountBelow(PositionOf(BytesOf(points[first + t])));
 
       // Walk the G-runs: a run ends where L points stand between two group points. A small
       // group builds S itself, each run one insertion into a short array; a large one
@@ -207,7 +287,7 @@ std::vector<Index> ExchangeOrder(const TRealPointArray& points) {
         const std::uint64_t gap = (t < m ? countBelow[t] : placed) - countBelow[t - 1];
         if (direct) {
           run.clear();
-          for (std::size_t u = runStart; u < t; ++u) run.push_back(keyed[first + u].Position);
+          for (std::size_t u = runStart; u < t; ++u) run.push_back(static_cast<Index>(u));
           slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(head), run.begin(), run.end());
         } else {
           for (std::size_t u = runStart; u < t; ++u)
@@ -224,29 +304,42 @@ std::vector<Index> ExchangeOrder(const TRealPointArray& points) {
         for (std::size_t t = m; t-- > 0;) {
           const std::size_t slot = freeSlots.FindKth(insertAt[t] + 1);
           freeSlots.Add(slot, -1);
-          slots[slot] = keyed[first + t].Position;
+          slots[slot] = static_cast<Index>(t);
         }
       }
-      for (std::size_t i = 0; i < m; ++i) result[first + i] = slots[(head + i) % m];
-    }
+      for (std::size_t t = first; t < last; ++t) smaller.Insert(PositionOf(BytesOf(points[t])));
 
-    for (std::size_t t = first; t < last; ++t) smaller.Insert(keyed[t].Position);
+      // The group's point i is the one of rank slots[(head + i) % m]; moved along the
+      // cycles of that permutation, a placed entry set to its own index.
+      countBelow.resize(m);
+      for (std::size_t i = 0; i < m; ++i) countBelow[i] = slots[(head + i) % m];
+      TRealPoint* group = points.data() + first;
+      for (std::size_t i = 0; i < m; ++i) {
+        if (countBelow[i] == i) continue;
+        const RawPoint start = Load(group[i]);
+        std::size_t j = i;
+        for (;;) {
+          const std::size_t from = countBelow[j];
+          countBelow[j] = static_cast<Index>(j);
+          if (from == i) {
+            Store(group[j], start);
+            break;
+          }
+          Store(group[j], Load(group[from]));
+          j = from;
+        }
+      }
+    } else {
+      smaller.Insert(PositionOf(BytesOf(points[first])));
+    }
+    for (std::size_t t = first; t < last; ++t) SetPosition(points[t], 0);
     placed += static_cast<Index>(m);
     first = last;
   }
-  return result;
 }
 
 bool IsUnordered(long double x) {
   return !(x == x);
-}
-
-void SortOrdered(TRealPointArray& points) {
-  const std::vector<Index> order = ExchangeOrder(points);
-  TRealPointArray sorted;
-  sorted.reserve(points.size());
-  for (const Index from : order) sorted.push_back(points[from]);
-  points = std::move(sorted);
 }
 
 }  // namespace
