@@ -81,25 +81,42 @@ class Fenwick {
   std::vector<Index> tree_;
 };
 
+// The bits set in w, inline: without a POPCNT instruction in the baseline target,
+// std::popcount is a library call, which dominated the counting.
+int PopCount(std::uint64_t w) {
+  w -= (w >> 1) & 0x5555555555555555;
+  w = (w & 0x3333333333333333) + ((w >> 2) & 0x3333333333333333);
+  w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int>((w * 0x0101010101010101) >> 56);
+}
+
 // A set of positions 0..n-1 that only grows: one bit per position and a Fenwick tree of
-// the 64-bit words' counts, which stays small enough to live in the first-level cache.
+// the counts of blocks of 512 positions, which stays small enough to live in the
+// second-level cache; within a block the words before the position are counted.
 class PositionSet {
  public:
-  explicit PositionSet(std::size_t n) : bits_((n + 63) / 64, 0), words_((n + 63) / 64) {}
+  explicit PositionSet(std::size_t n)
+      : bits_((n + 63) / 64, 0), blocks_((n + kBlock - 1) / kBlock) {}
 
   void Insert(std::size_t pos) {
     bits_[pos / 64] |= std::uint64_t{1} << (pos % 64);
-    words_.Add(pos / 64, 1);
+    blocks_.Add(pos / kBlock, 1);
   }
 
   Index CountBelow(std::size_t pos) const {
     const std::uint64_t below = (std::uint64_t{1} << (pos % 64)) - 1;
-    return words_.CountBelow(pos / 64) + static_cast<Index>(std::popcount(bits_[pos / 64] & below));
+    Index count = blocks_.CountBelow(pos / kBlock);
+    for (std::size_t w = pos / kBlock * kWordsPerBlock; w < pos / 64; ++w)
+      count += static_cast<Index>(PopCount(bits_[w]));
+    return count + static_cast<Index>(PopCount(bits_[pos / 64] & below));
   }
 
  private:
+  static constexpr std::size_t kBlock = 512;
+  static constexpr std::size_t kWordsPerBlock = kBlock / 64;
+
   std::vector<std::uint64_t> bits_;
-  Fenwick words_;
+  Fenwick blocks_;
 };
 
 // While the points are sorted, each carries its original index in the padding of its X:
@@ -195,35 +212,34 @@ void InsertionSort(TRealPoint* points, std::size_t size) {
   }
 }
 
-// Sorts the points by their (all different) sort keys in place. Each level splits the range
-// by the next digit below the bits that all its keys share, so bits that are the same in
-// every key cost nothing: about one bucket per point, at most 2^11 (the write positions of
-// all buckets then stay in the second-level cache), distributed in place by
-// following the cycles of the moves. Short ranges are finished by insertion.
-void SortByKey(TRealPoint* points, std::size_t size) {
+// Sorts the points by their (all different) sort keys in place, knowing that they agree in
+// every bit from `shift` up. Each level splits the range by the digit just below: about one
+// bucket per point, at most 2^11 (the write positions of all buckets then stay in the
+// second-level cache), distributed in place by following the cycles of the moves. A digit
+// that is the same in every key costs one counting pass and no moves. Short ranges are
+// finished by insertion.
+void SortByKey(TRealPoint* points, std::size_t size, int shift) {
   if (size <= kInsertion) {
     InsertionSort(points, size);
     return;
   }
-  Key low = SortKeyOf(points[0]), high = low;
-  for (std::size_t i = 1; i < size; ++i) {
-    const Key k = SortKeyOf(points[i]);
-    low = k < low ? k : low;
-    high = k > high ? k : high;
-  }
   const int bits = std::clamp(static_cast<int>(std::bit_width(size)) - 1, 4, kMostDigitBits);
-  const int shift = std::max(TopBit(low ^ high) + 1 - bits, 0);
-  const unsigned mask = (1U << bits) - 1;
+  const std::size_t buckets = std::size_t{1} << bits;
+  std::array<std::size_t, std::size_t{1} << kMostDigitBits> next, begin;
+  unsigned mask = 0;
   auto digitOf = [&](const unsigned char* bytes) {
     return static_cast<unsigned>(SortKeyOf(bytes) >> shift) & mask;
   };
-
-  std::array<std::size_t, std::size_t{1} << kMostDigitBits> next, begin;
-  std::fill_n(next.begin(), std::size_t{1} << bits, 0);
-  for (std::size_t i = 0; i < size; ++i) ++next[digitOf(BytesOf(points[i]))];
+  for (;;) {  // the keys differ, so some digit splits them
+    shift = std::max(shift - bits, 0);
+    mask = static_cast<unsigned>(buckets - 1);
+    std::fill_n(next.begin(), buckets, 0);
+    for (std::size_t i = 0; i < size; ++i) ++next[digitOf(BytesOf(points[i]))];
+    if (std::find(next.begin(), next.begin() + buckets, size) == next.begin() + buckets) break;
+  }
   std::size_t start = 0;
-  for (std::size_t& count : next) start += std::exchange(count, start);
-  std::copy_n(next.begin(), std::size_t{1} << bits, begin.begin());
+  for (std::size_t b = 0; b < buckets; ++b) start += std::exchange(next[b], start);
+  std::copy_n(next.begin(), buckets, begin.begin());
   auto endOf = [&](unsigned b) { return b < mask ? begin[b + 1] : size; };
   for (unsigned b = 0; b <= mask; ++b) {
     const std::size_t end = endOf(b);
@@ -238,7 +254,23 @@ void SortByKey(TRealPoint* points, std::size_t size) {
     }
   }
   for (unsigned b = 0; b <= mask; ++b)
-    if (endOf(b) - begin[b] > 1) SortByKey(points + begin[b], endOf(b) - begin[b]);
+    if (endOf(b) - begin[b] > 1) SortByKey(points + begin[b], endOf(b) - begin[b], shift);
+}
+
+// All of them, starting below the highest bit in which two keys differ: the bits that are
+// the same in every key (the sign and exponent of data of one sign and scale) cost nothing.
+void SortByKey(TRealPoint* points, std::size_t size) {
+  if (size <= kInsertion) {
+    InsertionSort(points, size);
+    return;
+  }
+  Key low = SortKeyOf(points[0]), high = low;
+  for (std::size_t i = 1; i < size; ++i) {
+    const Key k = SortKeyOf(points[i]);
+    low = k < low ? k : low;
+    high = k > high ? k : high;
+  }
+  SortByKey(points, size, TopBit(low ^ high) + 1);
 }
 
 // Up to this size a group of equal X builds its order by insertions into an array (each
