@@ -42,6 +42,10 @@ void ForEachField(std::string_view line, const SeparatorTable& table, Visit&& vi
   }
 }
 
+std::string TooLong() {
+  return "line longer than " + std::to_string(kLongestDataLine) + " bytes";
+}
+
 std::string Quoted(std::string_view field) {
   return "'" + TerminalText(field, kLongestEchoedField) + "'";
 }
@@ -55,13 +59,22 @@ DataFileReader::DataFileReader(DataFileOptions options) : options_(std::move(opt
 DataFileReader::DataFileReader(DataFileOptions options, const DataFileLayout& layout)
     : options_(std::move(options)), layout_(layout), atStart_(false) {}
 
+// The reason is only written for a rejection that is kept: past the first few, a
+// rejected line costs a count.
+template <class Reason>
+void DataFileReader::Reject(Reason&& reason) {
+  ++result_.LinesRejected;
+  if (result_.Rejections.size() < kMostReportedRejections)
+    result_.Rejections.push_back({result_.Lines, reason()});
+}
+
 void DataFileReader::Feed(std::string_view bytes) {
   if (Failed()) return;
   if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
+    result_ = DataFileResult{};
     result_.Fatal = "not a text file";
-    result_.Points.clear();
-    result_.Points.shrink_to_fit();
     pending_.clear();
+    pending_.shrink_to_fit();
     return;
   }
   if (atStart_) {
@@ -77,13 +90,13 @@ void DataFileReader::Feed(std::string_view bytes) {
     pending_.clear();
     std::string_view rest(start);
     if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
-    Lines(rest);
+    FeedLines(rest);
     return;
   }
-  Lines(bytes);
+  FeedLines(bytes);
 }
 
-void DataFileReader::Lines(std::string_view rest) {
+void DataFileReader::FeedLines(std::string_view rest) {
   while (!rest.empty() && !Failed()) {
     const void* const found = std::memchr(rest.data(), '\n', rest.size());
     if (found == nullptr) {
@@ -104,7 +117,7 @@ void DataFileReader::Lines(std::string_view rest) {
       tooLong_ = false;
       pending_.clear();
       ++result_.Lines;
-      Reject("line longer than " + std::to_string(kLongestDataLine) + " bytes");
+      Reject(TooLong);
     } else if (!pending_.empty()) {
       pending_.append(piece);
       Line(pending_);
@@ -123,23 +136,17 @@ void DataFileReader::Finish() {
     pending_.clear();
     std::string_view rest(start);
     if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
-    Lines(rest);
+    FeedLines(rest);
   }
   if (tooLong_) {
     tooLong_ = false;
     ++result_.Lines;
-    Reject("line longer than " + std::to_string(kLongestDataLine) + " bytes");
+    Reject(TooLong);
   } else if (!pending_.empty()) {
     Line(pending_);
   }
   pending_.clear();
   pending_.shrink_to_fit();
-}
-
-void DataFileReader::Reject(std::string reason) {
-  ++result_.LinesRejected;
-  if (result_.Rejections.size() < kMostReportedRejections)
-    result_.Rejections.push_back({result_.Lines, std::move(reason)});
 }
 
 void DataFileReader::Line(std::string_view line) {
@@ -159,19 +166,21 @@ void DataFileReader::Line(std::string_view line) {
   });
   if (count == 0) return;  // blank or a comment only
   if (count < needed) {
-    Reject("too few fields (" + std::to_string(count) + ", column " + std::to_string(needed) +
-           " needed)");
+    Reject([&] {
+      return "too few fields (" + std::to_string(count) + ", column " + std::to_string(needed) +
+             " needed)";
+    });
     return;
   }
   const char decimal = layout_.DecimalComma ? ',' : '.';
   TRealPoint point;
   for (const auto& [field, value] : {std::pair{x, &point.X}, std::pair{y, &point.Y}}) {
     if (!ParseRealWithPoint(field, decimal, *value)) {
-      Reject(Quoted(field) + " is not a number");
+      Reject([&] { return Quoted(field) + " is not a number"; });
       return;
     }
     if (*value == NotANumberMark) {
-      Reject(Quoted(field) + " reads as the not-a-number mark");
+      Reject([&] { return Quoted(field) + " reads as the not-a-number mark"; });
       return;
     }
   }

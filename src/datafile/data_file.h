@@ -21,9 +21,9 @@
 // Only the first kMostReportedRejections rejections are kept with their 1-based line
 // numbers; all are counted.
 //
-// A NUL byte anywhere refuses the whole input at once: Fatal = "not a text file", no
-// point is kept. A column named that the header lacks, or named with no header, gives
-// Fatal = "no column named 'z'" once the first line with fields has been read.
+// A NUL byte anywhere refuses the whole input at once: Fatal = "not a text file", and
+// nothing else is kept (no point, no count). A column named that the header lacks, or named with no
+// header, gives Fatal = "no column named 'z'" once the first line with fields has been read.
 //
 //   "x,y\n0.5,0.071\n1,0.128\n"          -> Header {"x","y"}, points (0.5,0.071) (1,0.128)
 //   "1\t2\n# note\n\n3 4 # inline\n"     -> points (1,2) (3,4); LinesUsed 2
@@ -97,10 +97,11 @@ class DataFileReader {
   DataFileResult TakeResult() { return std::move(result_); }
 
  private:
-  void Lines(std::string_view bytes);
+  void FeedLines(std::string_view bytes);
   void Line(std::string_view line);
   bool FindLayout(std::string_view line);
-  void Reject(std::string reason);
+  template <class Reason>
+  void Reject(Reason&& reason);
 
   DataFileOptions options_;
   DataFileLayout layout_;

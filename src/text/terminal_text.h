@@ -1,9 +1,10 @@
 // Bytes of the input made safe to echo in a message on a terminal: no byte of the input
 // can start an escape sequence, ring the bell, move the cursor or end the message's line.
-// Well-formed UTF-8 characters from U+00A0 up are kept; every other byte is written as
-// "\x" and two lower-case hex digits: the C0 controls but the tab, DEL, the C1 controls (also when
-// encoded in UTF-8) and bytes of ill-formed sequences. A backslash is doubled, so the
-// escaped text reads back to the bytes without ambiguity.
+// Printable ASCII, the tab and well-formed UTF-8 characters from U+00A0 up are kept;
+// every other byte is written as "\x" and two lower-case hex digits: the other C0
+// controls, DEL, the C1 controls (also when encoded in UTF-8) and the bytes of ill-formed
+// sequences. A backslash is doubled, so the escaped text reads back to the bytes without
+// ambiguity.
 //
 //   TerminalText("1,5")            -> "1,5"
 //   TerminalText("x\x1b]0;t\x07y") -> "x\\x1b]0;t\\x07y"

@@ -11,6 +11,7 @@
 
 #include <locale.h>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/extended.h"
+#include "core/fit_statistics.h"
+#include "core/point_order.h"
+#include "datafile/data_file.h"
+
 extern char** environ;
 
 namespace {
@@ -29,7 +35,17 @@ const std::string kBuiltIn =
     "   1.0,   2.1\n   2.0,   3.9\n   3.0,   6.1\n   4.0,   7.9\n   5.0,  11.0\n";
 const std::string kBuiltInCaptions =
     "Best fit line Y=   2.2X -    0.3\nCorrelation Coefficient (R)= 0.9946\nR Squared = 0.9893\n";
-const std::string kFitFailure = "LeastSquares() Error - X or Y  values cannot all be the same\n";
+// The five built-in points in the default format.
+const std::string kBuiltInValues =
+    "n         5\n"
+    "M         2.18\n"
+    "B         -0.34000000000000000014\n"
+    "R         0.9946149761964533382\n"
+    "R2        0.9892589508742714406\n"
+    "se_M      0.131148770486040013\n"
+    "se_B      0.43497126341863090929\n"
+    "s         0.41472882706655441734\n"
+    "rejected  0\n";
 
 std::string TempDir() {
   static const std::string dir = [] {
@@ -121,56 +137,199 @@ ProcessResult RunLinefit(const std::vector<std::string>& args,
 
 TEST(BatchProcess, FileStandardInputAndDashGiveTheSameCaptions) {
   const std::string file = WriteFile("builtin.txt", kBuiltIn);
-  for (const ProcessResult& r : {RunLinefit({"--batch", file}), RunLinefit({"--batch"}, file),
-                                 RunLinefit({"--batch", "-"}, file)}) {
+  for (const ProcessResult& r : {RunLinefit({"--batch", "--format=captions", file}),
+                                 RunLinefit({"--batch", "--format=captions"}, file),
+                                 RunLinefit({"--batch", "--format=captions", "-"}, file)}) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, kBuiltInCaptions);
     EXPECT_EQ(r.Err, "");
   }
 }
 
-TEST(BatchProcess, NoticesAndReportsOneLineEach) {
-  const ProcessResult bad =
-      RunLinefit({"--batch", WriteFile("bad.txt", "x 1\n" + kBuiltIn + "1 y\n")});
+TEST(BatchProcess, WindowRulesNoticesOneLineEach) {
+  const ProcessResult bad = RunLinefit({"--batch", "--window-rules", "--format=captions",
+                                        WriteFile("bad.txt", "x 1\n" + kBuiltIn + "1 y\n")});
   EXPECT_EQ(bad.Status, 1);
   EXPECT_EQ(bad.Out, kBuiltInCaptions);
   EXPECT_EQ(bad.Err,
             "The string x in position 3 of line x 1 is not a valid number, line will be ignored\n"
             "The string y in position 5 of line 1 y is not a valid number, line will be ignored\n");
-  const ProcessResult same = RunLinefit({"--batch", WriteFile("same.txt", "2 1\n2 5\n")});
-  EXPECT_EQ(same.Status, 3);
-  EXPECT_EQ(same.Out, "");
-  EXPECT_EQ(same.Err, kFitFailure + "Floating point division by zero.\n");
 }
 
-TEST(BatchProcess, TabSeparatedValues) {
-  const ProcessResult r = RunLinefit({"--batch", "--format=tsv", WriteFile("tsv.txt", kBuiltIn)});
-  EXPECT_EQ(r.Status, 0);
-  EXPECT_EQ(r.Out,
-            "n\tM\tB\tR\tR2\n5\t2.18\t-0.34000000000000000014\t0.9946149761964533382\t"
-            "0.9892589508742714406\n");
+// A fit that cannot be made is one clear line and status 1, with or without the window's
+// rules and whatever the format: no plot scaling runs, so no arithmetic error is reported.
+TEST(BatchProcess, AFitThatCannotBeMade) {
+  const std::string same = WriteFile("same.txt", "2 1\n2 5\n");
+  const std::string flat = WriteFile("flat.txt", "1 2\n2 2\n3 2\n");
+  const std::string one = WriteFile("one.txt", "1 2\n");
+  const std::string empty = WriteFile("empty.txt", "");
+  for (const std::string& file : {same, flat, one, empty}) {
+    for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+             {"--batch"}, {"--batch", "--format=tsv"}, {"--batch", "--window-rules"}}) {
+      std::vector<std::string> args = options;
+      args.push_back(file);
+      const ProcessResult r = RunLinefit(args);
+      EXPECT_EQ(r.Status, 1) << file;
+      EXPECT_EQ(r.Out, "");
+      EXPECT_EQ(r.Err, "linefit: " + file +
+                           ": the fit needs at least two different X and two different Y values\n");
+    }
+  }
 }
 
-// The separators come from the environment's locale, as the window reads them: a real
-// de_DE locale (decimal comma, thousands ".") built from the system's sources into a
-// temporary LOCPATH, so that no locale needs to be installed.
-TEST(BatchProcess, DecimalCommaLocale) {
+TEST(BatchProcess, TheFormats) {
+  const std::string file = WriteFile("formats.txt", kBuiltIn);
+  const ProcessResult values = RunLinefit({"--batch", file});
+  EXPECT_EQ(values.Status, 0);
+  EXPECT_EQ(values.Err, "");
+  EXPECT_EQ(values.Out, kBuiltInValues);
+  const ProcessResult tsv = RunLinefit({"--batch", "--format=tsv", file});
+  EXPECT_EQ(tsv.Out,
+            "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n"
+            "5\t2.18\t-0.34000000000000000014\t0.9946149761964533382\t0.9892589508742714406\t"
+            "0.131148770486040013\t0.43497126341863090929\t0.41472882706655441734\t0\n");
+  const ProcessResult json =
+      RunLinefit({"--batch", "--format=json", WriteFile("formats.csv", "\"x\",y\\1\n" + kBuiltIn)});
+  EXPECT_EQ(json.Out,
+            "{\"n\": 5, \"M\": 2.18, \"B\": -0.34000000000000000014, \"R\": 0.9946149761964533382, "
+            "\"R2\": 0.9892589508742714406, \"se_M\": 0.131148770486040013, "
+            "\"se_B\": 0.43497126341863090929, \"s\": 0.41472882706655441734, \"rejected\": 0, "
+            "\"header\": [\"\\\"x\\\"\", \"y\\\\1\"]}\n");
+  // Two points: a line, but no spread to estimate.
+  const ProcessResult two =
+      RunLinefit({"--batch", "--format=json", WriteFile("two.txt", "0 0\n1 1\n")});
+  EXPECT_EQ(two.Status, 0);
+  EXPECT_EQ(two.Out,
+            "{\"n\": 2, \"M\": 1, \"B\": 0, \"R\": 1.0000000000000000001, "
+            "\"R2\": 1.0000000000000000002, \"se_M\": null, \"se_B\": null, \"s\": null, "
+            "\"rejected\": 0, \"header\": []}\n");
+  const ProcessResult twoTsv =
+      RunLinefit({"--batch", "--format=tsv", WriteFile("two.txt", "0 0\n1 1\n")});
+  EXPECT_TRUE(twoTsv.Out.ends_with("\tnan\tnan\tnan\t0\n")) << twoTsv.Out;
+}
+
+// The values of a tsv line or a JSON object, by key, as text.
+std::vector<std::string> TsvValues(const std::string& out) {
+  std::vector<std::string> values;
+  const std::string row = out.substr(out.find('\n') + 1);
+  std::istringstream cells(row.substr(0, row.find('\n')));
+  for (std::string cell; std::getline(cells, cell, '\t');) values.push_back(cell);
+  return values;
+}
+std::string JsonValue(const std::string& out, const std::string& key) {
+  const std::size_t at = out.find("\"" + key + "\": ");
+  if (at == std::string::npos) return "missing";
+  const std::size_t start = at + key.size() + 4;
+  return out.substr(start, out.find_first_of(",}", start) - start);
+}
+
+// Every value that tsv and JSON write reads back with strtold (correctly rounded) to the
+// bits the program computes; for Norris these are the NIST StRD certified values.
+TEST(BatchProcess, ValuesReadBackToTheComputedBits) {
+  std::string random = "# x y\n";
+  unsigned long long state = 18;
+  const auto next = [&] {
+    return (state = state * 6364136223846793005ULL + 1442695040888963407ULL) >> 33;
+  };
+  for (int i = 0; i < 500; ++i)
+    random += std::to_string(next() % 100000) + "." + std::to_string(next() % 1000) + "e" +
+              std::to_string(static_cast<int>(next() % 7) - 3) + "\t-" +
+              std::to_string(next() % 1000000) + ".5\n";
+  struct FileRow {
+    std::string Path;
+    std::string Columns;
+  };
+  const FileRow files[] = {{FIT_TEST_DATA "/norris.dat", "--columns=x,y"},
+                           {WriteFile("builtin_values.txt", kBuiltIn), "--columns=1,2"},
+                           {WriteFile("random.tsv", random), "--columns=1,2"},
+                           {WriteFile("three.txt", "0 1\n1 3\n2 5\n"), "--columns=1,2"},
+                           {WriteFile("two_values.txt", "0 0\n1 1\n"), "--columns=1,2"}};
+  for (const FileRow& file : files) {
+    SCOPED_TRACE(file.Path);
+    fit::DataFileOptions options;
+    options.XColumn = file.Columns.substr(10, file.Columns.find(',') - 10);
+    options.YColumn = file.Columns.substr(file.Columns.find(',') + 1);
+    fit::DataFileResult data = fit::ReadDataFile(ReadFile(file.Path), options);
+    fit::SortPointsByX(data.Points);
+    const fit::FitStatistics s = fit::ComputeFitStatistics(data.Points);
+    ASSERT_TRUE(s.Fitted);
+    const long double want[] = {s.M, s.B, s.R, s.RSquared, s.SeM, s.SeB, s.S};
+    const char* const keys[] = {"M", "B", "R", "R2", "se_M", "se_B", "s"};
+    const ProcessResult tsv = RunLinefit({"--batch", "--format=tsv", file.Columns, file.Path});
+    const ProcessResult json = RunLinefit({"--batch", "--format=json", file.Columns, file.Path});
+    ASSERT_EQ(tsv.Status, 0) << tsv.Err;
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    const std::vector<std::string> values = TsvValues(tsv.Out);
+    ASSERT_EQ(values.size(), 9u) << tsv.Out;
+    EXPECT_EQ(values[0], std::to_string(data.Points.size()));
+    EXPECT_EQ(JsonValue(json.Out, "n"), values[0]);
+    for (int i = 0; i < 7; ++i) {
+      const std::string& text = values[i + 1];
+      const std::string jsonText = JsonValue(json.Out, keys[i]);
+      if (std::isnan(want[i])) {
+        EXPECT_EQ(text, "nan") << keys[i];
+        EXPECT_EQ(jsonText, "null") << keys[i];
+        continue;
+      }
+      EXPECT_EQ(jsonText, text) << keys[i];
+      const long double back = std::strtold(text.c_str(), nullptr);
+      EXPECT_EQ(fit::ExtendedBits::Of(back), fit::ExtendedBits::Of(want[i]))
+          << keys[i] << " " << text;
+      // No padding zeros.
+      const std::string digits = text.substr(0, text.find('e'));
+      EXPECT_FALSE(digits.find('.') != std::string::npos && digits.ends_with('0')) << text;
+    }
+  }
+  const ProcessResult norris =
+      RunLinefit({"--batch", "--format=tsv", "--columns=x,y", FIT_TEST_DATA "/norris.dat"});
+  const std::vector<std::string> values = TsvValues(norris.Out);
+  ASSERT_EQ(values.size(), 9u);
+  const long double certified[] = {1.00211681802045L,      -0.262323073774029L, 0.999993745883712L,
+                                   0.429796848199937E-03L, 0.232818234301152L,  0.884796396144373L};
+  const int column[] = {1, 2, 4, 5, 6, 7};  // M, B, R2, se_M, se_B, s
+  for (int i = 0; i < 6; ++i) {
+    const long double got = std::strtold(values[column[i]].c_str(), nullptr);
+    EXPECT_LT(std::fabs(static_cast<double>((got - certified[i]) / certified[i])), 5e-14)
+        << values[column[i]];
+  }
+}
+
+// A locale built from the system's sources into a temporary LOCPATH, so that no locale
+// needs to be installed; false when it cannot be built.
+bool BuildLocale(const std::string& name) {
   const std::string locales = TempDir() + "/locales";
   mkdir(locales.c_str(), 0755);
-  const std::string built = locales + "/de_DE.UTF-8";
+  const std::string built = locales + "/" + name + ".UTF-8";
+  if (std::ifstream(built + "/LC_NUMERIC")) return true;
   // -c: write the locale even when localedef warns about its source.
-  const std::string command = "localedef -c -i de_DE -f UTF-8 '" + built + "' >/dev/null 2>&1";
+  const std::string command =
+      "localedef -c -i " + name + " -f UTF-8 '" + built + "' >/dev/null 2>&1";
   (void)std::system(command.c_str());
-  if (!std::ifstream(built + "/LC_NUMERIC"))
-    GTEST_SKIP() << "localedef could not build de_DE.UTF-8 (Debian packages: libc-bin, locales)";
-  setenv("LOCPATH", locales.c_str(), 1);
-  setenv("LC_ALL", "de_DE.UTF-8", 1);
-  const ProcessResult r = RunLinefit(
-      {"--batch", WriteFile("comma.txt", "1,5 2\n2,5 3,5\n4 1.000,25\n1.5 3\n   1,0,   2,1\n")});
-  const ProcessResult tsv =
-      RunLinefit({"--batch", "--format=tsv", WriteFile("comma2.txt", "1 0,5\n2 1,75\n")});
+  return static_cast<bool>(std::ifstream(built + "/LC_NUMERIC"));
+}
+
+// Runs with LC_ALL set to `locale` ("C", or one that BuildLocale made).
+ProcessResult RunInLocale(const std::string& locale, const std::vector<std::string>& args) {
+  setenv("LOCPATH", (TempDir() + "/locales").c_str(), 1);
+  setenv("LC_ALL", locale.c_str(), 1);
+  ProcessResult r = RunLinefit(args);
   unsetenv("LC_ALL");
   unsetenv("LOCPATH");
+  return r;
+}
+
+// The window's rules take the separators from the environment's locale, as the window
+// reads them: here de_DE (decimal comma, thousands ".").
+TEST(BatchProcess, WindowRulesFollowTheLocale) {
+  if (!BuildLocale("de_DE"))
+    GTEST_SKIP() << "localedef could not build de_DE.UTF-8 (Debian packages: libc-bin, locales)";
+  const ProcessResult r =
+      RunInLocale("de_DE.UTF-8",
+                  {"--batch", "--window-rules", "--format=captions",
+                   WriteFile("comma.txt", "1,5 2\n2,5 3,5\n4 1.000,25\n1.5 3\n   1,0,   2,1\n")});
+  const ProcessResult tsv =
+      RunInLocale("de_DE.UTF-8", {"--batch", "--window-rules", "--format=tsv",
+                                  WriteFile("comma2.txt", "1 0,5\n2 1,75\n3 3\n")});
   // The points (1.5, 2), (2.5, 3.5), (4, 1000.25) and (15, 3): "." is the thousands
   // separator, which the reader removes; the window's own normal form of this locale is
   // not a valid line. (numpy gives M -14.862, B 337.64, R -0.18630 for these points.)
@@ -181,11 +340,85 @@ TEST(BatchProcess, DecimalCommaLocale) {
   EXPECT_EQ(r.Out,
             "Best fit line Y= -14,9X +  337,6\nCorrelation Coefficient (R)= -0,1863\n"
             "R Squared = 0,0347\n");
-  // The values with the decimal comma, as the program reads them in this locale.
+  // Values for scripts keep the decimal point: (1, 0.5), (2, 1.75), (3, 3).
   EXPECT_EQ(tsv.Status, 0) << tsv.Err;
-  EXPECT_EQ(tsv.Out,
-            "n\tM\tB\tR\tR2\n2\t1,25\t-0,75\t1,0000000000000000001\t"
-            "1,0000000000000000002\n");
+  EXPECT_TRUE(tsv.Out.starts_with("n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n3\t1.25\t-0.75\t"))
+      << tsv.Out;
+}
+
+// Files as labs and spreadsheets write them, each holding the five built-in points: the
+// same values, status and messages in every locale, and the same values as the plain file.
+TEST(BatchProcess, RealLookingFilesInEveryLocale) {
+  struct FileCase {
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Options;
+    int Status = 0;
+    std::string Err;  // with "FILE" for the file's path
+  };
+  const std::vector<FileCase> files = {
+      {"csv_with_header.csv", "x,y\n1,2.1\n2,3.9\n3,6.1\n4,7.9\n5,11.0\n", {}, 0, ""},
+      {"tabs.tsv", "x\ty\n1\t2.1\n2\t3.9\n3\t6.1\n4\t7.9\n5\t11.0\n", {}, 0, ""},
+      {"decimal_comma.csv",
+       "x;y\n1;2,1\n2;3,9\n3;6,1\n4;7,9\n5;11,0\n",
+       {"--decimal-comma"},
+       0,
+       ""},
+      {"comments.dat",
+       "# run 7, 2026-12-01\n\n1 2.1 # first\n2 3.9\n# pause\n3 6.1\n4 7.9\n\n5 11\n",
+       {},
+       0,
+       ""},
+      {"three_columns_by_name.csv",
+       "time,temp,volts\n1,20.5,2.1\n2,20.7,3.9\n3,20.6,6.1\n4,20.9,7.9\n5,21.0,11.0\n",
+       {"--columns=time,volts"},
+       0,
+       ""},
+      {"three_columns_by_number.txt",
+       "2.1 0 1\n3.9 0 2\n6.1 0 3\n7.9 0 4\n11.0 0 5\n",
+       {"--columns=3,1"},
+       0,
+       ""},
+      {"crlf.csv", "x,y\r\n1,2.1\r\n2,3.9\r\n3,6.1\r\n4,7.9\r\n5,11.0\r\n", {}, 0, ""},
+      {"bom.csv",
+       "\xEF\xBB\xBFx;y\r\n1;2,1\r\n2;3,9\r\n3;6,1\r\n4;7,9\r\n5;11,0",
+       {"--decimal-comma"},
+       0,
+       ""},
+      {"scientific.txt", "1e0 2.1E0\n2.0e+00 39e-1\n3E0 0.61e1\n4 7.9\n5e0 1.10E1\n", {}, 0, ""},
+      {"rejected_lines.txt",
+       "x y\n1 2.1\n2 3.9\nn/a 5\n3 6.1\n4\n4 7.9\n5 11.0 ohm\n1.2.3 4\n",
+       {},
+       1,
+       "FILE:4: 'n/a' is not a number\nFILE:6: too few fields (1, column 2 needed)\n"
+       "FILE:9: '1.2.3' is not a number\nFILE: 5 lines gave points, 3 did not\n"},
+  };
+  std::vector<std::string> locales = {"C"};
+  for (const char* name : {"de_DE", "fr_FR"})
+    if (BuildLocale(name)) locales.push_back(std::string(name) + ".UTF-8");
+  if (locales.size() < 3) ADD_FAILURE() << "localedef could not build de_DE and fr_FR";
+  for (const FileCase& file : files) {
+    const std::string path = WriteFile(file.Name, file.Text);
+    std::string err = file.Err;
+    for (std::size_t at; (at = err.find("FILE")) != std::string::npos;) err.replace(at, 4, path);
+    std::string rejected = "rejected  0\n";
+    if (file.Status != 0) rejected = "rejected  3\n";
+    const std::string want =
+        kBuiltInValues.substr(0, kBuiltInValues.size() - std::string("rejected  0\n").size()) +
+        rejected;
+    for (const std::string& locale : locales) {
+      SCOPED_TRACE(std::string(file.Name) + " in " + locale);
+      std::vector<std::string> args = {"--batch"};
+      args.insert(args.end(), file.Options.begin(), file.Options.end());
+      args.push_back(path);
+      const ProcessResult r = RunInLocale(locale, args);
+      EXPECT_EQ(r.Status, file.Status);
+      EXPECT_EQ(r.Out, want);
+      EXPECT_EQ(r.Err, err);
+      args.insert(args.begin() + 1, "--format=captions");
+      EXPECT_EQ(RunInLocale(locale, args).Out, kBuiltInCaptions) << "the point, not the comma";
+    }
+  }
 }
 
 // One clear line naming the file and the system's reason, status 2, nothing on stdout.
@@ -214,29 +447,54 @@ TEST(BatchProcess, FilesThatCannotBeRead) {
   }
 }
 
-TEST(BatchProcess, EmptyAndBinaryFiles) {
-  const ProcessResult empty = RunLinefit({"--batch", WriteFile("empty.txt", "")});
-  EXPECT_EQ(empty.Status, 3);
-  EXPECT_EQ(empty.Err, kFitFailure + "Floating point division by zero.\n");
-
+// A NUL byte refuses the input as a whole, at once: /dev/zero ends at its first byte.
+TEST(BatchProcess, BinaryFilesAreRefused) {
   std::string binary;
-  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 131 + i / 7) & 0xFF);
-  const ProcessResult r = RunLinefit({"--batch", WriteFile("binary.dat", binary)});
-  EXPECT_TRUE(r.Status == 1 || r.Status == 3) << r.Status;
-  std::istringstream lines(r.Err);
-  int notices = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("The string ")) {
-      ++notices;
-      EXPECT_TRUE(line.ends_with(" is not a valid number, line will be ignored")) << line;
-    } else {
-      EXPECT_TRUE(line == kFitFailure.substr(0, kFitFailure.size() - 1) ||
-                  line == "Floating point division by zero." ||
-                  line == "Invalid floating point operation." || line == "Floating point overflow.")
-          << line;
-    }
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 131 + i / 7 + 1) & 0xFF);
+  const std::string file = WriteFile("binary.dat", "1 2\n2 3\n3 5\n" + binary);
+  for (const std::string& path : {file, std::string("/dev/zero")}) {
+    const ProcessResult r = RunLinefit({"--batch", path});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "linefit: " + path + ": not a text file\n");
+    EXPECT_LT(r.MaxRssKb, 60 * 1024) << "peak resident set in kB";
   }
-  EXPECT_GT(notices, 0);
+}
+
+// What the input holds reaches the terminal only escaped: a title sequence, a bell, a
+// clear-screen and C1 controls stay text.
+TEST(BatchProcess, InputEchoedOnStandardErrorCannotDriveTheTerminal) {
+  const ProcessResult r =
+      RunLinefit({"--batch", WriteFile("hostile.txt",
+                                       "0 1\nx\033]0title\007y 1\n1 2\n\033[2J 1\n2 3\n\xC2\x9B"
+                                       "5 6\n3 5\n")});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err.find('\033'), std::string::npos);
+  EXPECT_EQ(r.Err.find('\007'), std::string::npos);
+  EXPECT_EQ(r.Err.find("\xC2\x9B"), std::string::npos);
+  EXPECT_NE(r.Err.find(":2: 'x\\x1b]0title\\x07y' is not a number\n"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(":4: '\\x1b[2J' is not a number\n"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(":6: '\\xc2\\x9b5' is not a number\n"), std::string::npos) << r.Err;
+  // A notice under the window's rules quotes the whole line, escaped as well.
+  const ProcessResult window = RunLinefit(
+      {"--batch", "--window-rules", WriteFile("hostile2.txt", "x\033]0;t\007 1\n1 2\n2 3\n3 5\n")});
+  EXPECT_EQ(window.Err.find('\033'), std::string::npos) << window.Err;
+  EXPECT_NE(window.Err.find("x\\x1b]0;t\\x07"), std::string::npos) << window.Err;
+}
+
+// Past ten rejections only their number is told, and every line is counted.
+TEST(BatchProcess, ManyRejectedLines) {
+  std::string text = "1 2\n2 3\n3 5\n";
+  for (int i = 0; i < 25; ++i) text += "bad\n";
+  const std::string file = WriteFile("many.txt", text);
+  const ProcessResult r = RunLinefit({"--batch", "--format=tsv", file});
+  EXPECT_EQ(r.Status, 1);
+  std::string want;
+  for (int line = 4; line < 14; ++line)
+    want += file + ":" + std::to_string(line) + ": too few fields (1, column 2 needed)\n";
+  want += file + ": 15 more lines gave no point\n" + file + ": 3 lines gave points, 25 did not\n";
+  EXPECT_EQ(r.Err, want);
+  EXPECT_TRUE(r.Out.ends_with("\t25\n")) << r.Out;
 }
 
 TEST(BatchProcess, UsageErrors) {
@@ -244,6 +502,11 @@ TEST(BatchProcess, UsageErrors) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--bogus"},
            {"--batch", "--format=csv", file},
+           {"--batch", "--plot", "p.jpg", file},
+           {"--batch", "--plot", "png", file},
+           {"--batch", "--plot", WriteFile("in.png", kBuiltIn), TempDir() + "/in.png"},
+           {"--batch", "--columns=z,y", WriteFile("columns.csv", "x,y\n1,2\n2,3\n")},
+           {"--batch", "--columns=x,y", file},
            {"--batch", file, "--plot"},
            {"--batch", "--scale", "abc", "--plot", "x.png", file},
            {"--batch", "--scale=0", "--plot", "x.png", file},
@@ -256,13 +519,21 @@ TEST(BatchProcess, UsageErrors) {
     EXPECT_EQ(r.Out, "");
     EXPECT_TRUE(r.Err.starts_with("linefit: ")) << r.Err;
   }
+  const std::string named = WriteFile("points.png", kBuiltIn);
+  EXPECT_EQ(RunLinefit({"--batch", "--plot", named, named}).Err,
+            "linefit: the plot would overwrite the input " + named + "\n");
+  EXPECT_EQ(RunLinefit({"--batch", "--plot", named}, named).Status, 2) << "standard input too";
+  EXPECT_EQ(RunLinefit({"--batch", "--plot", "p.jpg", file}).Err,
+            "linefit: the plot is written as PNG; its name must end in .png: p.jpg\n");
+  EXPECT_EQ(RunLinefit({"--batch", "--columns=x,y", file}).Err,
+            "linefit: " + file + ": no column named 'x'\n");
   const ProcessResult full = RunLinefit({"--batch", file}, "/dev/null", {}, "/dev/full");
   EXPECT_EQ(full.Status, 2);
   EXPECT_TRUE(full.Err.starts_with("linefit: cannot write the results")) << full.Err;
   const ProcessResult nowhere =
       RunLinefit({"--batch", "--plot", TempDir() + "/no/such/dir/p.png", file});
   EXPECT_EQ(nowhere.Status, 2);
-  EXPECT_EQ(nowhere.Out, kBuiltInCaptions);
+  EXPECT_EQ(nowhere.Out, kBuiltInValues);
   EXPECT_TRUE(nowhere.Err.starts_with("linefit: cannot write " + TempDir() + "/no/such/dir/p.png"));
 }
 
@@ -284,8 +555,37 @@ TEST(BatchProcess, PlotAtAScale) {
   EXPECT_EQ(be32(20), 407);  // round(271 * 1.5) = round(406.5)
 }
 
-// Memory follows the points, not the text: 10^7 lines of one number each (no point, no
-// notice), 120 MB streamed through a pipe.
+TEST(BatchProcess, PlotToStandardOutput) {
+  const std::string file = WriteFile("stdout.txt", kBuiltIn);
+  const std::string png = TempDir() + "/same.png";
+  ASSERT_EQ(RunLinefit({"--batch", "--plot", png, file}).Status, 0);
+  const ProcessResult r = RunLinefit({"--batch", "--plot", "-", file});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(r.Out, ReadFile(png)) << "the PNG alone, as the named file holds it";
+}
+
+// A line longer than 1 MiB streams past and is rejected; nothing holds it whole.
+TEST(BatchProcess, OverlongLineIsRejectedWhileItStreams) {
+  const ProcessResult r = RunLinefit({"--batch"}, "", [&](int fd) {
+    const std::string start = "1 2\n";
+    EXPECT_EQ(write(fd, start.data(), start.size()), 4);
+    const std::string block(1 << 20, '7');
+    for (int i = 0; i < 200; ++i)
+      if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+    const std::string end = " 1\n2 3\n3 5";
+    EXPECT_EQ(write(fd, end.data(), end.size()), static_cast<ssize_t>(end.size()));
+  });
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err,
+            "standard input:2: line longer than 1048576 bytes\n"
+            "standard input: 3 lines gave points, 1 did not\n");
+  EXPECT_TRUE(r.Out.starts_with("n         3\n")) << r.Out;
+  EXPECT_LT(r.MaxRssKb, 60 * 1024) << "peak resident set in kB";
+}
+
+// Memory follows the points, not the text: 10^7 lines of one number each (each rejected,
+// counted, not kept), 120 MB streamed through a pipe.
 TEST(BatchProcess, TenMillionLinesStreamInSmallMemory) {
   const ProcessResult r = RunLinefit({"--batch"}, "", [&](int fd) {
     std::string block;
@@ -293,8 +593,13 @@ TEST(BatchProcess, TenMillionLinesStreamInSmallMemory) {
     for (int i = 0; i < 1000; ++i)
       if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
   });
-  EXPECT_EQ(r.Status, 3);
-  EXPECT_EQ(r.Err, kFitFailure + "Floating point division by zero.\n");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(
+      r.Err.ends_with("standard input: 9999990 more lines gave no point\n"
+                      "standard input: 0 lines gave points, 10000000 did not\n"
+                      "linefit: standard input: the fit needs at least two different X "
+                      "and two different Y values\n"))
+      << r.Err.substr(r.Err.size() > 400 ? r.Err.size() - 400 : 0);
   EXPECT_LT(r.MaxRssKb, 60 * 1024) << "peak resident set in kB";
 }
 

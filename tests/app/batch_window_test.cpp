@@ -87,8 +87,10 @@ struct BatchRun {
   int Status;
 };
 
+// The batch mode under the window's rules, writing the window's captions unless told.
 BatchRun RunBatchOn(const std::string& file, BatchOptions options = {}) {
   options.File = file;
+  options.WindowRules = true;
   std::ostringstream out, err;
   BatchRun run;
   run.Status = RunBatch(options, -1, out, err);
@@ -144,6 +146,7 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
   const TempFile input(c.Text);
   const TempFile plot("", ".png");
   BatchOptions options;
+  options.Format = BatchFormat::Captions;
   options.Plot = plot.Path();
   const BatchRun batch = RunBatchOn(input.Path(), options);
   EXPECT_EQ(batch.Status, c.Status);
@@ -158,10 +161,11 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
               window.Plot.convertToFormat(QImage::Format_RGB32));
   }
 
-  // The tab-separated values read back to the values behind the window's captions.
+  // The tab-separated values read back, with a correctly rounded reader, to the values
+  // behind the window's captions.
   if (c.Status <= 1) {
     BatchOptions tsv;
-    tsv.Tsv = true;
+    tsv.Format = BatchFormat::Tsv;
     const BatchRun values = RunBatchOn(input.Path(), tsv);
     EXPECT_EQ(values.Status, c.Status);
     QImage scratch(659, 271, QImage::Format_RGB32);
@@ -177,21 +181,18 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
     std::string header, row;
     std::getline(lines, header);
     std::getline(lines, row);
-    EXPECT_EQ(header, "n\tM\tB\tR\tR2");
+    EXPECT_EQ(header, "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected");
     std::vector<std::string> fields;
     std::istringstream cells(row);
     for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-    ASSERT_EQ(fields.size(), 5u) << row;
+    ASSERT_EQ(fields.size(), 9u) << row;
     EXPECT_EQ(fields[0], std::to_string(window.Points.size()));
     const long double want[4] = {expected.M, expected.B, expected.RValue, expected.RSquared};
     for (int i = 0; i < 4; ++i) {
-      long double back = 0.0L;
-      ASSERT_TRUE(ParseReal(fields[i + 1], back)) << fields[i + 1];
-      if (RoundTrips(want[i]))
-        EXPECT_EQ(ExtendedBits::Of(back), ExtendedBits::Of(want[i])) << fields[i + 1];
-      else
-        EXPECT_EQ(fields[i + 1], RoundTripText(want[i]));
+      const long double back = std::strtold(fields[i + 1].c_str(), nullptr);
+      EXPECT_EQ(ExtendedBits::Of(back), ExtendedBits::Of(want[i])) << fields[i + 1];
     }
+    EXPECT_EQ(fields[8], "0") << "the window's rules reject no line, they give notices";
   }
 }
 
@@ -214,7 +215,9 @@ TEST(StartWithFile, FirstClickCalculatesTheFile) {
             "   3.0,   1.0\nErr. x 2\n   1.0,   2.0\n   2.0,   3.5\n");
   ASSERT_EQ(recorder.Log.size(), 1u);
   QTest::mouseClick(form.CalcBtn, Qt::LeftButton);
-  const BatchRun batch = RunBatchOn(input.Path());
+  BatchOptions captions;
+  captions.Format = BatchFormat::Captions;
+  const BatchRun batch = RunBatchOn(input.Path(), captions);
   EXPECT_EQ(batch.Out, form.EquationLbl->text().toStdString() + "\n" +
                            form.RLbl->text().toStdString() + "\n" +
                            form.R2Lbl->text().toStdString() + "\n");

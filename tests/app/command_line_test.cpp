@@ -93,64 +93,80 @@ TEST(CommandLine, BatchOptions) {
     QStringList arguments;
     const char* error;  // empty: the batch mode with the fields below
     const char* file;
-    bool tsv;
+    BatchFormat format;
     const char* plot;
     double scale;
   };
   const BatchCase cases[] = {
-      {"a file", {"--batch", "p.txt"}, "", "p.txt", false, "", 1.0},
-      {"standard input", {"--batch"}, "", "", false, "", 1.0},
-      {"a dash", {"--batch", "-"}, "", "-", false, "", 1.0},
-      {"tsv", {"p.txt", "--batch", "--format=tsv"}, "", "p.txt", true, "", 1.0},
-      {"tsv as two words", {"--batch", "--format", "tsv"}, "", "", true, "", 1.0},
+      {"a file", {"--batch", "p.txt"}, "", "p.txt", BatchFormat::Values, "", 1.0},
+      {"standard input", {"--batch"}, "", "", BatchFormat::Values, "", 1.0},
+      {"a dash", {"--batch", "-"}, "", "-", BatchFormat::Values, "", 1.0},
+      {"tsv", {"p.txt", "--batch", "--format=tsv"}, "", "p.txt", BatchFormat::Tsv, "", 1.0},
+      {"tsv as two words", {"--batch", "--format", "tsv"}, "", "", BatchFormat::Tsv, "", 1.0},
+      {"json", {"--batch", "--format=json"}, "", "", BatchFormat::Json, "", 1.0},
+      {"captions", {"--batch", "--format=captions"}, "", "", BatchFormat::Captions, "", 1.0},
+      {"values by name", {"--batch", "--format=values"}, "", "", BatchFormat::Values, "", 1.0},
+      {"plot to standard output",
+       {"--batch", "--plot", "-"},
+       "",
+       "",
+       BatchFormat::Values,
+       "-",
+       1.0},
       {"plot and scale",
        {"--batch", "--plot", "o.png", "--scale=1.5", "p.txt"},
        "",
        "p.txt",
-       false,
+       BatchFormat::Values,
        "o.png",
        1.5},
       {"another format",
        {"--batch", "--format=csv"},
-       "unknown format 'csv' (the one format is tsv)",
+       "unknown format 'csv' (values, captions, tsv or json)",
        "",
-       false,
+       BatchFormat::Values,
        "",
        1.0},
       {"plot without a name",
        {"--batch", "--plot="},
        "--plot needs a file name",
        "",
-       false,
+       BatchFormat::Values,
        "",
        1.0},
-      {"plot without --batch", {"--plot", "o.png"}, "--plot needs --batch", "", false, "", 1.0},
+      {"plot without --batch",
+       {"--plot", "o.png"},
+       "--plot needs --batch",
+       "",
+       BatchFormat::Values,
+       "",
+       1.0},
       {"format without --batch",
        {"--format=tsv", "p.txt"},
        "--format needs --batch",
        "",
-       false,
+       BatchFormat::Values,
        "",
        1.0},
       {"scale not a number",
        {"--batch", "--scale", "1,5"},
        "the scale '1,5' is not a number from 0.25 to 16",
        "",
-       false,
+       BatchFormat::Values,
        "",
        1.0},
       {"scale too small",
        {"--batch", "--scale=0.2"},
        "the scale '0.2' is not a number from 0.25 to 16",
        "",
-       false,
+       BatchFormat::Values,
        "",
        1.0},
       {"scale too large",
        {"--batch", "--scale=17"},
        "the scale '17' is not a number from 0.25 to 16",
        "",
-       false,
+       BatchFormat::Values,
        "",
        1.0},
   };
@@ -167,9 +183,66 @@ TEST(CommandLine, BatchOptions) {
     EXPECT_EQ(got.Next, Action::RunBatch);
     EXPECT_EQ(got.Error.toStdString(), "");
     EXPECT_EQ(got.File.toStdString(), c.file);
-    EXPECT_EQ(got.Tsv, c.tsv);
+    EXPECT_EQ(got.Format, c.format);
     EXPECT_EQ(got.Plot.toStdString(), c.plot);
     EXPECT_EQ(got.Scale, c.scale);
+  }
+}
+
+// How the batch mode reads the file: the columns, the decimal comma, the window's rules.
+TEST(CommandLine, BatchReadingOptions) {
+  struct ReadingCase {
+    const char* name;
+    QStringList arguments;
+    const char* error;  // empty: the batch mode with the fields below
+    const char* x;
+    const char* y;
+    bool decimalComma;
+    bool windowRules;
+  };
+  const char* const kColumnsError =
+      "--columns needs two columns, such as --columns=2,3 or "
+      "--columns=time,volts, not '";
+  const std::string kRulesError =
+      "--window-rules reads two numbers a line with the locale's separators; --columns and "
+      "--decimal-comma do not apply";
+  const ReadingCase cases[] = {
+      {"the defaults", {"--batch"}, "", "1", "2", false, false},
+      {"numbers", {"--batch", "--columns=3,1"}, "", "3", "1", false, false},
+      {"names", {"--batch", "--columns", "time,volts"}, "", "time", "volts", false, false},
+      {"decimal comma", {"--batch", "--decimal-comma"}, "", "1", "2", true, false},
+      {"window rules", {"--batch", "--window-rules"}, "", "1", "2", false, true},
+      {"one column", {"--batch", "--columns=3"}, "3'", "", "", false, false},
+      {"three columns", {"--batch", "--columns=1,2,3"}, "1,2,3'", "", "", false, false},
+      {"column zero", {"--batch", "--columns=0,2"}, "0,2'", "", "", false, false},
+      {"an empty name", {"--batch", "--columns=,2"}, ",2'", "", "", false, false},
+      {"a blank in a name", {"--batch", "--columns=a b,2"}, "a b,2'", "", "", false, false},
+  };
+  for (const ReadingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandLine got = ParseCommandLine(QStringList{"linefit"} + c.arguments);
+    if (*c.error) {
+      EXPECT_EQ(got.ExitStatus, 2);
+      EXPECT_EQ(got.Error.toStdString(),
+                std::string("linefit: ") + kColumnsError + c.error + "; try 'linefit --help'\n");
+      continue;
+    }
+    EXPECT_EQ(got.Next, Action::RunBatch);
+    EXPECT_EQ(got.XColumn.toStdString(), c.x);
+    EXPECT_EQ(got.YColumn.toStdString(), c.y);
+    EXPECT_EQ(got.DecimalComma, c.decimalComma);
+    EXPECT_EQ(got.WindowRules, c.windowRules);
+  }
+  for (const QStringList& arguments : {QStringList{"--batch", "--window-rules", "--decimal-comma"},
+                                       QStringList{"--batch", "--window-rules", "--columns=1,2"}}) {
+    const CommandLine got = ParseCommandLine(QStringList{"linefit"} + arguments);
+    EXPECT_EQ(got.ExitStatus, 2);
+    EXPECT_EQ(got.Error.toStdString(), "linefit: " + kRulesError + "; try 'linefit --help'\n");
+  }
+  for (const char* option : {"--columns=1,2", "--decimal-comma", "--window-rules"}) {
+    const CommandLine got = ParseCommandLine({"linefit", option});
+    EXPECT_EQ(got.ExitStatus, 2) << option;
+    EXPECT_TRUE(got.Error.contains("needs --batch")) << got.Error.toStdString();
   }
 }
 
@@ -181,8 +254,9 @@ TEST(CommandLine, HelpNamesTheProgramAndItsOptions) {
     EXPECT_TRUE(got.Error.isEmpty());
     EXPECT_TRUE(got.Output.startsWith("Usage: linefit [options] [FILE]\n"))
         << got.Output.toStdString();
-    for (const char* name :
-         {"--version", "--batch", "--format <tsv>", "--plot <OUT.png>", "--scale <S>"})
+    for (const char* name : {"--version", "--batch", "--format <F>", "values", "captions", "tsv",
+                             "json", "--columns <X,Y>", "--decimal-comma", "--window-rules",
+                             "--plot <OUT.png>", "--scale <S>"})
       EXPECT_TRUE(got.Output.contains(name)) << name << " in " << got.Output.toStdString();
     EXPECT_FALSE(got.Output.contains("-platform <")) << "Qt's options are not listed";
   }

@@ -145,6 +145,16 @@ TEST_F(HeaderExamples, ParseReal) {
   EXPECT_EQ(ParseRealOrDefault("x", 3.0L), 3.0L);
 }
 
+TEST_F(HeaderExamples, ParseRealWithPoint) {
+  long double value = 0;
+  SetSeparators({"\xD9\xAB", ","});  // whatever is in force
+  ASSERT_TRUE(ParseRealWithPoint("2.5", '.', value));
+  EXPECT_EQ(value, 2.5L);
+  ASSERT_TRUE(ParseRealWithPoint("2,5", ',', value));
+  EXPECT_EQ(value, 2.5L);
+  EXPECT_FALSE(ParseRealWithPoint("2,5", '.', value));
+}
+
 TEST_F(HeaderExamples, DecimalRecord) {
   const struct {
     long double value;

@@ -264,6 +264,46 @@ TEST_F(ParseRealTest, DecimalSeparatorInForce) {
   EXPECT_FALSE(ParseReal("1.25", value));
 }
 
+// A separator given to the call reads as the same separator in force does, whatever is in
+// force: the data files' reading is the window's reading with its own decimal byte.
+TEST_F(ParseRealTest, SeparatorGivenReadsAsTheSeparatorInForce) {
+  std::mt19937_64 random(7);
+  std::vector<std::string> texts = {"2.5",
+                                    "-.",
+                                    "1E300",
+                                    "0.1E301",
+                                    "1.5.2",
+                                    "",
+                                    "12345678901234567890.5",
+                                    "1E",
+                                    " 5 ",
+                                    "5877666957641366.145",
+                                    "1,5",
+                                    "1E4999",
+                                    "+.5e-3"};
+  for (int i = 0; i < 2000; ++i) {
+    const char alphabet[] = "0123456789.,eE+- ";
+    std::string text;
+    for (std::size_t n = random() % 24; n > 0; --n)
+      text += alphabet[random() % (sizeof alphabet - 1)];
+    texts.push_back(text);
+  }
+  for (const char decimal : {'.', ','}) {
+    const std::string pair[2] = {std::string(1, decimal), decimal == '.' ? "," : "."};
+    for (const std::string& text : texts) {
+      long double given = kInvalid, inForce = kInvalid;
+      SetSeparators({pair[0], pair[1]});
+      const bool inForceRead = ParseReal(text, inForce);
+      SetSeparators({"\xD9\xAB", " "});  // what is in force must not matter
+      const bool givenRead = ParseRealWithPoint(text, decimal, given);
+      ASSERT_EQ(givenRead, inForceRead) << text << " with " << decimal;
+      if (givenRead) {
+        EXPECT_EQ(Hex(given), Hex(inForce)) << text << " with " << decimal;
+      }
+    }
+  }
+}
+
 // The x87 status and control words around a read; the SSE state too, via fenv.
 struct FloatState {
   std::uint16_t control, status;

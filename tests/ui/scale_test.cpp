@@ -194,6 +194,8 @@ TEST_F(WindowScaleTest, BatchPlotIsTheWindowsBitmap) {
   }
   BatchOptions options;
   options.File = input;
+  options.Format = BatchFormat::Captions;
+  options.WindowRules = true;
   options.Plot = png;
   options.Scale = run.scale;
   std::ostringstream out, err;

@@ -1,0 +1,107 @@
+#include "core/fit_statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "core/least_squares.h"
+#include "core_test_support.h"
+
+namespace fit {
+namespace {
+
+TRealPointArray BuiltIn() {
+  TRealPointArray points;
+  for (std::size_t i = 0; i < StartX.size(); ++i) points.push_back({StartX[i], StartY[i]});
+  return points;
+}
+
+// M, B and R are the fit's own bits, on lists where the last bits depend on every rounding.
+TEST(FitStatistics, TheFitsOwnValues) {
+  std::mt19937_64 random(18);
+  std::uniform_real_distribution<double> value(-1e6, 1e6);
+  for (int list = 0; list < 200; ++list) {
+    TRealPointArray points(3 + list % 40);
+    for (TRealPoint& p : points) {
+      p.X = static_cast<long double>(value(random)) / 3;
+      p.Y = static_cast<long double>(value(random)) / 7;
+    }
+    long double m = 0, b = 0, r = 0;
+    NoticeRecorder notices;
+    LeastSquares(points, m, b, r);
+    const FitStatistics s = ComputeFitStatistics(points);
+    ASSERT_TRUE(s.Fitted);
+    EXPECT_EQ(s.N, points.size());
+    EXPECT_SAME_BITS(s.M, m);
+    EXPECT_SAME_BITS(s.B, b);
+    EXPECT_SAME_BITS(s.R, r);
+    EXPECT_SAME_BITS(s.RSquared, r * r);
+    EXPECT_TRUE(notices.texts.empty());
+  }
+}
+
+// The built-in points: residuals 0.26, -0.12, -0.1, -0.48, 0.44; Sxx = 10, mean X 3. The
+// exact values (of the decimals; the points are their nearest extended reals) from a
+// 30-digit decimal calculation.
+TEST(FitStatistics, BuiltInPoints) {
+  const FitStatistics s = ComputeFitStatistics(BuiltIn());
+  ASSERT_TRUE(s.Fitted);
+  struct Row {
+    const char* name;
+    long double got, want;
+  };
+  for (const Row& row : {Row{"S", s.S, 0.414728827066554417491179735997L},
+                         Row{"SeM", s.SeM, 0.131148770486040013046882199953L},
+                         Row{"SeB", s.SeB, 0.434971263418630909445560500921L}})
+    EXPECT_NEAR(static_cast<double>((row.got - row.want) / row.want), 0.0, 1e-18) << row.name;
+}
+
+TEST(FitStatistics, EdgeCases) {
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  struct Row {
+    const char* name;
+    TRealPointArray points;
+    bool fitted;
+    long double m, b, s;  // NaN: undefined
+  };
+  const Row rows[] = {
+      {"empty", {}, false, nan, nan, nan},
+      {"one point", {{1, 2}}, false, nan, nan, nan},
+      {"all X equal", {{1, 2}, {1, 3}, {1, 4}}, false, nan, nan, nan},
+      {"all Y equal", {{0, 2}, {1, 2}, {2, 2}}, false, nan, nan, nan},
+      {"two points: a line, no spread", {{0, 0}, {1, 1}}, true, 1, 0, nan},
+      {"a perfect line", {{0, 1}, {1, 3}, {2, 5}}, true, 2, 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    NoticeRecorder notices;
+    const FitStatistics s = ComputeFitStatistics(row.points);
+    EXPECT_TRUE(notices.texts.empty()) << "the statistics show no notice";
+    EXPECT_EQ(s.N, row.points.size());
+    EXPECT_EQ(s.Fitted, row.fitted);
+    EXPECT_SAME_BITS(s.M, row.m);
+    EXPECT_SAME_BITS(s.B, row.b);
+    EXPECT_SAME_BITS(s.S, row.s);
+    EXPECT_SAME_BITS(s.SeM, row.s);  // undefined together, zero together
+    EXPECT_SAME_BITS(s.SeB, row.s);
+    if (!row.fitted) {
+      EXPECT_TRUE(std::isnan(s.R) && std::isnan(s.RSquared));
+    }
+  }
+}
+
+// The fit's own arithmetic errors come through: eight equal Y make its variance term
+// negative.
+TEST(FitStatistics, ArithmeticErrorsPropagate) {
+  TRealPointArray points;
+  for (int i = 0; i < 8; ++i) points.push_back({static_cast<long double>(i), 0.1L});
+  EXPECT_EQ(KindOf([&] { ComputeFitStatistics(points); }), ArithErrorKind::InvalidOp);
+  EXPECT_EQ(KindOf([] {
+              ComputeFitStatistics({{0, 0}, {1, 0x1p16000L}, {2, 1}});
+            }),
+            ArithErrorKind::Overflow);
+}
+
+}  // namespace
+}  // namespace fit

@@ -1,0 +1,244 @@
+#include "datafile/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/extended.h"
+#include "core/fit_statistics.h"
+#include "text/line_reader.h"
+#include "text/round_trip_text.h"
+
+namespace fit {
+namespace {
+
+// The whole result as one text, every value by its bits, for exact comparisons and
+// readable failures.
+std::string Describe(const DataFileResult& r) {
+  std::ostringstream s;
+  s << "lines " << r.Lines << " used " << r.LinesUsed << " rejected " << r.LinesRejected;
+  if (!r.Fatal.empty()) s << " fatal [" << r.Fatal << "]";
+  s << "\nheader";
+  for (const std::string& name : r.Header) s << " [" << name << "]";
+  for (const TRealPoint& p : r.Points) {
+    char text[96];
+    std::snprintf(text, sizeof text, "\n(%La, %La)", p.X, p.Y);
+    s << text;
+  }
+  for (const RejectedLine& line : r.Rejections) s << "\n" << line.Line << ": " << line.Reason;
+  return s.str();
+}
+
+DataFileOptions Columns(const char* x, const char* y, bool decimalComma = false) {
+  DataFileOptions options;
+  options.XColumn = x;
+  options.YColumn = y;
+  options.DecimalComma = decimalComma;
+  return options;
+}
+
+struct Example {
+  const char* name;
+  std::string bytes;
+  DataFileOptions options;
+  std::string want;  // Describe() of the result
+};
+
+const std::vector<Example>& Examples() {
+  static const std::vector<Example> examples = {
+      {"csv with a header",
+       "x,y\n0.5,0.071\n1,0.128\n",
+       {},
+       "lines 3 used 2 rejected 0\nheader [x] [y]\n(0x8p-4, 0x9.16872b020c49ba6p-7)\n"
+       "(0x8p-3, 0x8.3126e978d4fdf3bp-6)"},
+      {"tabs, comments, blank lines",
+       "1\t2\n# note\n\n3 4 # inline\n   \n",
+       {},
+       "lines 5 used 2 rejected 0\nheader\n(0x8p-3, 0x8p-2)\n(0xcp-2, 0x8p-1)"},
+      {"decimal comma", "1;2,5\n3 4,25\n", Columns("1", "2", true),
+       "lines 2 used 2 rejected 0\nheader\n(0x8p-3, 0xap-2)\n(0xcp-2, 0x8.8p-1)"},
+      {"a comma is a separator without it",
+       "1,5 2\n",
+       {},
+       "lines 1 used 1 rejected 0\nheader\n(0x8p-3, 0xap-1)"},
+      {"columns by name", "t,x,y\n0,1,2\n", Columns("x", "y"),
+       "lines 2 used 1 rejected 0\nheader [t] [x] [y]\n(0x8p-3, 0x8p-2)"},
+      {"columns by number, swapped", "5 6 7\n", Columns("3", "1"),
+       "lines 1 used 1 rejected 0\nheader\n(0xep-1, 0xap-1)"},
+      {"rejections",
+       "1 2\nfoo bar\n3\n1 1E300\n4;;5\n",
+       {},
+       "lines 5 used 2 rejected 3\nheader\n(0x8p-3, 0x8p-2)\n(0x8p-1, 0xap-1)\n"
+       "2: 'foo' is not a number\n3: too few fields (1, column 2 needed)\n"
+       "4: '1E300' reads as the not-a-number mark"},
+      {"a column past the fields", "1 2\n3 4\n", Columns("1", "3"),
+       "lines 2 used 0 rejected 2\nheader\n1: too few fields (2, column 3 needed)\n"
+       "2: too few fields (2, column 3 needed)"},
+      {"a byte order mark, CRLF, no last LF",
+       "\xEF\xBB\xBFx;y\r\n1;2\r\n3;4",
+       {},
+       "lines 3 used 2 rejected 0\nheader [x] [y]\n(0x8p-3, 0x8p-2)\n(0xcp-2, 0x8p-1)"},
+      {"a mark later is a byte of the line",
+       "1 2\n\xEF\xBB\xBF"
+       "3 4\n",
+       {},
+       "lines 2 used 1 rejected 1\nheader\n(0x8p-3, 0x8p-2)\n"
+       "2: '\xEF\xBB\xBF" "3' is not a number"},
+      {"a long field is cut in the reason",
+       "1 2\n" + std::string(50, '9') + "x 1\n",
+       {},
+       "lines 2 used 1 rejected 1\nheader\n(0x8p-3, 0x8p-2)\n2: '" + std::string(40, '9') +
+           "...' is not a number"},
+      {"NUL after points",
+       std::string("1 2\n3 4\n\0", 9),
+       {},
+       "lines 0 used 0 rejected 0 fatal [not a text file]\nheader"},
+      {"unknown column", "x,y\n1,2\n", Columns("x", "volts"),
+       "lines 1 used 0 rejected 0 fatal [no column named 'volts']\nheader [x] [y]"},
+      {"a name without a header", "1,2\n", Columns("x", "2"),
+       "lines 1 used 0 rejected 0 fatal [no column named 'x']\nheader"},
+      {"empty", "", {}, "lines 0 used 0 rejected 0\nheader"},
+  };
+  return examples;
+}
+
+TEST(DataFile, Examples) {
+  for (const Example& e : Examples())
+    EXPECT_EQ(Describe(ReadDataFile(e.bytes, e.options)), e.want) << e.name;
+}
+
+// Cut anywhere, in chunks of any size, the stream reads as the whole.
+TEST(DataFile, ChunksReadAsTheWhole) {
+  for (const Example& e : Examples()) {
+    SCOPED_TRACE(e.name);
+    const std::string whole = Describe(ReadDataFile(e.bytes, e.options));
+    for (std::size_t cut = 0; cut <= e.bytes.size(); ++cut) {
+      DataFileReader reader(e.options);
+      reader.Feed(std::string_view(e.bytes).substr(0, cut));
+      reader.Feed(std::string_view(e.bytes).substr(cut));
+      reader.Finish();
+      ASSERT_EQ(Describe(reader.Result()), whole) << "cut at " << cut;
+    }
+    DataFileReader bytewise(e.options);
+    for (const char c : e.bytes) bytewise.Feed(std::string_view(&c, 1));
+    bytewise.Finish();
+    EXPECT_EQ(Describe(bytewise.Result()), whole);
+  }
+}
+
+// Parts split at line ends, read with the first part's layout and joined, read as the
+// whole: points in order, counts, line numbers, the cap on the rejections kept.
+TEST(DataFile, PartsJoinAsTheWhole) {
+  std::string text = "\xEF\xBB\xBF# a run\ntime;temp;volts\n";
+  for (int i = 0; i < 60; ++i) {
+    text += std::to_string(i) + ";20," + std::to_string(i % 7) + ";" + std::to_string(i * 3 % 11) +
+            "," + std::to_string(i) + "\n";
+    if (i % 4 == 1) text += "n/a;1;1\n";
+    if (i % 13 == 0) text += "# pause\n\n";
+  }
+  const DataFileOptions options = Columns("time", "volts", true);
+  const DataFileResult whole = ReadDataFile(text, options);
+  ASSERT_EQ(whole.LinesUsed, 60u);
+  ASSERT_GT(whole.LinesRejected, kMostReportedRejections);
+  for (const std::size_t parts : {2, 3, 7}) {
+    std::vector<std::size_t> starts = {0};
+    for (std::size_t k = 1; k < parts; ++k) {
+      const std::size_t at = text.find('\n', text.size() * k / parts);
+      if (at != std::string::npos && at + 1 > starts.back()) starts.push_back(at + 1);
+    }
+    starts.push_back(text.size());
+    DataFileReader first(options);
+    first.Feed(std::string_view(text).substr(0, starts[1]));
+    first.Finish();
+    DataFileResult joined = first.TakeResult();
+    for (std::size_t k = 1; k + 1 < starts.size(); ++k) {
+      DataFileReader next(options, first.Layout());
+      next.Feed(std::string_view(text).substr(starts[k], starts[k + 1] - starts[k]));
+      next.Finish();
+      AppendDataFileResult(joined, next.TakeResult());
+    }
+    EXPECT_EQ(Describe(joined), Describe(whole)) << parts << " parts";
+  }
+  // A fatal part refuses the whole.
+  DataFileResult joined = ReadDataFile("1 2\n", {});
+  AppendDataFileResult(joined, ReadDataFile(std::string("3 4\n\0", 5), {}));
+  AppendDataFileResult(joined, ReadDataFile("5 6\n", {}));
+  EXPECT_EQ(joined.Fatal, "not a text file");
+  EXPECT_TRUE(joined.Points.empty());
+}
+
+// A line of 1 MiB is read; one byte more is rejected as it streams past, wherever the
+// chunks end, and the lines after it are read.
+TEST(DataFile, LongLines) {
+  std::string longest = "1" + std::string(kLongestDataLine - 2, ' ') + "2";
+  for (const std::size_t chunk : {std::size_t{4096}, std::size_t{65536}, kLongestDataLine + 7}) {
+    for (const bool tooLong : {false, true}) {
+      const std::string text = "0 0\n" + longest + (tooLong ? " " : "") + "\n5 6\n" + longest;
+      DataFileReader reader({});
+      for (std::size_t at = 0; at < text.size(); at += chunk)
+        reader.Feed(std::string_view(text).substr(at, chunk));
+      reader.Finish();
+      const DataFileResult& r = reader.Result();
+      EXPECT_EQ(r.Lines, 4u);
+      if (tooLong) {
+        EXPECT_EQ(r.LinesUsed, 3u);
+        ASSERT_EQ(r.Rejections.size(), 1u);
+        EXPECT_EQ(r.Rejections[0].Line, 2u);
+        EXPECT_EQ(r.Rejections[0].Reason, "line longer than 1048576 bytes");
+      } else {
+        EXPECT_EQ(r.LinesUsed, 4u);
+      }
+    }
+  }
+  // A last line without LF that is too long, fed in pieces, is rejected once.
+  DataFileReader reader({});
+  reader.Feed("1 2\n");
+  for (int i = 0; i < 3; ++i) reader.Feed(std::string(kLongestDataLine / 2, '7'));
+  reader.Finish();
+  EXPECT_EQ(Describe(reader.Result()),
+            "lines 2 used 1 rejected 1\nheader\n(0x8p-3, 0x8p-2)\n"
+            "2: line longer than 1048576 bytes");
+}
+
+// Every field is read by the program's own reader: the values are ParseReal's.
+TEST(DataFile, FieldsReadAsTheProgramReadsThem) {
+  const DataFileResult r = ReadDataFile("1E300 0.1E301\n5877666957641366.145 -.\n", {});
+  ASSERT_EQ(r.Points.size(), 1u) << Describe(r);
+  EXPECT_EQ(r.Points[0].X, 5877666957641366.14501953125L) << "not the nearest value";
+  EXPECT_TRUE(std::signbit(r.Points[0].Y) && r.Points[0].Y == 0);
+  ASSERT_EQ(r.Rejections.size(), 1u);
+  EXPECT_EQ(r.Rejections[0].Reason, "'1E300' reads as the not-a-number mark");
+}
+
+// The NIST StRD Norris data set: the certified values, to at least 13 significant digits.
+TEST(DataFile, NorrisCertifiedValues) {
+  std::ifstream in(FIT_TEST_DATA "/norris.dat", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const DataFileResult data = ReadDataFile(bytes.str(), Columns("x", "y"));
+  ASSERT_EQ(data.LinesUsed, 36u) << Describe(data);
+  EXPECT_EQ(data.Header, (std::vector<std::string>{"y", "x"}));
+  const FitStatistics s = ComputeFitStatistics(data.Points);
+  ASSERT_TRUE(s.Fitted);
+  struct Row {
+    const char* name;
+    long double got, certified;
+  };
+  for (const Row& row :
+       {Row{"B1 (M)", s.M, 1.00211681802045L}, Row{"B0 (B)", s.B, -0.262323073774029L},
+        Row{"R squared", s.RSquared, 0.999993745883712L},
+        Row{"residual SD", s.S, 0.884796396144373L}, Row{"SD of B1", s.SeM, 0.429796848199937E-03L},
+        Row{"SD of B0", s.SeB, 0.232818234301152L}}) {
+    // The certified values are given to 15 digits; 13 must agree.
+    EXPECT_LT(std::fabs(static_cast<double>((row.got - row.certified) / row.certified)), 5e-14)
+        << row.name << ": " << RoundTripText(row.got);
+  }
+}
+
+}  // namespace
+}  // namespace fit
