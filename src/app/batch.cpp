@@ -341,9 +341,11 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   int status = kExitSuccess;
   try {
     std::string reason;
-    // A regular file is read on every core; a pipe or terminal streams.
+    // A regular file of more than one part is read on every core; a pipe, a terminal and
+    // a file that gives no size (as those in /proc) stream.
     struct stat inputStat {};
-    const bool regular = fstat(fd, &inputStat) == 0 && S_ISREG(inputStat.st_mode);
+    const bool regular = fstat(fd, &inputStat) == 0 && S_ISREG(inputStat.st_mode) &&
+                         static_cast<std::uint64_t>(inputStat.st_size) > kDataFilePartBytes;
     bool read = false;
     if (options.WindowRules)
       read = ReadLines(fd, points, reason);

@@ -147,15 +147,17 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
   points.reserve(total);
   points.insert(points.end(), result.Points.begin(), result.Points.end());
   TRealPointArray().swap(result.Points);
-  for (std::size_t i = 1; i < results.size() && result.Fatal.empty(); ++i) {
+  for (std::size_t i = 1; i < results.size(); ++i) {
     DataFileResult& next = results[i];
-    if (next.Fatal.empty()) {
-      points.insert(points.end(), next.Points.begin(), next.Points.end());
-      TRealPointArray().swap(next.Points);
+    if (!next.Fatal.empty()) {  // a NUL byte: the whole input is refused, as one reader does
+      result = std::move(next);
+      return true;
     }
+    points.insert(points.end(), next.Points.begin(), next.Points.end());
+    TRealPointArray().swap(next.Points);
     AppendDataFileResult(result, std::move(next));
   }
-  if (result.Fatal.empty()) result.Points = std::move(points);
+  result.Points = std::move(points);
   return true;
 }
 
