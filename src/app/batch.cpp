@@ -341,10 +341,11 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   int status = kExitSuccess;
   try {
     std::string reason;
-    // A regular file of more than one part is read on every core; a pipe, a terminal and
-    // a file that gives no size (as those in /proc) stream.
+    // A regular file named on the command line, of more than one part, is read on every
+    // core. Standard input streams (it may be a file read from where another program left
+    // it), as do pipes, terminals and files that give no size (as those in /proc).
     struct stat inputStat {};
-    const bool regular = fstat(fd, &inputStat) == 0 && S_ISREG(inputStat.st_mode) &&
+    const bool regular = !fromInput && fstat(fd, &inputStat) == 0 && S_ISREG(inputStat.st_mode) &&
                          static_cast<std::uint64_t>(inputStat.st_size) > kDataFilePartBytes;
     bool read = false;
     if (options.WindowRules)
