@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -212,17 +215,14 @@ void InsertionSort(TRealPoint* points, std::size_t size) {
   }
 }
 
-// Sorts the points by their (all different) sort keys in place, knowing that they agree in
-// every bit from `shift` up. Each level splits the range by the digit just below: about one
-// bucket per point, at most 2^11 (the write positions of all buckets then stay in the
-// second-level cache), distributed in place by following the cycles of the moves. A digit
-// that is the same in every key costs one counting pass and no moves. Short ranges are
-// finished by insertion.
-void SortByKey(TRealPoint* points, std::size_t size, int shift) {
-  if (size <= kInsertion) {
-    InsertionSort(points, size);
-    return;
-  }
+// Splits points[0, size), whose (all different) sort keys agree in every bit from `shift`
+// up, by the digit just below: about one bucket per point, at most 2^11 (the write
+// positions of all buckets then stay in the second-level cache), distributed in place by
+// following the cycles of the moves. A digit that is the same in every key costs one
+// counting pass and no moves. Calls bucket(offset, size, shift) for every bucket of more
+// than one point, in order.
+template <typename Bucket>
+void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket) {
   const int bits = std::clamp(static_cast<int>(std::bit_width(size)) - 1, 4, kMostDigitBits);
   const std::size_t buckets = std::size_t{1} << bits;
   std::array<std::size_t, std::size_t{1} << kMostDigitBits> next, begin;
@@ -254,11 +254,29 @@ void SortByKey(TRealPoint* points, std::size_t size, int shift) {
     }
   }
   for (unsigned b = 0; b <= mask; ++b)
-    if (endOf(b) - begin[b] > 1) SortByKey(points + begin[b], endOf(b) - begin[b], shift);
+    if (endOf(b) - begin[b] > 1) bucket(begin[b], endOf(b) - begin[b], shift);
 }
+
+// Sorts points[0, size) by sort key, the keys agreeing in every bit from `shift` up; short
+// ranges are finished by insertion.
+void SortByKey(TRealPoint* points, std::size_t size, int shift) {
+  if (size <= kInsertion) {
+    InsertionSort(points, size);
+    return;
+  }
+  Distribute(points, size, shift, [points](std::size_t offset, std::size_t part, int below) {
+    SortByKey(points + offset, part, below);
+  });
+}
+
+// From this size the buckets are sorted on every core.
+constexpr std::size_t kParallelSort = std::size_t{1} << 13;
 
 // All of them, starting below the highest bit in which two keys differ: the bits that are
 // the same in every key (the sign and exponent of data of one sign and scale) cost nothing.
+// A large list is sorted on every core: the buckets of a range are disjoint, so each is
+// one piece of work; a piece larger than a small share of the list is split again (its
+// buckets new pieces), a smaller one sorted whole by the thread that takes it.
 void SortByKey(TRealPoint* points, std::size_t size) {
   if (size <= kInsertion) {
     InsertionSort(points, size);
@@ -270,7 +288,50 @@ void SortByKey(TRealPoint* points, std::size_t size) {
     low = k < low ? k : low;
     high = k > high ? k : high;
   }
-  SortByKey(points, size, TopBit(low ^ high) + 1);
+  const int shift = TopBit(low ^ high) + 1;
+  const unsigned threads = std::thread::hardware_concurrency();
+  if (size < kParallelSort || threads < 2) {
+    SortByKey(points, size, shift);
+    return;
+  }
+  struct Range {
+    TRealPoint* First;
+    std::size_t Size;
+    int Shift;
+  };
+  const std::size_t share = std::max<std::size_t>(size / (8 * threads), kInsertion);
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<Range> pieces{{points, size, shift}};
+  unsigned busy = 0;  // threads on a piece, which may add more
+  auto work = [&] {
+    std::vector<Range> found;
+    std::unique_lock hold(lock);
+    for (;;) {
+      changed.wait(hold, [&] { return !pieces.empty() || busy == 0; });
+      if (pieces.empty()) return;  // and nobody can add any
+      const Range r = pieces.back();
+      pieces.pop_back();
+      ++busy;
+      hold.unlock();
+      found.clear();
+      if (r.Size > share) {
+        Distribute(r.First, r.Size, r.Shift, [&](std::size_t offset, std::size_t part, int below) {
+          found.push_back({r.First + offset, part, below});
+        });
+      } else {
+        SortByKey(r.First, r.Size, r.Shift);
+      }
+      hold.lock();
+      pieces.insert(pieces.end(), found.begin(), found.end());
+      --busy;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
 }
 
 // Up to this size a group of equal X builds its order by insertions into an array (each

@@ -140,6 +140,17 @@ TEST(PointOrder, RandomDecimalListsMatchProcedure) {
   }
 }
 
+// Lists long enough to be sorted on every core (from 2^13 points): the pieces are split
+// and joined across threads, large groups of ties and "%.3f"-like values both.
+TEST(PointOrder, ListsSortedOnEveryCoreMatchProcedure) {
+  std::mt19937_64 rng(4000000);
+  std::vector<long double> decimals(12000);
+  std::uniform_int_distribution<int> milli(-3000, 3000);
+  for (long double& x : decimals) x = milli(rng) / 1000.0L;
+  ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(decimals, 1));
+  ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, 10000, true), 2));
+}
+
 TEST(PointOrder, RandomListsWithNaNMatchProcedure) {
   for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
     std::mt19937_64 rng(3000000 + seed);
