@@ -339,96 +339,191 @@ void SortByKey(TRealPoint* points, std::size_t size) {
 // larger groups place their points with a Fenwick tree in O(m log m).
 constexpr std::size_t kDirectGroup = 256;
 
-// Every X must be ordered (no NaN). Besides the points, a bit per point, and 16 bytes per
-// point of the largest group of equal X.
+// The positions of the points of all earlier slabs (see SortOrdered), fixed: their bits
+// and the count before every block of 512, for CountBelow in O(1).
+class FixedPositions {
+ public:
+  FixedPositions() = default;
+  FixedPositions(const std::uint64_t* bits, std::size_t words) : bits_(bits) {
+    blocks_.resize(words / kWordsPerBlock + 1);
+    Index count = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+      if (w % kWordsPerBlock == 0) blocks_[w / kWordsPerBlock] = count;
+      count += static_cast<Index>(PopCount(bits[w]));
+    }
+  }
+
+  Index CountBelow(std::size_t pos) const {
+    if (bits_ == nullptr) return 0;
+    Index count = blocks_[pos / 64 / kWordsPerBlock];
+    for (std::size_t w = pos / 64 / kWordsPerBlock * kWordsPerBlock; w < pos / 64; ++w)
+      count += static_cast<Index>(PopCount(bits_[w]));
+    const std::uint64_t below = (std::uint64_t{1} << (pos % 64)) - 1;
+    return count + static_cast<Index>(PopCount(bits_[pos / 64] & below));
+  }
+
+ private:
+  static constexpr std::size_t kWordsPerBlock = 8;
+
+  const std::uint64_t* bits_ = nullptr;
+  std::vector<Index> blocks_;
+};
+
+// Within a group, t is a point's rank among the group's positions (its place now).
+struct GroupScratch {
+  Fenwick FreeSlots{0};
+  std::vector<Index> CountBelow, InsertAt, Slots, Run;
+};
+
+// Puts the group points[first, last) of equal X, in the order of their positions, into
+// the procedure's order; `placed` points have a smaller X, earlier ones of them set in
+// `fixed`, the others in `smaller`, which gets the group's positions.
+void PlaceGroup(TRealPoint* group, std::size_t m, Index placed, const FixedPositions& fixed,
+                PositionSet& smaller, GroupScratch& s) {
+  std::vector<Index>& countBelow = s.CountBelow;
+  countBelow.resize(m);
+  for (std::size_t t = 0; t < m; ++t) {
+    const Index pos = PositionOf(BytesOf(group[t]));
+    countBelow[t] = fixed.CountBelow(pos) + smaller.CountBelow(pos);
+  }
+
+  // Walk the G-runs: a run ends where L points stand between two group points. A small
+  // group builds S itself, each run one insertion into a short array; a large one
+  // records where each point goes in and places them afterwards.
+  const bool direct = m <= kDirectGroup;
+  if (direct) {
+    s.Slots.clear();
+  } else {
+    s.InsertAt.resize(m);
+  }
+  std::uint64_t size = 0, head = 0;
+  for (std::size_t t = 0; t < m;) {
+    const std::size_t runStart = t;
+    while (t + 1 < m && countBelow[t + 1] == countBelow[t]) ++t;
+    ++t;
+    const std::uint64_t gap = (t < m ? countBelow[t] : placed) - countBelow[t - 1];
+    if (direct) {
+      s.Run.clear();
+      for (std::size_t u = runStart; u < t; ++u) s.Run.push_back(static_cast<Index>(u));
+      s.Slots.insert(s.Slots.begin() + static_cast<std::ptrdiff_t>(head), s.Run.begin(),
+                     s.Run.end());
+    } else {
+      for (std::size_t u = runStart; u < t; ++u)
+        s.InsertAt[u] = static_cast<Index>(head + u - runStart);
+    }
+    size += t - runStart;
+    head = (head + (t - runStart) + gap % size) % size;
+  }
+
+  if (!direct) {
+    s.FreeSlots.Resize(m);
+    s.FreeSlots.FillAll();
+    s.Slots.resize(m);
+    for (std::size_t t = m; t-- > 0;) {
+      const std::size_t slot = s.FreeSlots.FindKth(s.InsertAt[t] + 1);
+      s.FreeSlots.Add(slot, -1);
+      s.Slots[slot] = static_cast<Index>(t);
+    }
+  }
+  for (std::size_t t = 0; t < m; ++t) smaller.Insert(PositionOf(BytesOf(group[t])));
+
+  // The group's point i is the one of rank slots[(head + i) % m]; moved along the
+  // cycles of that permutation, a placed entry set to its own index.
+  for (std::size_t i = 0; i < m; ++i) countBelow[i] = s.Slots[(head + i) % m];
+  for (std::size_t i = 0; i < m; ++i) {
+    if (countBelow[i] == i) continue;
+    const RawPoint start = Load(group[i]);
+    std::size_t j = i;
+    for (;;) {
+      const std::size_t from = countBelow[j];
+      countBelow[j] = static_cast<Index>(j);
+      if (from == i) {
+        Store(group[j], start);
+        break;
+      }
+      Store(group[j], Load(group[from]));
+      j = from;
+    }
+  }
+}
+
+// Places every group of points[begin, end) (whole groups), the earlier slabs' positions
+// in `fixed`; clears the positions carried.
+void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, std::size_t n,
+                 const FixedPositions& fixed) {
+  PositionSet smaller(n);
+  GroupScratch scratch;
+  for (std::size_t first = begin; first < end;) {
+    const Key x = SortKeyOf(points[first]) >> kPositionBits;
+    std::size_t last = first + 1;
+    while (last < end && SortKeyOf(points[last]) >> kPositionBits == x) ++last;
+    if (last - first > 1)
+      PlaceGroup(points + first, last - first, static_cast<Index>(first), fixed, smaller, scratch);
+    else
+      smaller.Insert(PositionOf(BytesOf(points[first])));
+    for (std::size_t t = first; t < last; ++t) SetPosition(points[t], 0);
+    first = last;
+  }
+}
+
+// From this size the groups are placed on every core.
+constexpr std::size_t kParallelGroups = std::size_t{1} << 13;
+
+// Every X must be ordered (no NaN). Besides the points, a bit per point (two per point
+// and core on every core), and 16 bytes per point of the largest group of equal X.
+//
+// On every core the sorted list is cut into slabs at group boundaries. A slab's groups
+// need the positions of all points with smaller X: those of the earlier slabs, fixed
+// before any slab starts (each slab's bits, then for each slab the union of the earlier
+// ones'), and those of its own earlier groups, which it collects itself.
 void SortOrdered(TRealPointArray& points) {
   const std::size_t n = points.size();
   for (std::size_t i = 0; i < n; ++i) SetPosition(points[i], static_cast<Index>(i));
   SortByKey(points.data(), n);
 
-  PositionSet smaller(n);  // positions of the points already placed, all with smaller X
-  Index placed = 0;
-  Fenwick freeSlots(0);
-  // Within a group, t is a point's rank among the group's positions (its place now).
-  std::vector<Index> countBelow, insertAt, slots, run;
-
-  for (std::size_t first = 0; first < n;) {
-    const Key x = SortKeyOf(points[first]) >> kPositionBits;
-    std::size_t last = first + 1;
-    while (last < n && SortKeyOf(points[last]) >> kPositionBits == x) ++last;
-    const std::size_t m = last - first;
-
-    if (m > 1) {
-      countBelow.resize(m);
-      for (std::size_t t = 0; t < m; ++t)
-        countBelow[t] = smaller.CountBelow(PositionOf(BytesOf(points[first + t])));
-
-      // Walk the G-runs: a run ends where L points stand between two group points. A small
-      // group builds S itself, each run one insertion into a short array; a large one
-      // records where each point goes in and places them afterwards.
-      const bool direct = m <= kDirectGroup;
-      if (direct) {
-        slots.clear();
-      } else {
-        insertAt.resize(m);
-      }
-      std::uint64_t size = 0, head = 0;
-      for (std::size_t t = 0; t < m;) {
-        const std::size_t runStart = t;
-        while (t + 1 < m && countBelow[t + 1] == countBelow[t]) ++t;
-        ++t;
-        const std::uint64_t gap = (t < m ? countBelow[t] : placed) - countBelow[t - 1];
-        if (direct) {
-          run.clear();
-          for (std::size_t u = runStart; u < t; ++u) run.push_back(static_cast<Index>(u));
-          slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(head), run.begin(), run.end());
-        } else {
-          for (std::size_t u = runStart; u < t; ++u)
-            insertAt[u] = static_cast<Index>(head + u - runStart);
-        }
-        size += t - runStart;
-        head = (head + (t - runStart) + gap % size) % size;
-      }
-
-      if (!direct) {
-        freeSlots.Resize(m);
-        freeSlots.FillAll();
-        slots.resize(m);
-        for (std::size_t t = m; t-- > 0;) {
-          const std::size_t slot = freeSlots.FindKth(insertAt[t] + 1);
-          freeSlots.Add(slot, -1);
-          slots[slot] = static_cast<Index>(t);
-        }
-      }
-      for (std::size_t t = first; t < last; ++t) smaller.Insert(PositionOf(BytesOf(points[t])));
-
-      // The group's point i is the one of rank slots[(head + i) % m]; moved along the
-      // cycles of that permutation, a placed entry set to its own index.
-      countBelow.resize(m);
-      for (std::size_t i = 0; i < m; ++i) countBelow[i] = slots[(head + i) % m];
-      TRealPoint* group = points.data() + first;
-      for (std::size_t i = 0; i < m; ++i) {
-        if (countBelow[i] == i) continue;
-        const RawPoint start = Load(group[i]);
-        std::size_t j = i;
-        for (;;) {
-          const std::size_t from = countBelow[j];
-          countBelow[j] = static_cast<Index>(j);
-          if (from == i) {
-            Store(group[j], start);
-            break;
-          }
-          Store(group[j], Load(group[from]));
-          j = from;
-        }
-      }
-    } else {
-      smaller.Insert(PositionOf(BytesOf(points[first])));
-    }
-    for (std::size_t t = first; t < last; ++t) SetPosition(points[t], 0);
-    placed += static_cast<Index>(m);
-    first = last;
+  const unsigned threads = std::thread::hardware_concurrency();
+  if (n < kParallelGroups || threads < 2) {
+    PlaceGroups(points.data(), 0, n, n, FixedPositions());
+    return;
   }
+  TRealPoint* const data = points.data();
+  auto xAt = [&](std::size_t i) { return SortKeyOf(data[i]) >> kPositionBits; };
+  std::vector<std::size_t> starts{0};
+  for (unsigned k = 1; k < threads; ++k) {
+    std::size_t at = std::max(n / threads * k, starts.back());
+    while (at < n && at > 0 && xAt(at) == xAt(at - 1)) ++at;
+    if (at > starts.back() && at < n) starts.push_back(at);
+  }
+  starts.push_back(n);
+  const std::size_t slabs = starts.size() - 1;
+  const std::size_t words = (n + 63) / 64;
+  std::vector<std::uint64_t> earlier(slabs * words, 0);  // slab k's row: then slabs < k
+  std::vector<FixedPositions> fixed(slabs);
+
+  auto onEveryCore = [&](auto job) {  // job(k) for k = 0 .. slabs - 1
+    std::vector<std::thread> pool;
+    for (std::size_t k = 1; k < slabs; ++k) pool.emplace_back(job, k);
+    job(0);
+    for (std::thread& t : pool) t.join();
+  };
+  onEveryCore([&](std::size_t k) {
+    std::uint64_t* row = earlier.data() + k * words;
+    for (std::size_t i = starts[k]; i < starts[k + 1]; ++i) {
+      const Index pos = PositionOf(BytesOf(data[i]));
+      row[pos / 64] |= std::uint64_t{1} << (pos % 64);
+    }
+  });
+  onEveryCore([&](std::size_t k) {  // the rows become unions of the earlier slabs, by words
+    for (std::size_t w = words * k / slabs; w < words * (k + 1) / slabs; ++w) {
+      std::uint64_t before = 0;
+      for (std::size_t j = 0; j < slabs; ++j)
+        before |= std::exchange(earlier[j * words + w], before);
+    }
+  });
+  onEveryCore([&](std::size_t k) {
+    fixed[k] = FixedPositions(earlier.data() + k * words, words);
+    PlaceGroups(data, starts[k], starts[k + 1], n, fixed[k]);
+  });
 }
 
 bool IsUnordered(long double x) {

@@ -13,8 +13,8 @@
 //   X = 3, 1, 2            -> 1, 2, 3
 //
 // SortPointsByX gives exactly that permutation in O(n log n) time, worst case. It sorts
-// the points in place: besides them it needs about one bit per point, and 16 bytes per
-// point of the largest group of equal X. From 2^13 points it uses every core.
+// the points in place: besides them it needs about two bits per point and core, and 16
+// bytes per point of the largest group of equal X. From 2^13 points it uses every core.
 // SortPointsByExchange is the procedure itself, O(n^2), kept as the reference the fast
 // one is checked and measured against.
 //

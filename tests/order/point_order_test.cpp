@@ -141,7 +141,8 @@ TEST(PointOrder, RandomDecimalListsMatchProcedure) {
 }
 
 // Lists long enough to be sorted on every core (from 2^13 points): the pieces are split
-// and joined across threads, large groups of ties and "%.3f"-like values both.
+// and joined across threads, the groups of ties placed in slabs on every core, large
+// groups of ties and "%.3f"-like values both.
 TEST(PointOrder, ListsSortedOnEveryCoreMatchProcedure) {
   std::mt19937_64 rng(4000000);
   std::vector<long double> decimals(12000);
