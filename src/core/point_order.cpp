@@ -215,14 +215,25 @@ void InsertionSort(TRealPoint* points, std::size_t size) {
   }
 }
 
+// job(k, begin, end) on `threads` threads for the k-th of as many slices of [0, size).
+template <typename Job>
+void OnSlices(unsigned threads, std::size_t size, Job job) {
+  std::vector<std::thread> pool;
+  for (unsigned k = 1; k < threads; ++k)
+    pool.emplace_back(job, k, size * k / threads, size * (k + 1) / threads);
+  job(0U, std::size_t{0}, size / threads);
+  for (std::thread& t : pool) t.join();
+}
+
 // Splits points[0, size), whose (all different) sort keys agree in every bit from `shift`
 // up, by the digit just below: about one bucket per point, at most 2^11 (the write
 // positions of all buckets then stay in the second-level cache), distributed in place by
 // following the cycles of the moves. A digit that is the same in every key costs one
-// counting pass and no moves. Calls bucket(offset, size, shift) for every bucket of more
-// than one point, in order.
+// counting pass and no moves (counted on `threads` threads). Calls bucket(offset, size,
+// shift) for every bucket of more than one point, in order.
 template <typename Bucket>
-void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket) {
+void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket,
+                unsigned threads = 1) {
   const int bits = std::clamp(static_cast<int>(std::bit_width(size)) - 1, 4, kMostDigitBits);
   const std::size_t buckets = std::size_t{1} << bits;
   std::array<std::size_t, std::size_t{1} << kMostDigitBits> next, begin;
@@ -234,7 +245,17 @@ void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket) 
     shift = std::max(shift - bits, 0);
     mask = static_cast<unsigned>(buckets - 1);
     std::fill_n(next.begin(), buckets, 0);
-    for (std::size_t i = 0; i < size; ++i) ++next[digitOf(BytesOf(points[i]))];
+    if (threads < 2) {
+      for (std::size_t i = 0; i < size; ++i) ++next[digitOf(BytesOf(points[i]))];
+    } else {
+      std::vector<std::size_t> counts(threads * buckets, 0);
+      OnSlices(threads, size, [&](unsigned k, std::size_t from, std::size_t to) {
+        std::size_t* mine = counts.data() + k * buckets;
+        for (std::size_t i = from; i < to; ++i) ++mine[digitOf(BytesOf(points[i]))];
+      });
+      for (unsigned k = 0; k < threads; ++k)
+        for (std::size_t b = 0; b < buckets; ++b) next[b] += counts[k * buckets + b];
+    }
     if (std::find(next.begin(), next.begin() + buckets, size) == next.begin() + buckets) break;
   }
   std::size_t start = 0;
@@ -282,15 +303,24 @@ void SortByKey(TRealPoint* points, std::size_t size) {
     InsertionSort(points, size);
     return;
   }
-  Key low = SortKeyOf(points[0]), high = low;
-  for (std::size_t i = 1; i < size; ++i) {
-    const Key k = SortKeyOf(points[i]);
-    low = k < low ? k : low;
-    high = k > high ? k : high;
-  }
-  const int shift = TopBit(low ^ high) + 1;
   const unsigned threads = std::thread::hardware_concurrency();
-  if (size < kParallelSort || threads < 2) {
+  const bool parallel = size >= kParallelSort && threads >= 2;
+  std::vector<Key> lows(parallel ? threads : 1), highs(lows.size());
+  OnSlices(static_cast<unsigned>(lows.size()), size,
+           [&](unsigned k, std::size_t from, std::size_t to) {
+             Key low = SortKeyOf(points[from]), high = low;
+             for (std::size_t i = from + 1; i < to; ++i) {
+               const Key key = SortKeyOf(points[i]);
+               low = key < low ? key : low;
+               high = key > high ? key : high;
+             }
+             lows[k] = low;
+             highs[k] = high;
+           });
+  const int shift = TopBit(*std::min_element(lows.begin(), lows.end()) ^
+                           *std::max_element(highs.begin(), highs.end())) +
+                    1;
+  if (!parallel) {
     SortByKey(points, size, shift);
     return;
   }
@@ -316,9 +346,13 @@ void SortByKey(TRealPoint* points, std::size_t size) {
       hold.unlock();
       found.clear();
       if (r.Size > share) {
-        Distribute(r.First, r.Size, r.Shift, [&](std::size_t offset, std::size_t part, int below) {
-          found.push_back({r.First + offset, part, below});
-        });
+        // The first piece, the whole list, is counted on every core: nobody else has work.
+        Distribute(
+            r.First, r.Size, r.Shift,
+            [&](std::size_t offset, std::size_t part, int below) {
+              found.push_back({r.First + offset, part, below});
+            },
+            r.Size == size ? threads : 1);
       } else {
         SortByKey(r.First, r.Size, r.Shift);
       }
