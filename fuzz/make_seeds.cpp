@@ -189,5 +189,24 @@ int main(int argc, char** argv) {
   fits.push_back(points(1, 1, {{1, 1}, {2, 3}}));
   fits.push_back(points(0, 0, {{1, 1}, {2, 3}}));
   Write(root / "fit", fits);
+
+  // Options byte, cut byte, then the file (fuzz_data_file.cpp).
+  std::vector<Bytes> files;
+  for (const auto& [options, file] : std::vector<std::pair<char, Bytes>>{
+           {0, "x,y\n0.5,0.071\n1,0.128\n"},
+           {0, "1\t2\n# note\n\n3 4 # inline\n"},
+           {1, "x;y\r\n1;2,5\r\n3;4,25"},
+           {6, "t,x,y\n0,1,2\n1,2,3\n"},
+           {4, "1 2 3\n4 5\n6 7 8\n"},
+           {0, "1 2\nfoo bar\n3\n1 1E300\n"},
+           {0,
+            "\xEF\xBB\xBF"
+            "1 2\n\xEF\xBB\xBF"
+            "3 4\n"},
+           {0, Bytes("1 2\n\0", 5)},
+           {0, "x\033]0;t\007 1\n1 2\n"},
+       })
+    files.push_back(Bytes(1, options) + '\x80' + file);
+  Write(root / "data_file", files);
   return 0;
 }

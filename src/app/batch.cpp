@@ -166,13 +166,13 @@ class OpenFile {
   int fd_;
 };
 
-// Reads `fd` through the data-file reader, up to its end or a fatal error; false with
+// Reads `fd` through the data-file reader, up to its end or a NUL byte; false with
 // errno's reason on a read error.
-bool ReadDataFile(int fd, const DataFileOptions& options, DataFileResult& result,
+bool ReadDataFrom(int fd, const DataFileOptions& options, DataFileResult& result,
                   std::string& reason) {
   DataFileReader reader(options);
   std::string chunk(1 << 16, '\0');
-  while (!reader.Failed()) {
+  while (!reader.Refused()) {
     const ssize_t got = read(fd, chunk.data(), chunk.size());
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -214,6 +214,8 @@ std::string JsonString(std::string_view bytes) {
       ++i;  // TerminalText doubled it
     } else if (c == '"') {
       text += "\\\"";
+    } else if (c == '\t') {
+      text += "\\t";
     } else {
       text += c;
     }
@@ -354,7 +356,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(inputStat.st_size), options.Data,
                                   std::thread::hardware_concurrency(), data, reason);
     else
-      read = ReadDataFile(fd, options.Data, data, reason);
+      read = ReadDataFrom(fd, options.Data, data, reason);
     if (!read) {
       err << "linefit: cannot read " << name << ": " << reason << '\n';
       return kExitUsage;

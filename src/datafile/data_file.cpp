@@ -1,5 +1,6 @@
 #include "datafile/data_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -69,29 +70,27 @@ void DataFileReader::Reject(Reason&& reason) {
 }
 
 void DataFileReader::Feed(std::string_view bytes) {
-  if (Failed()) return;
+  if (Refused()) return;
   if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
     result_ = DataFileResult{};
-    result_.Fatal = "not a text file";
+    result_.Fatal = kNotATextFile;
     pending_.clear();
     pending_.shrink_to_fit();
     return;
   }
+  if (Failed()) return;
   if (atStart_) {
-    // The mark may be cut by a chunk's end: hold the first bytes until they tell.
-    pending_.append(bytes);
-    const std::size_t known =
-        pending_.size() < kByteOrderMark.size() ? pending_.size() : kByteOrderMark.size();
-    if (pending_.compare(0, known, kByteOrderMark.substr(0, known)) == 0 &&
-        known < kByteOrderMark.size())
-      return;
+    // The mark may be cut by a chunk's end: hold the first bytes, never more than the
+    // mark's length, until they tell.
+    const std::size_t take = std::min(kByteOrderMark.size() - pending_.size(), bytes.size());
+    pending_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    if (pending_.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(pending_)) return;
     atStart_ = false;
-    std::string start = std::move(pending_);
+    std::string head = std::move(pending_);
     pending_.clear();
-    std::string_view rest(start);
-    if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
-    FeedLines(rest);
-    return;
+    if (head == kByteOrderMark) head.clear();
+    FeedLines(head);
   }
   FeedLines(bytes);
 }
@@ -130,13 +129,11 @@ void DataFileReader::FeedLines(std::string_view rest) {
 
 void DataFileReader::Finish() {
   if (Failed()) return;
-  if (atStart_) {
+  if (atStart_) {  // fewer bytes than the mark, all of them the mark's start
     atStart_ = false;
-    std::string start = std::move(pending_);
+    const std::string head = std::move(pending_);
     pending_.clear();
-    std::string_view rest(start);
-    if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
-    FeedLines(rest);
+    FeedLines(head);
   }
   if (tooLong_) {
     tooLong_ = false;
@@ -174,12 +171,14 @@ void DataFileReader::Line(std::string_view line) {
   }
   const char decimal = layout_.DecimalComma ? ',' : '.';
   TRealPoint point;
-  for (const auto& [field, value] : {std::pair{x, &point.X}, std::pair{y, &point.Y}}) {
-    if (!ParseRealWithPoint(field, decimal, *value)) {
+  for (int i = 0; i < 2; ++i) {
+    const std::string_view field = i == 0 ? x : y;
+    long double& value = i == 0 ? point.X : point.Y;
+    if (!ParseRealWithPoint(field, decimal, value)) {
       Reject([&] { return Quoted(field) + " is not a number"; });
       return;
     }
-    if (*value == NotANumberMark) {
+    if (value == NotANumberMark) {
       Reject([&] { return Quoted(field) + " reads as the not-a-number mark"; });
       return;
     }
@@ -233,10 +232,10 @@ DataFileResult ReadDataFile(std::string_view bytes, const DataFileOptions& optio
 }
 
 void AppendDataFileResult(DataFileResult& into, DataFileResult&& next) {
-  if (!into.Fatal.empty()) return;
-  if (!next.Fatal.empty()) {
+  if (into.Fatal == kNotATextFile || (!into.Fatal.empty() && next.Fatal != kNotATextFile)) return;
+  if (!next.Fatal.empty()) {  // refuses the whole input, as one reader would
+    into = DataFileResult{};
     into.Fatal = std::move(next.Fatal);
-    into.Points.clear();
     return;
   }
   if (into.Points.empty())

@@ -22,8 +22,9 @@
 // numbers; all are counted.
 //
 // A NUL byte anywhere refuses the whole input at once: Fatal = "not a text file", and
-// nothing else is kept (no point, no count). A column named that the header lacks, or named with no
-// header, gives Fatal = "no column named 'z'" once the first line with fields has been read.
+// nothing else is kept (no point, no count), whatever else was wrong. A column named that
+// the header lacks, or named with no header, gives Fatal = "no column named 'z'" once the
+// first line with fields has been read; the rest is then only searched for a NUL byte.
 //
 //   "x,y\n0.5,0.071\n1,0.128\n"          -> Header {"x","y"}, points (0.5,0.071) (1,0.128)
 //   "1\t2\n# note\n\n3 4 # inline\n"     -> points (1,2) (3,4); LinesUsed 2
@@ -46,6 +47,7 @@
 namespace fit {
 
 inline constexpr std::size_t kMostReportedRejections = 10;
+inline constexpr const char* kNotATextFile = "not a text file";
 inline constexpr std::size_t kLongestDataLine = std::size_t{1} << 20;  // bytes, without LF
 
 struct DataFileOptions {
@@ -89,9 +91,12 @@ class DataFileReader {
   // (AppendDataFileResult moves them).
   DataFileReader(DataFileOptions options, const DataFileLayout& layout);
 
-  void Feed(std::string_view bytes);  // nothing more is read once Failed()
-  void Finish();                      // the end of the input: a last line without LF
+  // After another fatal error the bytes are only looked at for a NUL byte.
+  void Feed(std::string_view bytes);
+  void Finish();  // the end of the input: a last line without LF
   bool Failed() const { return !result_.Fatal.empty(); }
+  // True when no byte still to come can change the result: the input is not text.
+  bool Refused() const { return result_.Fatal == kNotATextFile; }
   const DataFileLayout& Layout() const { return layout_; }
   const DataFileResult& Result() const { return result_; }
   DataFileResult TakeResult() { return std::move(result_); }
@@ -116,7 +121,8 @@ DataFileResult ReadDataFile(std::string_view bytes, const DataFileOptions& optio
 
 // Joins the result of the next part of the same input (read with the first part's layout)
 // onto `into`: points appended in order, counts added, the next part's line numbers moved
-// by into.Lines, the rejections kept up to kMostReportedRejections, the first Fatal kept.
+// by into.Lines, the rejections kept up to kMostReportedRejections; a Fatal replaces
+// everything else, the first one kept unless a later part is not text, as in one reader.
 void AppendDataFileResult(DataFileResult& into, DataFileResult&& next);
 
 }  // namespace fit

@@ -161,6 +161,16 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
               window.Plot.convertToFormat(QImage::Format_RGB32));
   }
 
+  // Without a plot no scaling or drawing runs, and the captions are the same.
+  if (c.Status <= 1) {
+    BatchOptions captions;
+    captions.Format = BatchFormat::Captions;
+    const BatchRun unplotted = RunBatchOn(input.Path(), captions);
+    EXPECT_EQ(unplotted.Status, c.Status);
+    EXPECT_EQ(unplotted.Out, window.Out);
+    EXPECT_EQ(unplotted.Err, window.Err);
+  }
+
   // The tab-separated values read back, with a correctly rounded reader, to the values
   // behind the window's captions.
   if (c.Status <= 1) {

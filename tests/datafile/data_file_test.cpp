@@ -70,6 +70,8 @@ const std::vector<Example>& Examples() {
        "lines 2 used 1 rejected 0\nheader [t] [x] [y]\n(0x8p-3, 0x8p-2)"},
       {"columns by number, swapped", "5 6 7\n", Columns("3", "1"),
        "lines 1 used 1 rejected 0\nheader\n(0xep-1, 0xap-1)"},
+      {"one column twice", "5 6\n", Columns("2", "2"),
+       "lines 1 used 1 rejected 0\nheader\n(0xcp-1, 0xcp-1)"},
       {"rejections",
        "1 2\nfoo bar\n3\n1 1E300\n4;;5\n",
        {},
@@ -88,7 +90,8 @@ const std::vector<Example>& Examples() {
        "3 4\n",
        {},
        "lines 2 used 1 rejected 1\nheader\n(0x8p-3, 0x8p-2)\n"
-       "2: '\xEF\xBB\xBF" "3' is not a number"},
+       "2: '\xEF\xBB\xBF"
+       "3' is not a number"},
       {"a long field is cut in the reason",
        "1 2\n" + std::string(50, '9') + "x 1\n",
        {},
@@ -97,6 +100,8 @@ const std::vector<Example>& Examples() {
       {"NUL after points",
        std::string("1 2\n3 4\n\0", 9),
        {},
+       "lines 0 used 0 rejected 0 fatal [not a text file]\nheader"},
+      {"NUL after an unknown column", std::string("x,y\n1,2\n\0", 9), Columns("z", "y"),
        "lines 0 used 0 rejected 0 fatal [not a text file]\nheader"},
       {"unknown column", "x,y\n1,2\n", Columns("x", "volts"),
        "lines 1 used 0 rejected 0 fatal [no column named 'volts']\nheader [x] [y]"},
