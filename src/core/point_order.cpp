@@ -290,21 +290,18 @@ void SortByKey(TRealPoint* points, std::size_t size, int shift) {
   });
 }
 
-// From this size the buckets are sorted on every core.
-constexpr std::size_t kParallelSort = std::size_t{1} << 13;
-
 // All of them, starting below the highest bit in which two keys differ: the bits that are
 // the same in every key (the sign and exponent of data of one sign and scale) cost nothing.
 // A large list is sorted on every core: the buckets of a range are disjoint, so each is
 // one piece of work; a piece larger than a small share of the list is split again (its
 // buckets new pieces), a smaller one sorted whole by the thread that takes it.
-void SortByKey(TRealPoint* points, std::size_t size) {
+void SortByKey(TRealPoint* points, std::size_t size, const PointOrderOptions& options) {
   if (size <= kInsertion) {
     InsertionSort(points, size);
     return;
   }
   const unsigned threads = std::thread::hardware_concurrency();
-  const bool parallel = size >= kParallelSort && threads >= 2;
+  const bool parallel = size >= options.EveryCoreFrom && threads >= 2;
   std::vector<Key> lows(parallel ? threads : 1), highs(lows.size());
   OnSlices(static_cast<unsigned>(lows.size()), size,
            [&](unsigned k, std::size_t from, std::size_t to) {
@@ -500,9 +497,6 @@ void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, std::si
   }
 }
 
-// From this size the groups are placed on every core.
-constexpr std::size_t kParallelGroups = std::size_t{1} << 13;
-
 // Every X must be ordered (no NaN). Besides the points, a bit per point (two per point
 // and core on every core), and 16 bytes per point of the largest group of equal X.
 //
@@ -510,13 +504,13 @@ constexpr std::size_t kParallelGroups = std::size_t{1} << 13;
 // need the positions of all points with smaller X: those of the earlier slabs, fixed
 // before any slab starts (each slab's bits, then for each slab the union of the earlier
 // ones'), and those of its own earlier groups, which it collects itself.
-void SortOrdered(TRealPointArray& points) {
+void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
   const std::size_t n = points.size();
   for (std::size_t i = 0; i < n; ++i) SetPosition(points[i], static_cast<Index>(i));
-  SortByKey(points.data(), n);
+  SortByKey(points.data(), n, options);
 
   const unsigned threads = std::thread::hardware_concurrency();
-  if (n < kParallelGroups || threads < 2) {
+  if (n < options.EveryCoreFrom || threads < 2) {
     PlaceGroups(points.data(), 0, n, n, FixedPositions());
     return;
   }
@@ -566,7 +560,7 @@ bool IsUnordered(long double x) {
 
 }  // namespace
 
-void SortPointsByX(TRealPointArray& points) {
+void SortPointsByX(TRealPointArray& points, const PointOrderOptions& options) {
   if (points.size() > std::numeric_limits<Index>::max())
     throw std::length_error("SortPointsByX: more than 2^32 - 1 points");
 
@@ -574,7 +568,7 @@ void SortPointsByX(TRealPointArray& points) {
   // else move, so the ordered values are sorted among themselves in the slots they hold.
   if (std::none_of(points.begin(), points.end(),
                    [](const TRealPoint& p) { return IsUnordered(p.X); })) {
-    SortOrdered(points);
+    SortOrdered(points, options);
     return;
   }
   std::vector<std::size_t> slots;
@@ -584,7 +578,7 @@ void SortPointsByX(TRealPointArray& points) {
     slots.push_back(i);
     ordered.push_back(points[i]);
   }
-  SortOrdered(ordered);
+  SortOrdered(ordered, options);
   for (std::size_t i = 0; i < slots.size(); ++i) points[slots[i]] = ordered[i];
 }
 

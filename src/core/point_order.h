@@ -24,13 +24,19 @@
 // less than anything and nothing is less than it.
 #pragma once
 
+#include <cstddef>
+
 #include "core/points.h"
 
 namespace fit {
 
+struct PointOrderOptions {
+  std::size_t EveryCoreFrom = std::size_t{1} << 18;  // points
+};
+
 // Any size that fits in memory; indices are held in 32 bits, so more than 2^32 - 1 points
 // throw std::length_error before anything is changed.
-void SortPointsByX(TRealPointArray& points);
+void SortPointsByX(TRealPointArray& points, const PointOrderOptions& options = {});
 
 // The exchange procedure above, verbatim; about n^2/2 comparisons.
 void SortPointsByExchange(TRealPointArray& points);
