@@ -15,11 +15,13 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "core/points.h"
+#include "datafile/data_file_parallel.h"
 #include "io/file_write.h"
 #include "report/arith_error.h"
 #include "report/notice.h"
@@ -347,8 +349,20 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   int status = kExitSuccess;
   try {
     std::string reason;
-    const bool read = options.WindowRules ? ReadLines(fd, points, reason)
-                                          : ReadDataFrom(fd, options.Data, data, reason);
+    // A regular file named on the command line, of more than one part, is read on every
+    // core. Standard input streams (it may be a file read from where another program left
+    // it), as do pipes, terminals and files that give no size (as those in /proc).
+    struct stat inputStat {};
+    const bool regular = !fromInput && fstat(fd, &inputStat) == 0 && S_ISREG(inputStat.st_mode) &&
+                         static_cast<std::uint64_t>(inputStat.st_size) > kDataFilePartBytes;
+    bool read = false;
+    if (options.WindowRules)
+      read = ReadLines(fd, points, reason);
+    else if (regular)
+      read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(inputStat.st_size), options.Data,
+                                  std::thread::hardware_concurrency(), data, reason);
+    else
+      read = ReadDataFrom(fd, options.Data, data, reason);
     if (!read) {
       err << "linefit: cannot read " << name << ": " << reason << '\n';
       return kExitUsage;

@@ -499,6 +499,32 @@ TEST(BatchProcess, ManyRejectedLines) {
   EXPECT_TRUE(r.Out.ends_with("\t25\n")) << r.Out;
 }
 
+// A file named on the command line is read in parts on every core, standard input as one
+// stream: the same results and the same messages, line numbers of rejections in late
+// parts included.
+TEST(BatchProcess, AFileReadInPartsAsOneStream) {
+  std::string text = "# made by a logger\nt,volts\n";
+  for (int i = 1; i <= 400000; ++i) {
+    text += i % 40009 == 0 ? "n/a," + std::to_string(i) + "\n"
+                           : std::to_string(i % 977) + "." + std::to_string(i % 13) + "," +
+                                 std::to_string(i % 101) + ".25\n";
+  }
+  const std::string file = WriteFile("parts.csv", text);
+  ASSERT_GT(text.size(), 4u << 20);
+  const ProcessResult parts = RunLinefit({"--batch", "--format=tsv", file});
+  const ProcessResult stream = RunLinefit({"--batch", "--format=tsv"}, "", [&](int fd) {
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  });
+  EXPECT_EQ(parts.Status, 1);
+  EXPECT_EQ(parts.Out, stream.Out);
+  std::string err = stream.Err;
+  for (std::size_t at; (at = err.find("standard input")) != std::string::npos;)
+    err.replace(at, std::strlen("standard input"), file);
+  EXPECT_EQ(parts.Err, err);
+  EXPECT_NE(parts.Err.find(file + ":360083: 'n/a' is not a number\n"), std::string::npos)
+      << parts.Err;
+}
+
 TEST(BatchProcess, UsageErrors) {
   const std::string file = WriteFile("usage.txt", kBuiltIn);
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
