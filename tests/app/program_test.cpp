@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
 
 namespace {
 
@@ -111,6 +114,43 @@ TEST(Program, QuitsCleanlyOnSigtermAndSigint) {
     ASSERT_TRUE(CatchesSigterm(p.processId()));
     kill(static_cast<pid_t>(p.processId()), signal);
     ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+  }
+}
+
+// A file of 10^5 bad lines opens with its first notice showing and 99,999 to follow; the
+// signal ends the program within a second, without building the dialogs that remain.
+TEST(Program, SignalWithNoticesPendingEndsAtOnce) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("bad.txt");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int j = 0; j < 100000; ++j) file.write(QByteArray("bad") + QByteArray::number(j) + " 1\n");
+  }
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(FIT_PROGRAM, QStringList{path});
+    ASSERT_TRUE(p.waitForStarted());
+    for (int i = 0; i < 600 && !CatchesSigterm(p.processId()); ++i) QThread::msleep(50);
+    ASSERT_TRUE(CatchesSigterm(p.processId()));
+    // The window opens and reads the file; the first notice waits for an answer.
+    QThread::msleep(1500);
+    ASSERT_EQ(p.state(), QProcess::Running);
+    QElapsedTimer clock;
+    clock.start();
+    kill(static_cast<pid_t>(p.processId()), signal);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const qint64 ms = clock.elapsed();
+    std::printf("signal %d with notices pending: ended after %lld ms\n", signal,
+                static_cast<long long>(ms));
+    EXPECT_LT(ms, 1000);
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
   }
