@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/time_recorder.h"
 #include "canvas/canvas.h"
-#include "time_recorder.h"
 
 namespace {
 

@@ -52,8 +52,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/stopwatch.h"
 #include "report/notice.h"
-#include "stopwatch.h"
 #include "ui/form.h"
 #include "window_driver.h"
 
