@@ -10,15 +10,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-void SplitAreaLine(std::string_view line, bool first, bool last,
-                   const std::function<void(std::string_view piece)>& piece) {
-  if (!last && line.ends_with('\r')) line.remove_suffix(1);  // CR LF ends one line
-  bool special = false;  // no early exit: the loop then runs 16 bytes at a time
-  for (const char c : line) special |= (static_cast<unsigned char>(c) >= 0x80) | (c == '\r');
-  if (!special) {
-    piece(line);
-    return;
-  }
+void SplitDecodedAreaLine(std::string_view line, bool first,
+                          const std::function<void(std::string_view piece)>& piece) {
   // QString::fromUtf8 drops a leading mark, as the area does for the whole text; the
   // marks that begin a later line stay.
   QString text;

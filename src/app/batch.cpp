@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <new>
@@ -97,28 +98,29 @@ bool ReadAreaLines(const ReadableFile& file, TRealPointArray& points, std::strin
   };
   area.Edits = false;
   area.SortPoints = false;
-  std::string store;              // the chunk's lines, one after the other
-  std::vector<std::size_t> ends;  // where each ends in store
+  // The chunk's lines: views into the chunk where a line lies in it as it is, else copies.
+  std::string_view chunk;
+  std::deque<std::string> copies;
   std::vector<std::string_view> lines;
   const auto keep = [&](std::string_view piece) {
-    store.append(piece);
-    ends.push_back(store.size());
+    const std::less<const char*> before;
+    if (!before(piece.data(), chunk.data()) &&
+        !before(chunk.data() + chunk.size(), piece.data() + piece.size())) {
+      lines.push_back(piece);
+    } else {
+      lines.push_back(copies.emplace_back(piece));
+    }
   };
   const auto readKept = [&] {
-    lines.clear();
-    std::size_t start = 0;
-    for (const std::size_t end : ends) {
-      lines.emplace_back(store.data() + start, end - start);
-      start = end;
-    }
     const DataAreaResult read = ReadDataArea(lines, area);
     points.insert(points.end(), read.Points.begin(), read.Points.end());
-    store.clear();
-    ends.clear();
+    lines.clear();
+    copies.clear();
   };
   std::string pending;  // the start of a line that the last chunk cut
   bool first = true;
   const auto sink = [&](std::string_view rest, std::int64_t, std::int64_t) {
+    chunk = rest;
     if (!pending.empty()) {
       const std::size_t end = rest.find('\n');
       if (end == std::string_view::npos) {
@@ -139,6 +141,7 @@ bool ReadAreaLines(const ReadableFile& file, TRealPointArray& points, std::strin
     return true;
   };
   if (ReadChunks(file, FileReadOptions{}, sink, reason) == FileRead::Refused) return false;
+  chunk = {};
   if (!pending.empty()) SplitAreaLine(pending, first, true, keep);
   readKept();
   return true;
