@@ -14,6 +14,7 @@
 #include "app/display_check.h"
 #include "app/quit_on_signal.h"
 #include "text/separators.h"
+#include "ui/close_request.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 
@@ -34,6 +35,7 @@ int RunWindow(int& argc, char** argv, const QString& file) {
   fit::InstallDialogs(QString::fromStdString(fit::ApplicationTitle(path.toStdString())));
 
   fit::TForm1 Form1;
+  const fit::CloseRequestFilter closeRequests(&Form1);  // the close button during notices
   if (!file.isEmpty()) Form1.StartWithFile(file.toLocal8Bit().toStdString());
   Form1.show();
   return app.exec();
