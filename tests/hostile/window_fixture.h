@@ -41,25 +41,25 @@ class WindowTest : public ::testing::Test {
 
   // Replaces the whole data area by `text`, as a paste over a selection of everything.
   void Paste(const QString& text) {
-    form->Memo1->setFocus(Qt::MouseFocusReason);
-    form->Memo1->selectAll();
+    form->Memo1()->setFocus(Qt::MouseFocusReason);
+    form->Memo1()->selectAll();
     QGuiApplication::clipboard()->setText(text);
-    form->Memo1->paste();
+    form->Memo1()->paste();
   }
 
   // Tab moves the focus from the data area to the button: the data area's exit handling.
   void LeaveDataArea() {
-    ASSERT_TRUE(form->Memo1->hasFocus());
-    QTest::keyClick(form->Memo1, Qt::Key_Tab);
-    ASSERT_TRUE(form->CalcBtn->hasFocus());
+    ASSERT_TRUE(form->Memo1()->hasFocus());
+    QTest::keyClick(form->Memo1(), Qt::Key_Tab);
+    ASSERT_TRUE(form->CalcBtn()->hasFocus());
   }
 
-  void ClickCalculate() { QTest::mouseClick(form->CalcBtn, Qt::LeftButton); }
+  void ClickCalculate() { QTest::mouseClick(form->CalcBtn(), Qt::LeftButton); }
 
   // The data area's lines as its document holds them (a final empty line is no line).
   QStringList Lines() const {
     QStringList lines;
-    const QTextDocument* doc = form->Memo1->document();
+    const QTextDocument* doc = form->Memo1()->document();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) lines << b.text();
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     return lines;

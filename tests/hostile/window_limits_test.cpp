@@ -23,7 +23,7 @@ const std::string kFitNotice = "LeastSquares() Error - X or Y  values cannot all
 class WindowLimits : public WindowTest {
  protected:
   QStringList Captions() const {
-    return {form->EquationLbl->text(), form->RLbl->text(), form->R2Lbl->text()};
+    return {form->EquationLbl()->text(), form->RLbl()->text(), form->R2Lbl()->text()};
   }
 
   void Calculate(const QString& text) {
@@ -32,7 +32,7 @@ class WindowLimits : public WindowTest {
     ClickCalculate();
   }
 
-  QColor Pixel(int x, int y) const { return form->Image1->Picture().pixelColor(x, y); }
+  QColor Pixel(int x, int y) const { return form->Image1()->Picture().pixelColor(x, y); }
 
   // The built-in points, calculated: their captions and a black dot at (65, 242).
   void ExpectUsable() {
@@ -93,7 +93,7 @@ TEST_F(WindowLimits, WrappedPixelOffsetsStillPlaceTheDots) {
   Calculate(QStringLiteral("1000000000 1\n1000000001 2"));
   EXPECT_TRUE(notices.empty());
   EXPECT_TRUE(reports.empty()) << reports.front();
-  EXPECT_EQ(form->ScreenPoints, (TPointArray{{65, 242}, {592, 25}}));
+  EXPECT_EQ(form->ScreenPoints(), (TPointArray{{65, 242}, {592, 25}}));
   EXPECT_EQ(Pixel(65, 242), QColor(Qt::black));
   EXPECT_EQ(Pixel(592, 25), QColor(Qt::black));
   EXPECT_EQ(Captions(), (QStringList{QStringLiteral("Best fit line Y=   1.0X - 999999999.0"),
@@ -117,7 +117,7 @@ TEST_F(WindowLimits, ALineEndBeyondThePixelRangeStopsTheLineStep) {
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(reports, std::vector<std::string>{"Invalid floating point operation."});
   EXPECT_EQ(Captions(), before);
-  EXPECT_EQ(form->ScreenPoints, (TPointArray{{65, 27}, {592, 243}}));
+  EXPECT_EQ(form->ScreenPoints(), (TPointArray{{65, 27}, {592, 243}}));
   EXPECT_EQ(Pixel(65, 27), QColor(Qt::black));
   EXPECT_EQ(Pixel(0, 0), QColor(Qt::black));
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "report/notice.h"
+#include "support/window_support.h"
 #include "text/separators.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
@@ -25,7 +26,7 @@ namespace fit::testing {
 // The data area's lines joined by '\n', each exactly as stored (no conversion of U+00A0).
 inline QString Lines(TForm1& form) {
   QStringList out;
-  for (QTextBlock b = form.Memo1->document()->begin(); b.isValid(); b = b.next()) out << b.text();
+  for (QTextBlock b = form.Memo1()->document()->begin(); b.isValid(); b = b.next()) out << b.text();
   return out.join(QLatin1Char('\n'));
 }
 
@@ -157,17 +158,17 @@ inline std::unique_ptr<TForm1> ShownForm() {
 // Puts `text` into the data area, gives it the focus and presses Tab there: the focus
 // moves to the button and the data area's exit handling runs.
 inline void ExitDataArea(TForm1& form, const QString& text) {
-  form.Memo1->setPlainText(text);
-  form.Memo1->setFocus(Qt::MouseFocusReason);
-  ASSERT_EQ(QApplication::focusWidget(), form.Memo1);
-  QTest::keyClick(form.Memo1, Qt::Key_Tab);
+  form.Memo1()->setPlainText(text);
+  form.Memo1()->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), form.Memo1());
+  QTest::keyClick(form.Memo1(), Qt::Key_Tab);
   // The window's focus widget: after a real dialog the offscreen platform does not give
   // the activation back to the window, so the application may have none.
-  ASSERT_EQ(form.focusWidget(), form.CalcBtn);
+  ASSERT_EQ(form.focusWidget(), form.CalcBtn());
 }
 
 inline QString MemoText(TForm1& form) {
-  return form.Memo1->toPlainText();
+  return form.Memo1()->toPlainText();
 }
 
 }  // namespace fit::testing
