@@ -1,22 +1,17 @@
 // What a user does with large texts, through the real window and the real dialogs (closed
 // by a timer as a user would close them): copying out of both text areas through the
 // clipboard, typing into a line of a megabyte, the notice of such a line, many notices in
-// one exit, and values whose normal form comes close to the not-a-number mark. Each case
-// runs under a deadline: a hang ends the program with a failure instead of waiting for
-// ctest's limit.
+// one exit, and values whose normal form comes close to the not-a-number mark. A hang
+// fails by ctest's limit for each case (tests/hostile/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTest>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/extended.h"
@@ -27,54 +22,17 @@
 namespace fit::testing {
 namespace {
 
-// Ends the test program with a failure when the case has not finished within `seconds`:
-// a frozen event loop cannot fail a test any other way. Generous: it is no speed check.
-class Deadline {
- public:
-  explicit Deadline(int seconds)
-      : watcher_([this, seconds] {
-          std::unique_lock lock(mutex_);
-          if (!doneCv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            std::fprintf(stderr, "%s.%s did not finish within %d s: a hang\n",
-                         info ? info->test_suite_name() : "?", info ? info->name() : "?", seconds);
-            std::_Exit(1);
-          }
-        }) {}
-  ~Deadline() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    doneCv_.notify_one();
-    watcher_.join();
-  }
-  Deadline(const Deadline&) = delete;
-  Deadline& operator=(const Deadline&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable doneCv_;
-  bool done_ = false;
-  std::thread watcher_;
-};
-
 const std::string kBadEnd = " is not a valid number, line will be ignored";
 
 // The real dialogs, with every notice also recorded whole on its way to them.
 class HostileInteraction : public ::testing::Test {
  protected:
   void SetUp() override {
-    dialogs_ = std::make_unique<RealDialogs>(QStringLiteral("Hostile_test"));
-    toDialog_ = SetNoticeSink([this](std::string_view text) {
-      notices.emplace_back(text);
-      toDialog_(text);
-    });
+    dialogs_ = std::make_unique<RealDialogs>(QStringLiteral("Hostile_test"), &notices);
     form = ShownForm();
   }
   void TearDown() override {
     form.reset();
-    SetNoticeSink(std::move(toDialog_));
     dialogs_.reset();
   }
 
@@ -87,11 +45,7 @@ class HostileInteraction : public ::testing::Test {
   }
 
   // Tab out of the data area, which has the focus.
-  void Tab() {
-    ASSERT_EQ(QApplication::focusWidget(), form->Memo1());
-    QTest::keyClick(form->Memo1(), Qt::Key_Tab);
-    ASSERT_EQ(form->focusWidget(), form->CalcBtn());
-  }
+  void Tab() { LeaveDataArea(*form); }
 
   SeparatorsScope separators_{{".", ","}};
   std::unique_ptr<TForm1> form;
@@ -99,11 +53,9 @@ class HostileInteraction : public ::testing::Test {
 
  private:
   std::unique_ptr<RealDialogs> dialogs_;
-  TextSink toDialog_;
 };
 
 TEST_F(HostileInteraction, CopyOffersOnlyThePlainTextOfEitherArea) {
-  Deadline deadline(60);
   DialogCloser closer;
   // A megabyte line marked bad, between lines of other kinds: no-break spaces, a lone
   // surrogate and an empty line are copied as they stand.
@@ -139,7 +91,6 @@ TEST_F(HostileInteraction, CopyOffersOnlyThePlainTextOfEitherArea) {
 }
 
 TEST_F(HostileInteraction, CopyOfManyLinesIsTheirText) {
-  Deadline deadline(60);
   QStringList lines;
   for (int j = 0; j < 200000; ++j) lines << QStringLiteral("%1.5 -%2").arg(j).arg(j % 977);
   const QString text = lines.join(QLatin1Char('\n'));
@@ -161,7 +112,6 @@ TEST_F(HostileInteraction, CopyOfManyLinesIsTheirText) {
 // Typing into a line of a megabyte, its notice in the real dialog (shortened there, whole
 // for the sink), and the exits after.
 TEST_F(HostileInteraction, TypingIntoALineOfAMegabyte) {
-  Deadline deadline(90);
   DialogCloser closer({DialogCloser::How::Enter});
   const QString zeros(1 << 20, QLatin1Char('0'));
   form->Memo1()->setPlainText(QStringLiteral("0.") + zeros + QStringLiteral("1"));
@@ -199,7 +149,6 @@ TEST_F(HostileInteraction, TypingIntoALineOfAMegabyte) {
 // Many notices in one exit, each through the real dialog, in line order, with the lines
 // before each already rewritten behind it.
 TEST_F(HostileInteraction, ManyNoticesInALargeArea) {
-  Deadline deadline(90);
   DialogCloser closer(
       {DialogCloser::How::Escape, DialogCloser::How::Enter, DialogCloser::How::Click});
   QStringList lines;
@@ -234,7 +183,6 @@ TEST_F(HostileInteraction, ManyNoticesInALargeArea) {
 // value, keeps its typed line, which reads back to the same value, on this exit and every
 // one after; a neighbour whose normal form reads back is rewritten.
 TEST_F(HostileInteraction, EveryWrittenLineReadsBack) {
-  Deadline deadline(60);
   DialogCloser closer;
   const auto read = [](const char* text) {
     long double v = 0;

@@ -36,10 +36,7 @@ bool Same(const long double& a, const long double& b) {
 
 Expectation Expect(const QStringList& lines) {
   Expectation e;
-  bool quiet = false;
-  TextSink previous = SetNoticeSink([&](std::string_view t) {
-    if (!quiet) e.notices.emplace_back(t);
-  });
+  NoticeRecorder notices;
   for (const QString& line : lines) {
     const QByteArray bytes = line.toUtf8();
     std::string_view s(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -53,10 +50,12 @@ Expectation Expect(const QStringList& lines) {
       std::string_view n = normal;
       while (!n.empty() && static_cast<unsigned char>(n.front()) <= 32) n.remove_prefix(1);
       long double bx = 0, by = 0;
-      quiet = true;
-      const int q = GetNextNumber(n, 1, bx);
-      const bool back = q > 0 && GetNextNumber(n, q, by) > 0 && Same(bx, x) && Same(by, y);
-      quiet = false;
+      bool back = false;
+      {
+        NoticeRecorder readBack;  // what reading the rewrite back says is not the line's
+        const int q = GetNextNumber(n, 1, bx);
+        back = q > 0 && GetNextNumber(n, q, by) > 0 && Same(bx, x) && Same(by, y);
+      }
       e.lines << (back ? QString::fromUtf8(normal) : line);
     } else if (p < 0) {
       e.lines << QStringLiteral("Err. ") + line;
@@ -64,7 +63,7 @@ Expectation Expect(const QStringList& lines) {
       e.lines << line;
     }
   }
-  SetNoticeSink(std::move(previous));
+  e.notices = std::move(notices.Texts);
   return e;
 }
 

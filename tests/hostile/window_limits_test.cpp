@@ -8,12 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "support/built_in_points.h"
+#include "text/normal_form.h"
 #include "window_fixture.h"
 
 namespace fit::testing {
 namespace {
 
-const QString kBuiltInPoints = QStringLiteral("1 2.1\n2 3.9\n3 6.1\n4 7.9\n5 11.0");
+// The built-in points as the data area shows them at start.
+QString BuiltInText() {
+  QStringList lines;
+  for (const TRealPoint& p : BuiltInPoints()) lines << QString::fromStdString(NormalForm(p.X, p.Y));
+  return lines.join(QLatin1Char('\n'));
+}
 const QStringList kBuiltInCaptions = {QStringLiteral("Best fit line Y=   2.2X -    0.3"),
                                       QStringLiteral("Correlation Coefficient (R)= 0.9946"),
                                       QStringLiteral("R Squared = 0.9893")};
@@ -38,7 +45,7 @@ class WindowLimits : public WindowTest {
   void ExpectUsable() {
     notices.clear();
     reports.clear();
-    Calculate(kBuiltInPoints);
+    Calculate(BuiltInText());
     EXPECT_TRUE(notices.empty());
     EXPECT_TRUE(reports.empty()) << reports.front();
     EXPECT_EQ(Captions(), kBuiltInCaptions);

@@ -2,8 +2,13 @@
 //
 //   TForm1TestAccess::SetPoints(form, {{0, 3}, {1, 1}});  // points no data area gives
 //   form.CalcBtnClick();                                  // fits exactly those two
+//   form.Memo1()->setFocus();  LeaveDataArea(form);       // Tab: the focus on the button
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
 #include <utility>
 
 #include "core/points.h"
@@ -24,4 +29,17 @@ struct TForm1TestAccess {
   static LoadSettings& FileLoadSettings(TForm1& form) { return form.FileLoadSettings_; }
 };
 
+namespace testing {
+
+// Tab in the data area, which has the focus: the focus moves to the button and the data
+// area's exit handling runs.
+inline void LeaveDataArea(TForm1& form) {
+  ASSERT_EQ(QApplication::focusWidget(), form.Memo1());
+  QTest::keyClick(form.Memo1(), Qt::Key_Tab);
+  // The window's focus widget: after a real dialog the offscreen platform does not give
+  // the activation back to the window, so the application may have none.
+  ASSERT_EQ(form.focusWidget(), form.CalcBtn());
+}
+
+}  // namespace testing
 }  // namespace fit

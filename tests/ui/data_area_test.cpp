@@ -180,12 +180,14 @@ TEST(DataArea, NoticesSeeTheLinesRewrittenSoFar) {
   auto form = ShownForm();
   std::vector<QString> behind;
   std::vector<bool> busyAtNotice;
-  const TextSink previous = SetNoticeSink([&](std::string_view) {
-    behind.push_back(Lines(*form));
-    busyAtNotice.push_back(QApplication::overrideCursor() != nullptr);
-  });
-  ExitDataArea(*form, "1 2\nx 3\n4 5\n6 y\n7 8");
-  SetNoticeSink(previous);
+  {
+    testing::SinkScope<&SetNoticeSink> scope;
+    SetNoticeSink([&](std::string_view) {
+      behind.push_back(Lines(*form));
+      busyAtNotice.push_back(QApplication::overrideCursor() != nullptr);
+    });
+    ExitDataArea(*form, "1 2\nx 3\n4 5\n6 y\n7 8");
+  }
   ASSERT_EQ(behind.size(), 2u);
   EXPECT_EQ(behind[0], "   1.0,   2.0\nx 3\n4 5\n6 y\n7 8");
   EXPECT_EQ(behind[1], "   1.0,   2.0\nErr. x 3\n   4.0,   5.0\n6 y\n7 8");

@@ -11,6 +11,7 @@
 
 #include "core/points.h"
 #include "report/app_title.h"
+#include "support/built_in_points.h"
 #include "text/normal_form.h"
 #include "ui/fitted_font.h"
 #include "ui_support.h"
@@ -44,8 +45,7 @@ TEST(Window, StartUpState) {
   EXPECT_EQ(f.CalcBtn()->text(), "Calculate best fit line");
   EXPECT_EQ(Lines(f), "   1.0,   2.1\n   2.0,   3.9\n   3.0,   6.1\n   4.0,   7.9\n   5.0,  11.0");
   EXPECT_EQ(f.Memo1()->Lines().Count(), 5);
-  ASSERT_EQ(f.Points().size(), 5u);
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(f.Points()[i], (TRealPoint{StartX[i], StartY[i]}));
+  EXPECT_EQ(f.Points(), testing::BuiltInPoints());
   EXPECT_TRUE(f.ScreenPoints().empty());
   EXPECT_TRUE(f.Image1()->Picture().isNull()) << "the plot area is empty at start";
 
