@@ -71,8 +71,8 @@ std::pair<bool, bool> ChooseFromPlotMenu(TForm1& form, const QString& text) {
   // context menu request.
   QTest::mouseClick(form.windowHandle(), Qt::RightButton, {},
                     form.Image1()->mapTo(&form, QPoint(100, 100)));
-  QTest::qWait(50);
-  EXPECT_TRUE(seen) << "the context menu opened";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 2000))
+      << "the context menu opened and closed";
   return enabled;
 }
 
@@ -97,8 +97,9 @@ QStringList ChooseFromCaptionMenu(TForm1& form, TLabel* label, const QString& te
   });
   QTest::mouseClick(form.windowHandle(), Qt::RightButton, {},
                     label->mapTo(&form, QPoint(3, label->height() / 2)));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 2000)) << "the context menu opened";
-  QTest::qWait(20);  // the chosen item's action runs after the menu has closed
+  // The chosen item's action runs as the menu closes.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 2000))
+      << "the context menu opened and closed";
   return items;
 }
 
@@ -280,8 +281,7 @@ TEST(CopyResults, CaptionMenuCopiesTheResultsTable) {
     });
     QTest::mouseClick(form->windowHandle(), Qt::RightButton, {},
                       label->mapTo(form.get(), QPoint(5, label->height() / 2)));
-    QTest::qWait(50);
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 2000));
     return enabled;
   };
   EXPECT_FALSE(choose(form->RLbl(), false)) << "nothing to copy before the first calculation";

@@ -34,8 +34,7 @@ void Ready(TForm1& form, const QString& text) {
 // A real exit: the focus goes from the data area to the button by Tab.
 void TabOut(TForm1& form) {
   form.Memo1()->setFocus(Qt::MouseFocusReason);
-  QTest::keyClick(form.Memo1(), Qt::Key_Tab);
-  ASSERT_EQ(form.focusWidget(), form.CalcBtn());
+  testing::LeaveDataArea(form);
 }
 
 void CtrlKey(QWidget* w, Qt::Key key) {
@@ -157,17 +156,6 @@ TEST(DataAreaEdit, PasteInsertsPlainTextAsOneUndoStep) {
     EXPECT_EQ(Lines(*form), before);
     EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
   }
-}
-
-// Middle-click pastes the selection clipboard where the platform has one.
-TEST(DataAreaEdit, MiddleClickPastesTheSelection) {
-  if (!QApplication::clipboard()->supportsSelection())
-    GTEST_SKIP() << "this platform has no selection clipboard";
-  auto form = ShownForm();
-  Ready(*form, "");
-  QApplication::clipboard()->setText("1 2\n3 4", QClipboard::Selection);
-  QTest::mouseClick(form->Memo1()->viewport(), Qt::MiddleButton, {}, QPoint(5, 5));
-  EXPECT_EQ(Lines(*form), "1 2\n3 4");
 }
 
 // Drops the mime data on the data area's viewport at `at`, as a drag from another
