@@ -167,24 +167,18 @@ using Key = unsigned __int128;
 constexpr int kPositionBits = 32;
 
 Key SortKeyOf(const unsigned char* bytes) {
-  std::uint64_t significand;
-  std::uint16_t top;
-  std::memcpy(&significand, bytes, sizeof significand);
-  std::memcpy(&top, bytes + 8, sizeof top);
-  const bool sign = (top & 0x8000) != 0;
-  std::uint16_t exponent = top & 0x7FFF;
+  const ExtendedBits x = ExtendedBits::OfBytes(bytes);
   std::uint64_t low = 0;
   std::uint16_t high = 0x8000;
-  if (exponent != 0 || significand != 0) {
-    // A pseudo-denormal (exponent field 0 with the integer bit set) has the value of the
-    // same significand with exponent field 1.
-    if (exponent == 0 && (significand & ExtendedBits::kIntegerBit) != 0) exponent = 1;
-    low = sign ? ~significand : significand;
-    high = sign ? static_cast<std::uint16_t>(0x7FFF - exponent)
-                : static_cast<std::uint16_t>(0x8000 | exponent);
+  if (!x.IsZero()) {
+    // A pseudo-denormal has the value of the same significand with exponent field 1.
+    const std::uint16_t exponent = x.IsPseudoDenormal() ? 1 : x.ExponentField;
+    low = x.Sign ? ~x.Significand : x.Significand;
+    high = x.Sign ? static_cast<std::uint16_t>(ExtendedBits::kMaxExponentField - exponent)
+                  : static_cast<std::uint16_t>(0x8000 | exponent);
   }
-  const Key x = (static_cast<Key>(high) << 64) | low;
-  return (x << kPositionBits) | PositionOf(bytes);
+  const Key key = (static_cast<Key>(high) << 64) | low;
+  return (key << kPositionBits) | PositionOf(bytes);
 }
 
 Key SortKeyOf(const TRealPoint& p) {
