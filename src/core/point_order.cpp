@@ -112,9 +112,9 @@ class PositionSet {
   explicit PositionSet(std::size_t n)
       : bits_((n + 63) / 64, 0), blocks_((n + kBlock - 1) / kBlock) {}
 
-  // Starting with the positions whose bits are set in bits[0, (n + 63) / 64).
-  PositionSet(std::size_t n, const std::uint64_t* bits)
-      : bits_(bits, bits + (n + 63) / 64), blocks_((n + kBlock - 1) / kBlock) {
+  // Starting with the positions whose bits are set in `bits`, (n + 63) / 64 words.
+  PositionSet(std::size_t n, std::vector<std::uint64_t> bits)
+      : bits_(std::move(bits)), blocks_((n + kBlock - 1) / kBlock) {
     blocks_.Fill([&](std::size_t block) {
       Index count = 0;
       for (std::size_t w = block * kWordsPerBlock;
@@ -482,8 +482,8 @@ void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, Positio
   }
 }
 
-// Every X must be ordered (no NaN). Besides the points, a bit per point (two per point
-// and core on every core), and 16 bytes per point of the largest group of equal X.
+// Every X must be ordered (no NaN). Besides the points, a bit per point (on every core one
+// per point and core), and 16 bytes per point of the largest group of equal X.
 //
 // On every core the sorted list is cut into slabs at group boundaries. A slab's groups
 // need the positions of all points with smaller X: those of the earlier slabs, fixed
@@ -510,7 +510,8 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
   starts.push_back(n);
   const std::size_t slabs = starts.size() - 1;
   const std::size_t words = (n + 63) / 64;
-  std::vector<std::uint64_t> earlier(slabs * words, 0);  // slab k's row: then slabs < k
+  // Slab k's row: its positions, then those of the slabs before it.
+  std::vector<std::vector<std::uint64_t>> earlier(slabs);
 
   auto onEveryCore = [&](auto job) {  // job(k) for k = 0 .. slabs - 1
     std::vector<std::thread> pool;
@@ -519,7 +520,8 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
     for (std::thread& t : pool) t.join();
   };
   onEveryCore([&](std::size_t k) {
-    std::uint64_t* row = earlier.data() + k * words;
+    std::vector<std::uint64_t>& row = earlier[k];
+    row.assign(words, 0);
     for (std::size_t i = starts[k]; i < starts[k + 1]; ++i) {
       const Index pos = PositionOf(BytesOf(data[i]));
       row[pos / 64] |= std::uint64_t{1} << (pos % 64);
@@ -528,12 +530,11 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
   onEveryCore([&](std::size_t k) {  // the rows become unions of the earlier slabs, by words
     for (std::size_t w = words * k / slabs; w < words * (k + 1) / slabs; ++w) {
       std::uint64_t before = 0;
-      for (std::size_t j = 0; j < slabs; ++j)
-        before |= std::exchange(earlier[j * words + w], before);
+      for (std::size_t j = 0; j < slabs; ++j) before |= std::exchange(earlier[j][w], before);
     }
   });
   onEveryCore([&](std::size_t k) {
-    PlaceGroups(data, starts[k], starts[k + 1], PositionSet(n, earlier.data() + k * words));
+    PlaceGroups(data, starts[k], starts[k + 1], PositionSet(n, std::move(earlier[k])));
   });
 }
 
