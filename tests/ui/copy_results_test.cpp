@@ -19,88 +19,37 @@
 #include <cstring>
 #include <functional>
 
+#include "support/built_in_points.h"
 #include "ui/controls.h"
 #include "ui_support.h"
 
 namespace fit {
 namespace {
 
+using testing::BuiltInResultsTable;
+using testing::ChooseFromMenuAt;
+using testing::Poller;
 using testing::Recorder;
 using testing::ShownForm;
-
-// Calls `step` every few milliseconds while a nested event loop (a menu, a dialog) runs,
-// until it returns true.
-class Poller : public QObject {
- public:
-  explicit Poller(std::function<bool()> step) : step_(std::move(step)) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      if (step_()) timer_.stop();
-    });
-    timer_.start(5);
-  }
-
- private:
-  std::function<bool()> step_;
-  QTimer timer_;
-};
 
 // Opens the plot's context menu with a right click and clicks the item `text` (an empty
 // text: Esc closes the menu). Returns whether each item was enabled, copy first.
 std::pair<bool, bool> ChooseFromPlotMenu(TForm1& form, const QString& text) {
   std::pair<bool, bool> enabled{false, false};
-  bool seen = false;
-  Poller poller([&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return false;
-    seen = true;
-    const QList<QAction*> actions = menu->actions();
-    EXPECT_EQ(actions.size(), 2);
-    if (actions.size() != 2) return true;
-    EXPECT_EQ(actions[0]->text(), QString::fromUtf8(kCopyImageText));
-    EXPECT_EQ(actions[1]->text(), QString::fromUtf8("Save image as\u2026"));
-    enabled = {actions[0]->isEnabled(), actions[1]->isEnabled()};
-    for (QAction* a : actions)
-      if (a->text() == text && a->isEnabled()) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-        return true;
-      }
-    QTest::keyClick(menu, Qt::Key_Escape);
-    return true;
-  });
-  // Through the window, as the platform delivers a right click: Qt turns it into the
-  // context menu request.
-  QTest::mouseClick(form.windowHandle(), Qt::RightButton, {},
-                    form.Image1()->mapTo(&form, QPoint(100, 100)));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 2000))
-      << "the context menu opened and closed";
+  const QStringList items =
+      ChooseFromMenuAt(form, form.Image1()->mapTo(&form, QPoint(100, 100)), text, [&](QMenu& menu) {
+        const QList<QAction*> actions = menu.actions();
+        if (actions.size() == 2) enabled = {actions[0]->isEnabled(), actions[1]->isEnabled()};
+      });
+  EXPECT_EQ(items, (QStringList{QString::fromUtf8(kCopyImageText),
+                                QString::fromUtf8("Save image as\u2026")}));
   return enabled;
 }
 
 // Opens a caption's context menu with a right click and clicks the item `text`. Returns
 // the items' texts ("-" for a separator).
 QStringList ChooseFromCaptionMenu(TForm1& form, TLabel* label, const QString& text) {
-  QStringList items;
-  bool seen = false;
-  Poller poller([&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return false;
-    seen = true;
-    for (QAction* a : menu->actions())
-      items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    for (QAction* a : menu->actions())
-      if (a->text() == text && a->isEnabled()) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-        return true;
-      }
-    QTest::keyClick(menu, Qt::Key_Escape);
-    return true;
-  });
-  QTest::mouseClick(form.windowHandle(), Qt::RightButton, {},
-                    label->mapTo(&form, QPoint(3, label->height() / 2)));
-  // The chosen item's action runs as the menu closes.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 2000))
-      << "the context menu opened and closed";
-  return items;
+  return ChooseFromMenuAt(form, label->mapTo(&form, QPoint(3, label->height() / 2)), text);
 }
 
 // The window adds "Copy results" to each caption's menu, below a separator.
@@ -291,16 +240,7 @@ TEST(CopyResults, CaptionMenuCopiesTheResultsTable) {
   };
   EXPECT_FALSE(choose(form->RLbl(), false)) << "nothing to copy before the first calculation";
   QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
-  const std::string table =
-      "n         5\n"
-      "M         2.18\n"
-      "B         -0.34000000000000000014\n"
-      "R         0.9946149761964533382\n"
-      "R2        0.9892589508742714406\n"
-      "se_M      0.131148770486040013\n"
-      "se_B      0.43497126341863090929\n"
-      "s         0.41472882706655441734\n"
-      "rejected  0\n";
+  const std::string table = BuiltInResultsTable();
   EXPECT_EQ(form->ResultsText(), table);
   for (TLabel* label : {form->EquationLbl(), form->RLbl(), form->R2Lbl()}) {
     QGuiApplication::clipboard()->clear();

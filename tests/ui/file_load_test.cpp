@@ -29,6 +29,7 @@ namespace fit {
 namespace {
 
 using testing::Lines;
+using testing::Poller;
 using testing::Recorder;
 using testing::ShownForm;
 
@@ -40,21 +41,6 @@ std::string Write(const QTemporaryDir& dir, const char* name, const std::string&
   std::fclose(f);
   return path;
 }
-
-// Calls `step` every few milliseconds while a nested event loop runs, until it returns true.
-class Poller : public QObject {
- public:
-  explicit Poller(std::function<bool()> step) : step_(std::move(step)) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      if (step_()) timer_.stop();
-    });
-    timer_.start(5);
-  }
-
- private:
-  std::function<bool()> step_;
-  QTimer timer_;
-};
 
 TEST(FileRead, ChunksAndRefusals) {
   QTemporaryDir dir;

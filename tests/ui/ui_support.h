@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +153,52 @@ inline void ExitDataArea(TForm1& form, const QString& text) {
 
 inline QString MemoText(TForm1& form) {
   return form.Memo1()->toPlainText();
+}
+
+// Calls `step` every few milliseconds while a nested event loop (a menu, a dialog) runs,
+// until it returns true.
+class Poller : public QObject {
+ public:
+  explicit Poller(std::function<bool()> step) : step_(std::move(step)) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      if (step_()) timer_.stop();
+    });
+    timer_.start(5);
+  }
+
+ private:
+  std::function<bool()> step_;
+  QTimer timer_;
+};
+
+// Opens the context menu of the control at `at` (window coordinates) with a right click
+// through the window, as the platform delivers one, lets `look` see the open menu, then
+// clicks the enabled item `text` (none such, or an empty text: Esc closes the menu).
+// Returns the items' texts, "-" for a separator. The chosen item's action runs as the menu
+// closes, before this returns.
+inline QStringList ChooseFromMenuAt(TForm1& form, QPoint at, const QString& text,
+                                    const std::function<void(QMenu&)>& look = {}) {
+  QStringList items;
+  bool seen = false;
+  Poller poller([&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return false;
+    seen = true;
+    for (QAction* a : menu->actions())
+      items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    if (look) look(*menu);
+    for (QAction* a : menu->actions())
+      if (!text.isEmpty() && a->text() == text && a->isEnabled()) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        return true;
+      }
+    QTest::keyClick(menu, Qt::Key_Escape);
+    return true;
+  });
+  QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, at);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 2000))
+      << "the context menu opened and closed";
+  return items;
 }
 
 }  // namespace fit::testing
