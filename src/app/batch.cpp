@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/program_name.h"
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "core/points.h"
@@ -271,15 +272,15 @@ bool PlotPathRefused(const std::string& plot, int input, std::ostream& err) {
   const bool png = ending.size() == 4 && ending[0] == '.' && (ending[1] | 0x20) == 'p' &&
                    (ending[2] | 0x20) == 'n' && (ending[3] | 0x20) == 'g';
   if (!png) {
-    err << "linefit: the plot is written as PNG; its name must end in .png: " << TerminalText(plot)
-        << '\n';
+    err << kMessagePrefix
+        << "the plot is written as PNG; its name must end in .png: " << TerminalText(plot) << '\n';
     return true;
   }
   struct stat plotStat {};
   struct stat inputStat {};
   if (stat(plot.c_str(), &plotStat) == 0 && fstat(input, &inputStat) == 0 &&
       plotStat.st_dev == inputStat.st_dev && plotStat.st_ino == inputStat.st_ino) {
-    err << "linefit: the plot would overwrite the input " << TerminalText(plot) << '\n';
+    err << kMessagePrefix << "the plot would overwrite the input " << TerminalText(plot) << '\n';
     return true;
   }
   return false;
@@ -292,7 +293,8 @@ bool WritePlotTo(const QImage& picture, std::ostream& out, std::ostream& err) {
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
   if (!writer.write(picture)) {
-    err << "linefit: cannot write the plot: " << writer.errorString().toStdString() << '\n';
+    err << kMessagePrefix << "cannot write the plot: " << writer.errorString().toStdString()
+        << '\n';
     return false;
   }
   out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
@@ -303,24 +305,21 @@ bool WritePlot(const QImage& picture, const std::string& path, std::ostream& err
   QImageWriter writer(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())),
                       "png");
   if (writer.write(picture)) return true;
-  err << "linefit: cannot write " << path << ": " << writer.errorString().toStdString() << '\n';
+  err << kMessagePrefix << "cannot write " << path << ": " << writer.errorString().toStdString()
+      << '\n';
   return false;
 }
 
 }  // namespace
 
 int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ostream& err) {
-  if (!(options.Scale >= kMinScale && options.Scale <= kMaxScale)) {
-    err << "linefit: the scale must lie between " << kMinScale << " and " << kMaxScale << '\n';
-    return kExitUsage;
-  }
   const bool fromInput = options.File.empty() || options.File == "-";
   const std::string name = fromInput ? std::string("standard input") : TerminalText(options.File);
   int fd = input;
   if (!fromInput) {
     fd = open(options.File.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      err << "linefit: cannot read " << name << ": " << Reason(errno) << '\n';
+      err << kMessagePrefix << "cannot read " << name << ": " << Reason(errno) << '\n';
       return kExitUsage;
     }
   }
@@ -341,11 +340,11 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     const bool read = options.WindowRules ? ReadLines(fd, points, reason)
                                           : ReadDataFrom(fd, options.Data, data, reason);
     if (!read) {
-      err << "linefit: cannot read " << name << ": " << reason << '\n';
+      err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
       return kExitUsage;
     }
     if (!data.Fatal.empty()) {
-      err << "linefit: " << name << ": " << data.Fatal << '\n';
+      err << kMessagePrefix << name << ": " << data.Fatal << '\n';
       return kExitUsage;
     }
     if (!options.WindowRules) {
@@ -379,7 +378,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       WriteResults(results, options.Format, out, plotToOut);
       status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
     } else if (results.Statistics = ComputeFitStatistics(points); !results.Statistics.Fitted) {
-      err << "linefit: " << name
+      err << kMessagePrefix << name
           << ": the fit needs at least two different X and two different Y values\n";
       status = kExitNotice;
     } else {
@@ -405,7 +404,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   err.flush();
   out.flush();
   if (!out) {
-    err << "linefit: cannot write the results: " << Reason(errno) << '\n';
+    err << kMessagePrefix << "cannot write the results: " << Reason(errno) << '\n';
     return kExitUsage;
   }
   return status;

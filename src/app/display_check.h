@@ -40,10 +40,10 @@ bool HasDisplayForWindow(const DisplayEnvironment& environment);
 DisplayEnvironment CurrentDisplayEnvironment(const QString& platformOption,
                                              const QString& displayOption);
 
-// The one line the program prints (on standard error, then exit status kExitUsage) when
-// HasDisplayForWindow is false. scripts/run prints the same.
-inline constexpr char kNoDisplayMessage[] =
-    "linefit: no display to open the window on; set DISPLAY or WAYLAND_DISPLAY, or use "
-    "--batch\n";
+// The one line the program prints after kMessagePrefix (app/program_name.h), on standard
+// error and then exit status kExitUsage, when HasDisplayForWindow is false:
+// "linefit: no display to open the window on; ...". scripts/run prints the same.
+inline constexpr char kNoDisplayReason[] =
+    "no display to open the window on; set DISPLAY or WAYLAND_DISPLAY, or use --batch";
 
 }  // namespace fit
