@@ -137,34 +137,43 @@ TEST(BatchProcess, AFitThatCannotBeMade) {
 }
 
 TEST(BatchProcess, TheFormats) {
-  const std::string file = WriteFile("formats.txt", BuiltInText());
-  const ChildResult values = RunLinefit({"--batch", file});
-  EXPECT_EQ(values.Status, 0);
-  EXPECT_EQ(values.Err, "");
-  EXPECT_EQ(values.Out, kBuiltInValues);
-  const ChildResult tsv = RunLinefit({"--batch", "--format=tsv", file});
-  EXPECT_EQ(tsv.Out,
-            "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n"
-            "5\t2.18\t-0.34000000000000000014\t0.9946149761964533382\t0.9892589508742714406\t"
-            "0.131148770486040013\t0.43497126341863090929\t0.41472882706655441734\t0\n");
-  const ChildResult json = RunLinefit(
-      {"--batch", "--format=json", WriteFile("formats.csv", "\"x\",y\\1\n" + BuiltInText())});
-  EXPECT_EQ(json.Out,
-            "{\"n\": 5, \"M\": 2.18, \"B\": -0.34000000000000000014, \"R\": 0.9946149761964533382, "
-            "\"R2\": 0.9892589508742714406, \"se_M\": 0.131148770486040013, "
-            "\"se_B\": 0.43497126341863090929, \"s\": 0.41472882706655441734, \"rejected\": 0, "
-            "\"header\": [\"\\\"x\\\"\", \"y\\\\1\"]}\n");
-  // Two points: a line, but no spread to estimate.
-  const ChildResult two =
-      RunLinefit({"--batch", "--format=json", WriteFile("two.txt", "0 0\n1 1\n")});
-  EXPECT_EQ(two.Status, 0);
-  EXPECT_EQ(two.Out,
-            "{\"n\": 2, \"M\": 1, \"B\": 0, \"R\": 1.0000000000000000001, "
-            "\"R2\": 1.0000000000000000002, \"se_M\": null, \"se_B\": null, \"s\": null, "
-            "\"rejected\": 0, \"header\": []}\n");
-  const ChildResult twoTsv =
-      RunLinefit({"--batch", "--format=tsv", WriteFile("two.txt", "0 0\n1 1\n")});
-  EXPECT_TRUE(twoTsv.Out.ends_with("\tnan\tnan\tnan\t0\n")) << twoTsv.Out;
+  const std::string builtIn = WriteFile("formats.txt", BuiltInText());
+  const std::string two = WriteFile("two.txt", "0 0\n1 1\n");
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Out;
+  } rows[] = {
+      {"values", {"--batch", builtIn}, kBuiltInValues},
+      {"tsv",
+       {"--batch", "--format=tsv", builtIn},
+       "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n"
+       "5\t2.18\t-0.34000000000000000014\t0.9946149761964533382\t0.9892589508742714406\t"
+       "0.131148770486040013\t0.43497126341863090929\t0.41472882706655441734\t0\n"},
+      {"json with the header's names",
+       {"--batch", "--format=json", WriteFile("formats.csv", "\"x\",y\\1\n" + BuiltInText())},
+       "{\"n\": 5, \"M\": 2.18, \"B\": -0.34000000000000000014, \"R\": 0.9946149761964533382, "
+       "\"R2\": 0.9892589508742714406, \"se_M\": 0.131148770486040013, "
+       "\"se_B\": 0.43497126341863090929, \"s\": 0.41472882706655441734, \"rejected\": 0, "
+       "\"header\": [\"\\\"x\\\"\", \"y\\\\1\"]}\n"},
+      // Two points: a line, but no spread to estimate.
+      {"json of two points",
+       {"--batch", "--format=json", two},
+       "{\"n\": 2, \"M\": 1, \"B\": 0, \"R\": 1.0000000000000000001, "
+       "\"R2\": 1.0000000000000000002, \"se_M\": null, \"se_B\": null, \"s\": null, "
+       "\"rejected\": 0, \"header\": []}\n"},
+      {"tsv of two points",
+       {"--batch", "--format=tsv", two},
+       "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n"
+       "2\t1\t0\t1.0000000000000000001\t1.0000000000000000002\tnan\tnan\tnan\t0\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const ChildResult r = RunLinefit(row.Args);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, row.Out);
+    EXPECT_EQ(r.Err, "");
+  }
 }
 
 // The values of a tsv line or a JSON object, by key, as text.
@@ -406,6 +415,29 @@ TEST(BatchProcess, FilesThatCannotBeRead) {
   }
 }
 
+// A file name is the bytes given on the command line, UTF-8 or not; a message shows an
+// ill-formed byte escaped.
+TEST(BatchProcess, FileNamesAreTheBytesGiven) {
+  const std::string latin1 = WriteFile("caf\xE9.txt", BuiltInText());  // not UTF-8
+  const std::string utf8 = WriteFile("caf\xC3\xA9.txt", BuiltInText());
+  for (const std::string& file : {latin1, utf8}) {
+    const ChildResult r = RunLinefit({"--batch", "--format=captions", file});
+    EXPECT_EQ(r.Status, 0) << file;
+    EXPECT_EQ(r.Out, kBuiltInCaptions);
+    EXPECT_EQ(r.Err, "");
+  }
+  const ChildResult rejected = RunLinefit(
+      {"--batch", "--format=captions", WriteFile("bad\xE9.txt", BuiltInText() + "n/a 5\n")});
+  EXPECT_EQ(rejected.Status, 1);
+  EXPECT_EQ(rejected.Out, kBuiltInCaptions);
+  EXPECT_EQ(rejected.Err, TempDir() + "/bad\\xe9.txt:6: 'n/a' is not a number\n" + TempDir() +
+                              "/bad\\xe9.txt: 5 lines gave points, 1 did not\n");
+  const ChildResult missing = RunLinefit({"--batch", TempDir() + "/missing\xE9.txt"});
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_EQ(missing.Err,
+            "linefit: cannot read " + TempDir() + "/missing\\xe9.txt: No such file or directory\n");
+}
+
 // A NUL byte refuses the input as a whole, at once: /dev/zero ends at its first byte.
 TEST(BatchProcess, BinaryFilesAreRefused) {
   std::string binary;
@@ -423,22 +455,23 @@ TEST(BatchProcess, BinaryFilesAreRefused) {
 // What the input holds reaches the terminal only escaped: a title sequence, a bell, a
 // clear-screen and C1 controls stay text.
 TEST(BatchProcess, InputEchoedOnStandardErrorCannotDriveTheTerminal) {
-  const ChildResult r =
-      RunLinefit({"--batch", WriteFile("hostile.txt",
-                                       "0 1\nx\033]0title\007y 1\n1 2\n\033[2J 1\n2 3\n\xC2\x9B"
-                                       "5 6\n3 5\n")});
+  const std::string file = WriteFile("hostile.txt",
+                                     "0 1\nx\033]0title\007y 1\n1 2\n\033[2J 1\n2 3\n\xC2\x9B"
+                                     "5 6\n3 5\n");
+  const ChildResult r = RunLinefit({"--batch", "--format=tsv", file});
   EXPECT_EQ(r.Status, 1);
-  EXPECT_EQ(r.Err.find('\033'), std::string::npos);
-  EXPECT_EQ(r.Err.find('\007'), std::string::npos);
-  EXPECT_EQ(r.Err.find("\xC2\x9B"), std::string::npos);
-  EXPECT_NE(r.Err.find(":2: 'x\\x1b]0title\\x07y' is not a number\n"), std::string::npos) << r.Err;
-  EXPECT_NE(r.Err.find(":4: '\\x1b[2J' is not a number\n"), std::string::npos) << r.Err;
-  EXPECT_NE(r.Err.find(":6: '\\xc2\\x9b5' is not a number\n"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err, file + ":2: 'x\\x1b]0title\\x07y' is not a number\n" + file +
+                       ":4: '\\x1b[2J' is not a number\n" + file +
+                       ":6: '\\xc2\\x9b5' is not a number\n" + file +
+                       ": 4 lines gave points, 3 did not\n");
   // A notice under the window's rules quotes the whole line, escaped as well.
-  const ChildResult window = RunLinefit(
-      {"--batch", "--window-rules", WriteFile("hostile2.txt", "x\033]0;t\007 1\n1 2\n2 3\n3 5\n")});
-  EXPECT_EQ(window.Err.find('\033'), std::string::npos) << window.Err;
-  EXPECT_NE(window.Err.find("x\\x1b]0;t\\x07"), std::string::npos) << window.Err;
+  const ChildResult window =
+      RunLinefit({"--batch", "--window-rules", "--format=captions",
+                  WriteFile("hostile2.txt", "x\033]0;t\007 1\n1 2\n2 3\n3 5\n")});
+  EXPECT_EQ(window.Status, 1);
+  EXPECT_EQ(window.Err,
+            "The string x\\x1b]0;t\\x07 in position 9 of line x\\x1b]0;t\\x07 1 is not a valid "
+            "number, line will be ignored\n");
 }
 
 // Past ten rejections only their number is told, and every line is counted.
@@ -456,45 +489,103 @@ TEST(BatchProcess, ManyRejectedLines) {
   EXPECT_TRUE(r.Out.ends_with("\t25\n")) << r.Out;
 }
 
+// A usage or file error: status 2, nothing on standard output but what was written before
+// the error, and one line on standard error.
 TEST(BatchProcess, UsageErrors) {
   const std::string file = WriteFile("usage.txt", BuiltInText());
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--bogus"},
-           {"--batch", "--format=csv", file},
-           {"--batch", "--plot", "p.jpg", file},
-           {"--batch", "--plot", "png", file},
-           {"--batch", "--plot", WriteFile("in.png", BuiltInText()), TempDir() + "/in.png"},
-           {"--batch", "--columns=z,y", WriteFile("columns.csv", "x,y\n1,2\n2,3\n")},
-           {"--batch", "--columns=x,y", file},
-           {"--batch", file, "--plot"},
-           {"--batch", "--scale", "abc", "--plot", "x.png", file},
-           {"--batch", "--scale=0", "--plot", "x.png", file},
-           {"--batch", "--scale=100", "--plot", "x.png", file},
-           {"--batch", file, file},
-           {"--plot", "x.png", file},
-       }) {
-    const ChildResult r = RunLinefit(args);
-    EXPECT_EQ(r.Status, 2) << args[0] << " " << args[1];
-    EXPECT_EQ(r.Out, "");
-    EXPECT_TRUE(r.Err.starts_with("linefit: ")) << r.Err;
+  const std::string inPng = WriteFile("in.png", BuiltInText());
+  const std::string columns = WriteFile("columns.csv", "x,y\n1,2\n2,3\n");
+  const std::string nowhere = TempDir() + "/no/such/dir/p.png";
+  const std::string kTry = "; try 'linefit --help'\n";
+  struct UsageRow {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Err;
+    std::string Out;  // what the results had written before the error
+    ChildOptions Options;
+  };
+  const UsageRow rows[] = {
+      {"unknown option", {"--bogus"}, "linefit: unknown option '--bogus'" + kTry, "", {}},
+      {"unknown format",
+       {"--batch", "--format=csv", file},
+       "linefit: unknown format 'csv' (values, captions, tsv or json)" + kTry,
+       "",
+       {}},
+      {"plot not PNG",
+       {"--batch", "--plot", "p.jpg", file},
+       "linefit: the plot is written as PNG; its name must end in .png: p.jpg\n",
+       "",
+       {}},
+      {"plot named only png",
+       {"--batch", "--plot", "png", file},
+       "linefit: the plot is written as PNG; its name must end in .png: png\n",
+       "",
+       {}},
+      {"plot over the input file",
+       {"--batch", "--plot", inPng, TempDir() + "/in.png"},
+       "linefit: the plot would overwrite the input " + inPng + "\n",
+       "",
+       {}},
+      {"plot over standard input",
+       {"--batch", "--plot", inPng},
+       "linefit: the plot would overwrite the input " + inPng + "\n",
+       "",
+       StandardInput(inPng)},
+      {"unknown column in a header",
+       {"--batch", "--columns=z,y", columns},
+       "linefit: " + columns + ": no column named 'z'\n",
+       "",
+       {}},
+      {"no header to name a column",
+       {"--batch", "--columns=x,y", file},
+       "linefit: " + file + ": no column named 'x'\n",
+       "",
+       {}},
+      {"plot without its name",
+       {"--batch", file, "--plot"},
+       "linefit: missing value after '--plot'" + kTry,
+       "",
+       {}},
+      {"scale not a number",
+       {"--batch", "--scale", "abc", "--plot", "x.png", file},
+       "linefit: the scale 'abc' is not a number from 0.25 to 16" + kTry,
+       "",
+       {}},
+      {"scale zero",
+       {"--batch", "--scale=0", "--plot", "x.png", file},
+       "linefit: the scale '0' is not a number from 0.25 to 16" + kTry,
+       "",
+       {}},
+      {"scale too large",
+       {"--batch", "--scale=100", "--plot", "x.png", file},
+       "linefit: the scale '100' is not a number from 0.25 to 16" + kTry,
+       "",
+       {}},
+      {"two files", {"--batch", file, file}, "linefit: one FILE at most, 2 given" + kTry, "", {}},
+      {"plot without --batch",
+       {"--plot", "x.png", file},
+       "linefit: --plot needs --batch" + kTry,
+       "",
+       {}},
+      {"results to a full device",
+       {"--batch", file},
+       "linefit: cannot write the results: No space left on device\n",
+       "",
+       StandardOutput("/dev/full")},
+      {"plot into a missing directory",
+       {"--batch", "--plot", nowhere, file},
+       "linefit: cannot write " + nowhere +
+           ": Cannot open device for writing: No such file or directory\n",
+       kBuiltInValues,
+       {}},
+  };
+  for (const UsageRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const ChildResult r = RunLinefit(row.Args, row.Options);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, row.Out);
+    EXPECT_EQ(r.Err, row.Err);
   }
-  const std::string named = WriteFile("points.png", BuiltInText());
-  EXPECT_EQ(RunLinefit({"--batch", "--plot", named, named}).Err,
-            "linefit: the plot would overwrite the input " + named + "\n");
-  EXPECT_EQ(RunLinefit({"--batch", "--plot", named}, StandardInput(named)).Status, 2)
-      << "standard input too";
-  EXPECT_EQ(RunLinefit({"--batch", "--plot", "p.jpg", file}).Err,
-            "linefit: the plot is written as PNG; its name must end in .png: p.jpg\n");
-  EXPECT_EQ(RunLinefit({"--batch", "--columns=x,y", file}).Err,
-            "linefit: " + file + ": no column named 'x'\n");
-  const ChildResult full = RunLinefit({"--batch", file}, StandardOutput("/dev/full"));
-  EXPECT_EQ(full.Status, 2);
-  EXPECT_TRUE(full.Err.starts_with("linefit: cannot write the results")) << full.Err;
-  const ChildResult nowhere =
-      RunLinefit({"--batch", "--plot", TempDir() + "/no/such/dir/p.png", file});
-  EXPECT_EQ(nowhere.Status, 2);
-  EXPECT_EQ(nowhere.Out, kBuiltInValues);
-  EXPECT_TRUE(nowhere.Err.starts_with("linefit: cannot write " + TempDir() + "/no/such/dir/p.png"));
 }
 
 TEST(BatchProcess, PlotAtAScale) {
