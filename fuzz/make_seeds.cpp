@@ -165,6 +165,20 @@ int main(int argc, char** argv) {
       reading.push_back(Bytes(pair, 2) + '\3' + t);
   Write(root / "reading", reading);
 
+  // The whole exit, twice: the separators, then the area's lines.
+  std::vector<Bytes> area;
+  for (const char* t :
+       {"1.24 2.26\n2.31 4.45\n3.37 6.04\n4.46 8.93", "1.0 2.1\n   1.0,   2.1\n1 2 3",
+        "-0 5\n1e-4940 1\n-1.144E-37 2", "12345678901234567890123 1\n1,234.5 6",
+        "1.00000000000000000000E300 5\n5 1E299\n-1.00000000000000000000E300 3",
+        "x 1\n1 y\nErr. x 1\n7\n\n  \t", "0 0\n-0.0 -0.0\n3e2 -0 ,, .5"})
+    area.push_back(kDot + kComma + t);
+  area.push_back(kComma + kDot + "1,5 2\n1.234,5 -100\n-0,0 1,25");
+  area.push_back(kComma + Bytes{'\5'} +
+                 "1,5 2\n1\xE2\x80\xAF"
+                 "234,5 -100\n1,25 0,1");
+  Write(root / "data_area", area);
+
   std::vector<Bytes> fits;
   auto points = [](unsigned w, unsigned h, std::vector<std::pair<long double, long double>> p) {
     Bytes s = U16(w) + U16(h);

@@ -88,6 +88,11 @@ void BM_Sort(benchmark::State& state, Shape shape, std::string key) {
   }
 }
 
+// With the default options, as the program calls it.
+void SortFast(TRealPointArray& points) {
+  fit::SortPointsByX(points);
+}
+
 using Recorder = fit::bench::TimeRecorder;
 
 }  // namespace
@@ -97,7 +102,7 @@ int main(int argc, char** argv) {
   for (const auto& [shape, shapeName] : kShapes) {
     for (long n : sizes) {
       const std::string key = std::string(shapeName) + "/" + std::to_string(n);
-      benchmark::RegisterBenchmark(("fast/" + key).c_str(), BM_Sort<fit::SortPointsByX>, shape, key)
+      benchmark::RegisterBenchmark(("fast/" + key).c_str(), BM_Sort<SortFast>, shape, key)
           ->Arg(n)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // The real window offscreen, timed along the paths a user takes, side by side with a bare
 // QPlainTextEdit (Qt's defaults, the data area's size) in the same run. N lines of
-// "%.3f %.3f" random data are put on the clipboard (QClipboard), as another program would
+// random data (MakeText) are put on the clipboard (QClipboard), as another program would
 // have copied them; then, each timed until the window is up to date (the handler plus the
 // event loop's pending work):
 //
@@ -22,6 +22,7 @@
 //                                                     10^7 lines (about 10 minutes, 8 GB;
 //                                                     each peak another 2 to 4 minutes)
 //   window_bench --n 100000 --no-peak                 a quick look
+//   window_bench --decimals 1 (or 3)                  every line "%.1f %.1f" (or "%.3f %.3f")
 //   window_bench --peak window|bare|plain N           one peak: prints VmHWM in kB
 //
 // Every notice and error report is recorded; random data has no bad lines, so any notice
@@ -63,7 +64,12 @@ using fit::bench::Fail;
 using fit::bench::Ms;
 using fit::bench::ShownForm;
 
-// N lines "%.3f %.3f" joined by newlines, X and Y random over [-1000, 1000).
+// N lines joined by newlines, X and Y random over [-1000, 1000): "%.1f %.1f" and
+// "%.3f %.3f" in turn. The exit rewrites the first kind in normal form (its one-decimal text
+// reads back) and keeps the second as typed, so the first exit edits every other line.
+// With --decimals 1 or 3, every line is of that one kind.
+int decimals = 0;  // 0: the two kinds in turn
+
 QString MakeText(int n) {
   std::mt19937_64 rng(4242 + static_cast<unsigned>(n));
   std::uniform_int_distribution<long long> milli(-1000000, 999999);
@@ -73,7 +79,9 @@ QString MakeText(int n) {
   for (int i = 0; i < n; ++i) {
     const double x = static_cast<double>(milli(rng)) / 1000.0;
     const double y = static_cast<double>(milli(rng)) / 1000.0;
-    const int len = std::snprintf(line, sizeof line, "%s%.3f %.3f", i ? "\n" : "", x, y);
+    const bool three = decimals == 3 || (decimals == 0 && i % 2 != 0);
+    const int len = std::snprintf(line, sizeof line, three ? "%s%.3f %.3f" : "%s%.1f %.1f",
+                                  i ? "\n" : "", x, y);
     text.append(line, static_cast<std::size_t>(len));
   }
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -391,13 +399,16 @@ int main(int argc, char** argv) {
       n = std::atoi(argv[++i]);
     } else if (i + 1 < argc && std::strcmp(argv[i], "--rounds") == 0) {
       rounds = std::atoi(argv[++i]);
+    } else if (i + 1 < argc && std::strcmp(argv[i], "--decimals") == 0) {
+      decimals = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--no-peak") == 0) {
       peaks = false;
     } else if (std::strcmp(argv[i], "--no-warm-up") == 0) {
       warmUp = false;
     } else {
       std::fprintf(stderr,
-                   "usage: window_bench [--n N] [--rounds R] [--no-peak] [--no-warm-up] | --peak "
+                   "usage: window_bench [--n N] [--rounds R] [--decimals 1|3] [--no-peak] "
+                   "[--no-warm-up] | --peak "
                    "window|bare|plain N\n");
       return 2;
     }

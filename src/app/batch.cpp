@@ -15,12 +15,15 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "app/program_name.h"
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "core/points.h"
+#include "datafile/data_file_parallel.h"
+#include "io/file_write.h"
 #include "report/arith_error.h"
 #include "report/notice.h"
 #include "text/data_line.h"
@@ -302,11 +305,18 @@ bool WritePlotTo(const QImage& picture, std::ostream& out, std::ostream& err) {
 }
 
 bool WritePlot(const QImage& picture, const std::string& path, std::ostream& err) {
-  QImageWriter writer(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())),
-                      "png");
-  if (writer.write(picture)) return true;
-  err << kMessagePrefix << "cannot write " << path << ": " << writer.errorString().toStdString()
-      << '\n';
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  std::string reason;
+  if (!writer.write(picture))
+    reason = writer.errorString().toStdString();
+  else if (WriteWholeFile(path,
+                          std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+                          reason))
+    return true;
+  err << kMessagePrefix << "cannot write " << path << ": " << reason << '\n';
   return false;
 }
 
@@ -337,8 +347,20 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   int status = kExitSuccess;
   try {
     std::string reason;
-    const bool read = options.WindowRules ? ReadLines(fd, points, reason)
-                                          : ReadDataFrom(fd, options.Data, data, reason);
+    // A regular file named on the command line, of more than one part, is read on every
+    // core. Standard input streams (it may be a file read from where another program left
+    // it), as do pipes, terminals and files that give no size (as those in /proc).
+    struct stat inputStat {};
+    const bool regular = !fromInput && fstat(fd, &inputStat) == 0 && S_ISREG(inputStat.st_mode) &&
+                         static_cast<std::uint64_t>(inputStat.st_size) > kDataFilePartBytes;
+    bool read = false;
+    if (options.WindowRules)
+      read = ReadLines(fd, points, reason);
+    else if (regular)
+      read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(inputStat.st_size), options.Data,
+                                  std::thread::hardware_concurrency(), data, reason);
+    else
+      read = ReadDataFrom(fd, options.Data, data, reason);
     if (!read) {
       err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
       return kExitUsage;

@@ -28,7 +28,7 @@ int RunWindow(int& argc, char** argv, const std::string& file) {
   QCoreApplication::setApplicationVersion(QStringLiteral(FIT_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral(FIT_APP_ID));
   QApplication::setWindowIcon(fit::ApplicationIcon());
-  fit::QuitOnTerminationSignals();
+  fit::QuitOnTerminationSignals(fit::EndNoticeSeries);
 
   // The dialogs' title comes from the executable's own file name.
   QString path = QCoreApplication::applicationFilePath();

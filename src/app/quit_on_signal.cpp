@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <cassert>
 #include <cerrno>
+#include <utility>
 
 namespace fit {
 namespace {
@@ -23,17 +24,18 @@ void OnSignal(int) {
 
 }  // namespace
 
-void QuitOnTerminationSignals() {
+void QuitOnTerminationSignals(std::function<void()> first) {
   assert(QCoreApplication::instance() != nullptr && pipeWrite < 0);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the signals keep their defaults
   pipeWrite = fds[1];
 
   auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, QCoreApplication::instance());
-  QObject::connect(notifier, &QSocketNotifier::activated, [fd = fds[0]] {
+  QObject::connect(notifier, &QSocketNotifier::activated, [fd = fds[0], first = std::move(first)] {
     char buffer[64];
     while (read(fd, buffer, sizeof buffer) > 0) {
     }
+    if (first) first();
     QCoreApplication::quit();
   });
 

@@ -4,10 +4,14 @@
 // other end quits the application from its own event loop.
 #pragma once
 
+#include <functional>
+
 namespace fit {
 
 // Call once, after the application object exists. A signal that arrives before the event
-// loop runs is kept and quits the loop as soon as it starts.
-void QuitOnTerminationSignals();
+// loop runs is kept and quits the loop as soon as it starts. `first` runs before each quit
+// (the window ends a pending series of notices with it, which would otherwise go on
+// opening dialogs that close at once).
+void QuitOnTerminationSignals(std::function<void()> first = {});
 
 }  // namespace fit

@@ -12,9 +12,11 @@
 //   X = +0, -0, -1         -> -1, -0, +0
 //   X = 3, 1, 2            -> 1, 2, 3
 //
-// SortPointsByX gives exactly that permutation in O(n log n) time, worst case, and O(n)
-// extra memory. SortPointsByExchange is the procedure itself, O(n^2), kept as the
-// reference the fast one is checked and measured against.
+// SortPointsByX gives exactly that permutation in O(n log n) time, worst case. It sorts
+// the points in place: besides them it needs about two bits per point and core, and 16
+// bytes per point of the largest group of equal X. From 2^13 points it uses every core.
+// SortPointsByExchange is the procedure itself, O(n^2), kept as the reference the fast
+// one is checked and measured against.
 //
 // NaN never reaches the point list (the number reader rejects it). Should one be there
 // anyway, both functions leave it, and every other value that is unordered with itself, at
@@ -22,13 +24,19 @@
 // less than anything and nothing is less than it.
 #pragma once
 
+#include <cstddef>
+
 #include "core/points.h"
 
 namespace fit {
 
+struct PointOrderOptions {
+  std::size_t EveryCoreFrom = std::size_t{1} << 18;  // points
+};
+
 // Any size that fits in memory; indices are held in 32 bits, so more than 2^32 - 1 points
 // throw std::length_error before anything is changed.
-void SortPointsByX(TRealPointArray& points);
+void SortPointsByX(TRealPointArray& points, const PointOrderOptions& options = {});
 
 // The exchange procedure above, verbatim; about n^2/2 comparisons.
 void SortPointsByExchange(TRealPointArray& points);

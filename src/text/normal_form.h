@@ -24,14 +24,8 @@ std::string NormalForm(long double x, long double y);  // UTF-8, with the separa
 // The same text written over `out` (its capacity is reused).
 void AssignNormalForm(std::string& out, const long double& x, const long double& y);
 
-// Whether an accepted line is rewritten as the normal form of its point. Not when X's or
-// Y's one-decimal text reads back as NotANumberMark: a value just below or above 1E300 is
-// written "1E300", which the next exit would take for a bad number, dropping the point.
-// Such a line keeps the text it was typed in, which reads back to the same point.
-//   (1, 2.1)                                     -> true
-//   (x, 5), x read from "1.00000000000000000000E300"  -> false  (x is written "1E300")
-//   (5, that x)                                  -> false
-//   (1E299, 5), (2E300, 5), (-that x, 5)          -> true     ("1E299", "2E300", "-1E300")
-bool RewritesInNormalForm(long double x, long double y);
+// Whether an accepted line may be rewritten as this text is decided where the data area is
+// left (area/data_area.h: NormalFormReadsBack): only when the text reads back as the same
+// point.
 
 }  // namespace fit

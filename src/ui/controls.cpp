@@ -4,8 +4,10 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFocusEvent>
@@ -15,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -25,8 +28,11 @@
 #include <climits>
 #include <cmath>
 
+#include "io/file_write.h"
 #include "report/notice.h"
 #include "ui/file_load.h"
+#include "ui/file_text.h"
+#include "ui/long_work.h"
 
 namespace fit {
 
@@ -138,6 +144,32 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
   // The document announces a change before its layout runs.
   connect(document(), &QTextDocument::contentsChange, this,
           [this](int from, int removed, int added) { FollowChange(from, removed, added); });
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+          [this] { SteadyCursorOnLongLines(); });
+}
+
+TMemo::~TMemo() {
+  SetSteadyCursor(false);
+}
+
+void TMemo::SteadyCursorOnLongLines() {
+  SetSteadyCursor(hasFocus() && textCursor().block().length() > kCachedLayoutMax);
+}
+
+void TMemo::SetSteadyCursor(bool steady) {
+  QStyleHints* hints = QGuiApplication::styleHints();
+  if (steady == (savedFlashTime_ >= 0)) return;
+  if (steady) {
+    savedFlashTime_ = hints->cursorFlashTime();
+    hints->setCursorFlashTime(0);
+  } else {
+    hints->setCursorFlashTime(savedFlashTime_);
+    savedFlashTime_ = -1;
+  }
+  // The text control takes the blink time when its cursor is shown again: hide and show it.
+  const Qt::TextInteractionFlags flags = textInteractionFlags();
+  setTextInteractionFlags(flags & ~Qt::TextEditable);
+  setTextInteractionFlags(flags);
 }
 
 namespace {
@@ -220,7 +252,13 @@ bool TMemo::HasLineLongerThan(int length) const {
   return false;
 }
 
+void TMemo::focusInEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusInEvent(event);
+  SteadyCursorOnLongLines();
+}
+
 void TMemo::focusOutEvent(QFocusEvent* event) {
+  SetSteadyCursor(false);
   QPlainTextEdit::focusOutEvent(event);
   const Qt::FocusReason reason = event->reason();
   // Activation of another window (a dialog included) and popups such as the context
@@ -234,6 +272,28 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
 }
 
 namespace {
+
+// The busy cursor for the length of a scope.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Where a piece of `text` that starts at `from` and takes at least `want` characters ends:
+// after the first line break from there on ("\r\n" counting as one), or at the end. A line
+// is never cut: Qt lays out the whole line again for each piece that goes into it.
+qsizetype PieceEnd(const QString& text, qsizetype from, qsizetype want) {
+  for (qsizetype end = from + want; end < text.size(); ++end) {
+    const QChar c = text[end];
+    if (c == QLatin1Char('\n')) return end + 1;
+    if (c == QLatin1Char('\r'))
+      return end + 1 < text.size() && text[end + 1] == QLatin1Char('\n') ? end + 2 : end + 1;
+  }
+  return text.size();
+}
 
 // The local files a mime source carries (a file manager's drag or copy), in its order;
 // empty when any of its URLs is not a local file, so that a link is pasted as its text.
@@ -257,6 +317,9 @@ bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
 // more than twice the cost of inserting the text; the result is the same plain text.
 void TMemo::insertFromMimeData(const QMimeData* source) {
   RunEventHandler([&] {
+    // Busy from the first moment: another program's clipboard text or a file is fetched
+    // before anything is inserted.
+    const BusyCursor busy;
     const QStringList files = LocalFiles(source);
     if (files.isEmpty()) {
       if (source->hasText()) InsertPlainText(source->text());
@@ -275,7 +338,20 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
   });
 }
 
-void TMemo::InsertPlainText(const QString& text) {
+bool TMemo::InsertPlainText(const QString& text, const QString& label) {
+  if (inserting_) return false;
+  inserting_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{inserting_};
+  const BusyCursor busy;
+  LongWork work(window(), label.isEmpty() ? QString::fromUtf8(kInsertProgressText) : label,
+                LongWork::Cancellable);
+  // Pieces grow or shrink to take kPieceMs each: small enough for the window to answer
+  // between them, large enough that a short text goes in at once.
+  constexpr qint64 kPieceMs = 30;
+  qsizetype piece = 1 << 16;
   QTextCursor cursor = textCursor();
   {
     const QTextBlock start = document()->findBlock(cursor.selectionStart());
@@ -284,11 +360,49 @@ void TMemo::InsertPlainText(const QString& text) {
                                     end.position() + end.length() - 1 - cursor.selectionEnd());
     if (longest > kWrapAnywhereMax) WrapForLongestLine(longest);
   }
-  cursor.beginEditBlock();
-  cursor.insertText(text);
-  cursor.endEditBlock();
+  const int anchor = cursor.anchor(), position = cursor.position();
+  bool started = false;
+  // The undo gives the replaced text back but not its selection.
+  const auto undoStarted = [&] {
+    if (!started) return;
+    undo();
+    document()->clearUndoRedoStacks(QTextDocument::RedoStack);
+    QTextCursor before = textCursor();
+    before.setPosition(anchor);
+    before.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(before);
+  };
+  try {
+    for (qsizetype at = 0; !started || at < text.size();) {
+      const qsizetype end = PieceEnd(text, at, piece);
+      QElapsedTimer pieceClock;
+      pieceClock.start();
+      // The pieces after the first join its undo step; each is laid out as it goes in.
+      if (started)
+        cursor.joinPreviousEditBlock();
+      else
+        cursor.beginEditBlock();
+      started = true;
+      cursor.insertText(at == 0 && end == text.size() ? text : text.mid(at, end - at));
+      cursor.endEditBlock();
+      at = end;
+      if (at >= text.size()) break;
+      const qint64 took = pieceClock.elapsed();
+      if (took < kPieceMs / 2 && piece < (qsizetype(1) << 24)) piece *= 2;
+      if (took > kPieceMs * 2 && piece > 1024) piece /= 2;
+      if (!work.Step(at, text.size())) {
+        undoStarted();
+        return false;
+      }
+    }
+  } catch (...) {
+    // Out of memory in the middle: nothing of the text stays.
+    undoStarted();
+    throw;
+  }
   setTextCursor(cursor);
   ensureCursorVisible();
+  return true;
 }
 
 QMimeData* TMemo::createMimeDataFromSelection() const {
@@ -368,9 +482,20 @@ void TImage::CopyImage() const {
 }
 
 bool TImage::SaveImage(const QString& path, QString& reason) const {
-  QImageWriter writer(path, "png");
-  if (writer.write(picture_)) return true;
-  reason = writer.errorString();
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(picture_)) {
+    reason = writer.errorString();
+    return false;
+  }
+  std::string error;
+  if (WriteWholeFile(path.toLocal8Bit().toStdString(),
+                     std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+                     error))
+    return true;
+  reason = QString::fromLocal8Bit(error.data(), static_cast<qsizetype>(error.size()));
   return false;
 }
 

@@ -19,7 +19,9 @@
 //               text at the cursor (the drop point) as one undo step; local files, pasted
 //               or dropped, are read as data files and insert their points' lines
 //               (ui/file_load.h) as one undo step; one that cannot be read inserts
-//               nothing (of any file of the drop) and gives the error report
+//               nothing (of any file of the drop) and gives the error report; a long
+//               text shows its progress and can be cancelled (InsertPlainText). In a line
+//               of over 2^21 characters the cursor does not blink
 //   TButton     a push button that is neither default nor cancel; Space and Enter on it
 //               click it, one click per key press; DropPressInProgress() makes the mouse
 //               press being delivered produce no click
@@ -96,6 +98,7 @@ class TPanel : public QFrame {
 class TMemo : public QPlainTextEdit {
  public:
   explicit TMemo(QWidget* parent);
+  ~TMemo() override;
   MemoLines& Lines() { return lines_; }
 
   // The longest line (in characters) with which a word wider than the area is still broken
@@ -110,12 +113,23 @@ class TMemo : public QPlainTextEdit {
   std::function<void(Qt::FocusReason)> OnExit;
 
   // Replaces the selection by `text` (line breaks "\n", "\r\n", "\r" each start a line)
-  // in one undo step, without Qt's rich-text fragment: the paths of a paste and a drop.
-  void InsertPlainText(const QString& text);
+  // in one undo step, without Qt's rich-text fragment: the paths of a paste and a drop, and
+  // of any other long insertion. The busy cursor shows from the call on. A long text goes
+  // in by pieces of a few tens of milliseconds, each ending at a line break, the window
+  // repainted between them (no user input reaches it meanwhile); once the insertion has
+  // run kProgressDelayMs, a window-modal progress dialog (LongWork: `label`, by default
+  // kInsertProgressText, and a Cancel button) shows how far it is. Cancel, or the window
+  // closing, undoes what was inserted: the area, its selection and its undo history are
+  // as before the call, and the result is false. A call made while an insertion runs
+  // (from an event between two pieces) inserts nothing and returns false.
+  //   InsertPlainText("1 2\r\n3 4")  -> true, two lines at the cursor, one undo step
+  //   InsertPlainText(8 MB of lines) -> the dialog after 0.5 s; Cancel: false, area unchanged
+  bool InsertPlainText(const QString& text, const QString& label = QString());
   // QPlainTextEdit's, with the wrap mode chosen for `text` before Qt lays it out.
   void setPlainText(const QString& text);
 
  protected:
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   // The selection's text, each line break as "\n", as text/plain and nothing else: Qt's
   // own copy also offers HTML, Markdown and ODF renderings, whose writers take minutes
@@ -140,8 +154,16 @@ class TMemo : public QPlainTextEdit {
   // the new text inside its edit), so the two ways whole texts come in set the mode first.
   void WrapForLongestLine(int longest);
   bool holdWrapMode_ = false;
+  // Lines over kCachedLayoutMax are shaped again at each repaint, so the cursor does not
+  // blink while it is in one: each blink would shape the whole line. Qt reads the blink
+  // time from the application's style hints; this sets it to 0 while the focused cursor is
+  // in such a line and gives the previous value back when it leaves it or the focus goes.
+  void SteadyCursorOnLongLines();
+  void SetSteadyCursor(bool steady);
 
   MemoLines lines_;
+  bool inserting_ = false;
+  int savedFlashTime_ = -1;  // the application's blink time while it is held at 0
 };
 
 class TButton : public QPushButton {

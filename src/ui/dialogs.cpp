@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -30,14 +31,25 @@ class ScreenCentredBox : public QMessageBox {
   }
 };
 
-void RunBox(const char* name, QMessageBox::Icon icon, const QString& title, const QString& text) {
+NoticeSeries* runningSeries = nullptr;
+QPointer<QMessageBox> seriesBox;  // the series' notice dialog while it is open
+
+// Shows the box; true when "Skip the rest" (offered when `skip`) closed it. A box of a
+// series is held in seriesBox while it is open.
+bool RunBox(const char* name, QMessageBox::Icon icon, const QString& title, const QString& text,
+            bool ofSeries = false, bool skip = false) {
   ScreenCentredBox box(icon, title, text, QMessageBox::NoButton, QApplication::activeWindow());
   box.setObjectName(QString::fromLatin1(name));
   box.setTextFormat(Qt::PlainText);  // a data line is never read as markup
   QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  QPushButton* rest =
+      skip ? box.addButton(QStringLiteral("Skip the rest"), QMessageBox::RejectRole) : nullptr;
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
+  if (ofSeries) seriesBox = &box;
   box.exec();
+  if (ofSeries) seriesBox = nullptr;
+  return rest != nullptr && box.clickedButton() == rest;
 }
 
 // Each text is shortened before Qt sees it: a message box lays out its whole text, which
@@ -49,8 +61,31 @@ QString DialogText(std::string_view text) {
 
 }  // namespace
 
+NoticeSeries::NoticeSeries() {
+  if (runningSeries != nullptr) return;
+  runningSeries = this;
+  active_ = true;
+}
+
+NoticeSeries::~NoticeSeries() {
+  if (active_) runningSeries = nullptr;
+}
+
+void EndNoticeSeries() {
+  if (runningSeries == nullptr) return;
+  runningSeries->ended_ = true;
+  if (seriesBox) seriesBox->done(0);
+}
+
 void ShowNoticeDialog(const QString& title, const QString& text) {
-  RunBox(kNoticeDialogName, QMessageBox::NoIcon, title, text);
+  NoticeSeries* series = runningSeries;
+  if (series == nullptr) {
+    RunBox(kNoticeDialogName, QMessageBox::NoIcon, title, text);
+    return;
+  }
+  if (series->ended_ || series->skip_) return;
+  const bool skip = ++series->shown_ > 1;
+  if (RunBox(kNoticeDialogName, QMessageBox::NoIcon, title, text, true, skip)) series->skip_ = true;
 }
 
 void ShowErrorReportDialog(const QString& title, const QString& text) {

@@ -7,6 +7,11 @@
 //   ShowErrorReportDialog("Linefit", "Floating point division by zero.")  the same with the
 //       error icon (the full stop is already in the text)
 //
+// Within a NoticeSeries (one exit of the data area), the second and every later notice
+// dialog has a second button, "Skip the rest", after OK; OK stays the default and the
+// escape button. EndNoticeSeries closes the dialog showing and every later one of the
+// series is skipped: for closing the program while notices are pending.
+//
 // Both are QMessageBoxes whose objectName is kNoticeDialogName or kErrorReportDialogName,
 // so that a test can find the open one among the top-level widgets and close it.
 #pragma once
@@ -19,6 +24,31 @@ inline constexpr const char* kNoticeDialogName = "NoticeDialog";
 inline constexpr const char* kErrorReportDialogName = "ErrorReportDialog";
 
 void ShowNoticeDialog(const QString& title, const QString& text);
+
+// The notices of one handler, for as long as the object lives; one series at a time (an
+// inner one is inert). Outside a series the notice dialog has OK only.
+class NoticeSeries {
+ public:
+  NoticeSeries();
+  ~NoticeSeries();
+  NoticeSeries(const NoticeSeries&) = delete;
+  NoticeSeries& operator=(const NoticeSeries&) = delete;
+
+  bool SkipChosen() const { return skip_; }  // "Skip the rest" was pressed
+  bool Ended() const { return ended_; }      // EndNoticeSeries was called
+
+ private:
+  friend void ShowNoticeDialog(const QString& title, const QString& text);
+  friend void EndNoticeSeries();
+  bool active_ = false;
+  bool skip_ = false;
+  bool ended_ = false;
+  int shown_ = 0;
+};
+
+// Ends the series running, if any: its open notice dialog closes at once and Ended() is
+// set. Outside a series, nothing happens.
+void EndNoticeSeries();
 void ShowErrorReportDialog(const QString& title, const QString& text);
 
 // Installs both dialogs as the sinks of ShowNotice and ReportArithError (texts arrive as

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -14,27 +15,30 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "area/data_area.h"
 #include "core/fit_statistics.h"
-#include "core/point_order.h"
 #include "report/arith_error.h"
 #include "report/notice.h"
-#include "text/data_line.h"
 #include "text/normal_form.h"
 #include "text/results_table.h"
 #include "text/separators.h"
 #include "ui/calculation.h"
+#include "ui/dialogs.h"
 #include "ui/file_load.h"
 #include "ui/file_text.h"
 #include "ui/fitted_font.h"
+#include "ui/long_work.h"
 #include "ui/window_placement.h"
 #include "ui/window_scale.h"
 
@@ -148,14 +152,6 @@ bool ToUtf8(QStringView line, std::string& out) {
     out[static_cast<std::size_t>(i)] = static_cast<char>(unit);
   }
   return true;
-}
-
-// Whether `line`, with `utf8` its UTF-8 and `ascii` ToUtf8's answer, is the UTF-8 text
-// `normal`. Beyond ASCII the texts themselves are compared, since a lone surrogate and
-// U+FFFD have one UTF-8 form.
-bool SameText(QStringView line, const std::string& utf8, bool ascii, const std::string& normal) {
-  if (utf8 != normal) return false;
-  return ascii || line == FromUtf8(normal);
 }
 
 // The exit's temporaries (the copy of the area's text, the sort's index) come to tens of MB
@@ -385,53 +381,91 @@ void TForm1::OpenFileDialog() {
 void TForm1::Memo1Exit(Qt::FocusReason reason) {
   BusyCursor busy;
   MemoLines& lines = Memo1->Lines();
-  // What the user sees behind a notice is the data area as far as the handler got.
-  NoticeHook hook(
-      [&] {
-        lines.Flush();
-        busy.Suspend();
-      },
-      [&] { busy.Resume(); });
+  NoticeSeries series;
+  exitRunning_ = true;
+  struct Done {
+    bool& running;
+    ~Done() { running = false; }
+  } done{exitRunning_};
+
+  DataAreaResult result;
+  int shown = 0;
   {
     MemoBatch batch(lines);
-    const int count = lines.Count();
-    Points.resize(static_cast<std::size_t>(count));
-    std::size_t k = 0;
-    std::uint64_t rejected = 0;
-    std::string normal, bytes;
-    for (int j = 0; j < count; ++j) {
-      // Valid until the next line is read: the flush before a notice leaves it alone.
-      const QStringView original = lines.LineView(j);
-      const bool ascii = ToUtf8(original, bytes);
-      long double x = 0.0L, y = 0.0L;
-      const DataLineKind kind = ReadDataLine(bytes, x, y);
-      if (kind == DataLineKind::Point) {
-        Points[k] = {x, y};
-        if (RewritesInNormalForm(x, y)) {
-          AssignNormalForm(normal, Points[k].X, Points[k].Y);
-          // A line that already reads as its rewrite is left alone: replacing it by the
-          // same text would change nothing but cost a block edit and an undo record, which
-          // at a million lines makes every further exit as slow as the first.
-          if (!SkipUnchangedLines || !SameText(original, bytes, ascii, normal))
-            lines.Replace(j, FromUtf8(normal));
-        }
-        ++k;
-      } else if (kind == DataLineKind::BadX) {
-        lines.Replace(j, QStringLiteral("Err. ").append(original));
+    std::size_t applied = 0;
+    const auto apply = [&](std::span<const LineEdit> edits) {
+      for (; applied < edits.size(); ++applied) {
+        const LineEdit& edit = edits[applied];
+        const int j = static_cast<int>(edit.Line);
+        if (edit.Kind == LineEditKind::Mark)
+          lines.Replace(j, QStringLiteral("Err. ").append(lines.LineView(j)));
+        else
+          lines.Replace(j, FromUtf8(edit.Text));
       }
-      if (kind != DataLineKind::Point && kind != DataLineKind::Blank) ++rejected;
+    };
+    DataAreaOptions options;
+    options.SkipUnchangedLines = SkipUnchangedLines;
+    // A long exit shows how far it is and keeps the window painted; it cannot be cancelled.
+    LongWork work(this, QString::fromUtf8(kExitProgressText), LongWork::NotCancellable);
+    // The reading is the first half of the bar, the rewrites the second.
+    options.OnProgress = [&](std::size_t done, std::size_t total) {
+      work.Step(static_cast<qint64>(done), 2 * static_cast<qint64>(total));
+    };
+    // What the user sees behind a notice is the data area as far as the exit got.
+    options.OnNotice = [&](const AreaNotice& notice, std::span<const LineEdit> earlier) {
+      if (series.Ended()) return NoticeAnswer::Abort;
+      apply(earlier);
+      lines.Flush();
+      busy.Suspend();
+      ++shown;
+      ShowNotice(notice.Text);
+      busy.Resume();
+      if (series.Ended()) return NoticeAnswer::Abort;
+      return series.SkipChosen() ? NoticeAnswer::SkipRest : NoticeAnswer::Continue;
+    };
+    std::string bytes;
+    // Each view is valid until the next line is read: the flush before a notice leaves the
+    // lines after the noticed one alone.
+    result = ReadDataArea(
+        static_cast<std::size_t>(lines.Count()),
+        [&](std::size_t j) {
+          const QStringView line = lines.LineView(static_cast<int>(j));
+          const bool ascii = ToUtf8(line, bytes);
+          return AreaLine{bytes, ascii || line.isValidUtf16()};
+        },
+        options);
+    // The program is closing: the area stays as the last notice showed it.
+    if (result.Aborted) return;
+    linesRejected_ = result.LinesRejected;
+    // The rewrites go in by groups, each one flush (one document edit, one undo step with
+    // the others), the window painted between them: at a million rewritten lines a single
+    // edit would hold it for seconds.
+    constexpr std::size_t kEditsPerFlush = 4096;
+    const std::span<const LineEdit> edits(result.Edits);
+    const qint64 lineCount = static_cast<qint64>(lines.Count());
+    while (applied < edits.size()) {
+      apply(edits.first(std::min(edits.size(), applied + kEditsPerFlush)));
+      lines.Flush();
+      work.Step(
+          lineCount + lineCount * static_cast<qint64>(applied) / static_cast<qint64>(edits.size()),
+          2 * lineCount);
     }
-    Points.resize(k);
-    linesRejected_ = rejected;
     batch.End();
   }
-  SortPointsByX(Points);
+  Points = std::move(result.Points);
+  result = DataAreaResult();
   ReturnFreedMemory();
 
   // A modal dialog takes the press that moved the focus: the button is not pressed, and
   // the next click calculates at once.
-  if (reason == Qt::MouseFocusReason && hook.Shown() > 0 && focusWidget() == CalcBtn)
+  if (reason == Qt::MouseFocusReason && shown > 0 && focusWidget() == CalcBtn)
     CalcBtn->DropPressInProgress();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // Closing the window while an exit's notices are pending ends that exit at once.
+  if (exitRunning_) EndNoticeSeries();
+  QWidget::closeEvent(event);
 }
 
 void TForm1::CalcBtnClick() {

@@ -5,13 +5,17 @@
 //   "   1.0,   2.1" "   2.0,   3.9" "   3.0,   6.1" "   4.0,   7.9" "   5.0,  11.0"
 // and Points the same five points; the keyboard focus is in the read-me.
 //
-// Memo1Exit (the focus leaves the data area for another control) rebuilds Points from the
-// data area's lines, rewrites each accepted line in normal form, puts "Err. " before a line
-// whose X is not a number, and sorts Points by X; the lines keep their order. An accepted
-// line whose normal form would read back as a bad number keeps its typed text
-// (RewritesInNormalForm). A line that already is its normal form is not touched, so an
-// exit without edits leaves the text and its undo history as they are. A press on the
-// button that moved the focus here and led to a notice produces no click.
+// Memo1Exit (the focus leaves the data area for another control) applies the data area's
+// rule (area/data_area.h): Points becomes the accepted points sorted by X, an accepted line
+// is rewritten in normal form only when that reads back as the same point (else it keeps
+// its typed text), and "Err. " goes before a line whose X is not a number; the lines keep
+// their order, and all edits are one undo step. A line that already is its normal form is
+// not touched, so an exit without edits leaves the text and its undo history as they are
+// (marked lines apart: each exit marks them again). Each notice is shown as its line is
+// read, with the area rewritten up to that line behind it; from the second one on the
+// dialog offers "Skip the rest". Closing the window or the program while a notice is open
+// ends the exit at once (Points stay as they were). A press on the button that moved the
+// focus here and led to a notice produces no click.
 //
 // CalcBtnClick fits Points and draws frame, dots and the fitted line into Image1; with the
 // built-in points the captions become
@@ -98,6 +102,7 @@ class TForm1 : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -107,6 +112,7 @@ class TForm1 : public QWidget {
   std::uint64_t linesRejected_ = 0;  // at the last reading of the data area
   std::string resultsText_;
   QAction* copyResults_ = nullptr;
+  bool exitRunning_ = false;  // inside Memo1Exit
 };
 
 // What assistive technologies read for the controls (accessible names and descriptions).

@@ -2,11 +2,15 @@
 // display, its exit status, standard output and standard error.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -489,6 +493,33 @@ TEST(BatchProcess, ManyRejectedLines) {
   EXPECT_TRUE(r.Out.ends_with("\t25\n")) << r.Out;
 }
 
+// A file named on the command line is read in parts on every core, standard input as one
+// stream: the same results and the same messages, line numbers of rejections in late
+// parts included.
+TEST(BatchProcess, AFileReadInPartsAsOneStream) {
+  std::string text = "# made by a logger\nt,volts\n";
+  for (int i = 1; i <= 400000; ++i) {
+    text += i % 40009 == 0 ? "n/a," + std::to_string(i) + "\n"
+                           : std::to_string(i % 977) + "." + std::to_string(i % 13) + "," +
+                                 std::to_string(i % 101) + ".25\n";
+  }
+  const std::string file = WriteFile("parts.csv", text);
+  ASSERT_GT(text.size(), 4u << 20);
+  const ChildResult parts = RunLinefit({"--batch", "--format=tsv", file});
+  const ChildResult stream = RunLinefit({"--batch", "--format=tsv"}, FedBy([&](int fd) {
+                                          EXPECT_EQ(write(fd, text.data(), text.size()),
+                                                    static_cast<ssize_t>(text.size()));
+                                        }));
+  EXPECT_EQ(parts.Status, 1);
+  EXPECT_EQ(parts.Out, stream.Out);
+  std::string err = stream.Err;
+  for (std::size_t at; (at = err.find("standard input")) != std::string::npos;)
+    err.replace(at, std::strlen("standard input"), file);
+  EXPECT_EQ(parts.Err, err);
+  EXPECT_NE(parts.Err.find(file + ":360083: 'n/a' is not a number\n"), std::string::npos)
+      << parts.Err;
+}
+
 // A usage or file error: status 2, nothing on standard output but what was written before
 // the error, and one line on standard error.
 TEST(BatchProcess, UsageErrors) {
@@ -496,6 +527,9 @@ TEST(BatchProcess, UsageErrors) {
   const std::string inPng = WriteFile("in.png", BuiltInText());
   const std::string columns = WriteFile("columns.csv", "x,y\n1,2\n2,3\n");
   const std::string nowhere = TempDir() + "/no/such/dir/p.png";
+  const std::string fullPng = TempDir() + "/full.png";
+  unlink(fullPng.c_str());
+  ASSERT_EQ(symlink("/dev/full", fullPng.c_str()), 0);
   const std::string kTry = "; try 'linefit --help'\n";
   struct UsageRow {
     const char* Name;
@@ -574,8 +608,13 @@ TEST(BatchProcess, UsageErrors) {
        StandardOutput("/dev/full")},
       {"plot into a missing directory",
        {"--batch", "--plot", nowhere, file},
-       "linefit: cannot write " + nowhere +
-           ": Cannot open device for writing: No such file or directory\n",
+       "linefit: cannot write " + nowhere + ": No such file or directory\n",
+       kBuiltInValues,
+       {}},
+      // A device is written in place, never renamed over: through a link with a .png name.
+      {"plot through a link to a full device",
+       {"--batch", "--plot", fullPng, file},
+       "linefit: cannot write " + fullPng + ": No space left on device\n",
        kBuiltInValues,
        {}},
   };
@@ -586,6 +625,35 @@ TEST(BatchProcess, UsageErrors) {
     EXPECT_EQ(r.Out, row.Out);
     EXPECT_EQ(r.Err, row.Err);
   }
+}
+
+// A plot that does not fit on its file system: one line, status 2, and no file, neither
+// the plot nor a temporary one; the captions are written all the same.
+TEST(BatchProcess, PlotToAFullFileSystem) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const std::string dir = TempDir() + "/full_fs";
+  mkdir(dir.c_str(), 0700);
+  if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  {
+    std::ofstream filler(dir + "/filler", std::ios::binary);
+    filler << std::string(4096, 'f');  // the one page the file system has
+  }
+  const ChildResult r =
+      RunLinefit({"--batch", "--plot", dir + "/p.png", WriteFile("full.txt", BuiltInText())});
+  std::vector<std::string> left;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        left.push_back(e->d_name);
+    closedir(d);
+  }
+  umount(dir.c_str());
+  rmdir(dir.c_str());
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Out, kBuiltInValues);
+  EXPECT_EQ(r.Err, "linefit: cannot write " + dir + "/p.png: No space left on device\n");
+  EXPECT_EQ(left, std::vector<std::string>{"filler"});
 }
 
 TEST(BatchProcess, PlotAtAScale) {

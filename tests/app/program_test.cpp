@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -82,14 +85,22 @@ bool CatchesSigterm(int pid) {
   return false;
 }
 
+// True once the program has installed its handler, within 30 seconds.
+bool WaitUntilCatchesSigterm(int pid) {
+  for (int i = 0; i < 600; ++i) {
+    if (CatchesSigterm(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 TEST(Program, QuitsCleanlyOnSigtermAndSigint) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     bool caught = false;
     ChildOptions options = InEnvironment(WithoutDisplay("offscreen"));
     options.WhileRunning = [&](int pid) {
-      for (int i = 0; i < 600 && !(caught = CatchesSigterm(pid)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      caught = WaitUntilCatchesSigterm(pid);
       // Not caught in time: ended all the same, and the test fails.
       kill(pid, caught ? signal : SIGKILL);
     };
@@ -97,6 +108,52 @@ TEST(Program, QuitsCleanlyOnSigtermAndSigint) {
     EXPECT_TRUE(caught);
     EXPECT_EQ(run.Status, 0) << run.Err;
   }
+}
+
+// False once the process has ended (a zombie not yet waited for counts as ended).
+bool Running(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("State:")) return line.find('Z') == std::string::npos;
+  return false;
+}
+
+// A file of 10^5 bad lines opens with its first notice showing and 99,999 to follow; the
+// signal ends the program within a second, without building the dialogs that remain.
+TEST(Program, SignalWithNoticesPendingEndsAtOnce) {
+  const std::string path =
+      ::testing::TempDir() + "linefit_bad_" + std::to_string(getpid()) + ".txt";
+  {
+    std::ofstream file(path, std::ios::binary);
+    for (int j = 0; j < 100000; ++j) file << "bad" << j << " 1\n";
+    ASSERT_TRUE(file.good());
+  }
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    bool caught = false, running = false;
+    std::chrono::steady_clock::time_point signalled;
+    ChildOptions options = InEnvironment(WithoutDisplay("offscreen"));
+    options.WhileRunning = [&](int pid) {
+      caught = WaitUntilCatchesSigterm(pid);
+      if (caught) {
+        // The window opens and reads the file; the first notice waits for an answer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        running = Running(pid);
+      }
+      signalled = std::chrono::steady_clock::now();
+      kill(pid, caught && running ? signal : SIGKILL);
+    };
+    const ChildResult run = RunLinefit({path}, options);
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - signalled)
+                             .count();
+    ASSERT_TRUE(caught);
+    ASSERT_TRUE(running);
+    std::printf("signal %d with notices pending: ended after %lld ms\n", signal, ms);
+    EXPECT_LT(ms, 1000);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

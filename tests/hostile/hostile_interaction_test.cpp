@@ -211,7 +211,7 @@ TEST_F(HostileInteraction, ManyNoticesInALargeArea) {
       want.push_back("The string " + token + " in position " + std::to_string(token.size() + 2) +
                      " of line " + token + " 1" + kBadEnd);
     } else {
-      lines << QStringLiteral("%1 %2.25").arg(j).arg(j % 7);
+      lines << QStringLiteral("%1 %2.5").arg(j).arg(j % 7);
     }
   }
   form->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
@@ -225,14 +225,14 @@ TEST_F(HostileInteraction, ManyNoticesInALargeArea) {
   const QStringList after = Lines(*form).split(QLatin1Char('\n'));
   ASSERT_EQ(after.size(), 20000);
   EXPECT_EQ(after[50], QStringLiteral("Err. x50 1"));
-  EXPECT_EQ(after[51], QStringLiteral("  51.0,   2.3"));
-  EXPECT_EQ(after[19999], QStringLiteral("19999.0,   0.3"));
+  EXPECT_EQ(after[51], QStringLiteral("  51.0,   2.5"));
+  EXPECT_EQ(after[19999], QStringLiteral("19999.0,   0.5"));
   EXPECT_EQ(form->Points.size(), 20000u - want.size());
 }
 
-// A value whose normal form would read back as the not-a-number mark keeps its typed
-// line, which reads back to the same value, on this exit and every one after; its
-// neighbours are rewritten as usual.
+// A value whose normal form would read back as the not-a-number mark, or as any other
+// value, keeps its typed line, which reads back to the same value, on this exit and every
+// one after; a neighbour whose normal form reads back is rewritten.
 TEST_F(HostileInteraction, EveryWrittenLineReadsBack) {
   Deadline deadline(60);
   DialogCloser closer;
@@ -245,12 +245,9 @@ TEST_F(HostileInteraction, EveryWrittenLineReadsBack) {
   const long double nearMark = read(close);
   const QString c = QString::fromLatin1(close);
   const QStringList typed = {c + " 5", "5 " + c, "1E299 2", "-" + c + " 3"};
-  // The first two keep their text; the others are rewritten, and from the next exit on
-  // their points are what the rewritten lines read as.
-  const QStringList shown = {typed[0], typed[1], " 1E299,   2.0", "-1E300,   3.0"};
-  const TRealPointArray first = {{-nearMark, 3}, {5, nearMark}, {read("1E299"), 2}, {nearMark, 5}};
-  const TRealPointArray later = {
-      {read("-1E300"), 3}, {5, nearMark}, {read("1E299"), 2}, {nearMark, 5}};
+  // "-1E300" would read as a neighbour of -nearMark: that line keeps its text too.
+  const QStringList shown = {typed[0], typed[1], " 1E299,   2.0", typed[3]};
+  const TRealPointArray points = {{-nearMark, 3}, {5, nearMark}, {read("1E299"), 2}, {nearMark, 5}};
   const auto bits = [](const TRealPointArray& p) {
     std::vector<std::pair<ExtendedBits, ExtendedBits>> out;
     for (const TRealPoint& q : p) out.emplace_back(ExtendedBits::Of(q.X), ExtendedBits::Of(q.Y));
@@ -262,7 +259,7 @@ TEST_F(HostileInteraction, EveryWrittenLineReadsBack) {
     form->Memo1->setFocus(Qt::MouseFocusReason);
     Tab();
     EXPECT_EQ(Lines(*form), shown.join(QLatin1Char('\n')));
-    EXPECT_EQ(bits(form->Points), bits(exit == 0 ? first : later));
+    EXPECT_EQ(bits(form->Points), bits(points));
   }
   EXPECT_TRUE(closer.Seen.empty());
   EXPECT_TRUE(notices.empty());

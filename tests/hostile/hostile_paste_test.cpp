@@ -21,17 +21,25 @@ namespace {
 
 // What leaving the data area makes of `lines`: each line, trimmed of bytes 0..32 at both
 // ends of its UTF-8, has its X read from position 1 and its Y from where X ended. Two
-// numbers give the normal form and a point; a bad X gives "Err. " and the untouched line;
-// anything else leaves the line as it was.
+// numbers give a point, and the normal form when that reads back the same way to the same
+// bits (else the line stays); a bad X gives "Err. " and the untouched line; anything else
+// leaves the line as it was.
 struct Expectation {
   QStringList lines;
   std::vector<std::string> notices;
   TRealPointArray points;
 };
 
+bool Same(const long double& a, const long double& b) {
+  return ExtendedBits::Of(a) == ExtendedBits::Of(b);
+}
+
 Expectation Expect(const QStringList& lines) {
   Expectation e;
-  TextSink previous = SetNoticeSink([&](std::string_view t) { e.notices.emplace_back(t); });
+  bool quiet = false;
+  TextSink previous = SetNoticeSink([&](std::string_view t) {
+    if (!quiet) e.notices.emplace_back(t);
+  });
   for (const QString& line : lines) {
     const QByteArray bytes = line.toUtf8();
     std::string_view s(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -41,7 +49,15 @@ Expectation Expect(const QStringList& lines) {
     const int p = GetNextNumber(s, 1, x);
     if (p > 0 && GetNextNumber(s, p, y) > 0) {
       e.points.push_back({x, y});
-      e.lines << QString::fromUtf8(NormalForm(x, y));
+      const std::string normal = NormalForm(x, y);
+      std::string_view n = normal;
+      while (!n.empty() && static_cast<unsigned char>(n.front()) <= 32) n.remove_prefix(1);
+      long double bx = 0, by = 0;
+      quiet = true;
+      const int q = GetNextNumber(n, 1, bx);
+      const bool back = q > 0 && GetNextNumber(n, q, by) > 0 && Same(bx, x) && Same(by, y);
+      quiet = false;
+      e.lines << (back ? QString::fromUtf8(normal) : line);
     } else if (p < 0) {
       e.lines << QStringLiteral("Err. ") + line;
     } else {

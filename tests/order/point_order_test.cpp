@@ -99,9 +99,10 @@ std::vector<long double> RandomTies(std::mt19937_64& rng, std::size_t length, bo
   return xs;
 }
 
-void ExpectSameAsProcedure(const std::vector<long double>& xs, std::uint64_t seed) {
+void ExpectSameAsProcedure(const std::vector<long double>& xs, std::uint64_t seed,
+                           const PointOrderOptions& options = {}) {
   TRealPointArray fast = Tagged(xs), literal = Tagged(xs);
-  SortPointsByX(fast);
+  SortPointsByX(fast, options);
   SortPointsByExchange(literal);
   ASSERT_EQ(Tags(fast), Tags(literal)) << "seed " << seed << ", length " << xs.size();
   ASSERT_EQ(XBits(fast), XBits(literal)) << "seed " << seed;
@@ -133,6 +134,20 @@ TEST(PointOrder, RandomDecimalListsMatchProcedure) {
     for (long double& x : xs) x = milli(rng) / 1000.0L;
     ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(xs, seed));
   }
+}
+
+// Lists sorted on every core (from 2^12 points here, to keep the procedure short): the
+// pieces are split and joined across threads, the groups of ties placed in slabs on every
+// core, large groups of ties and "%.3f"-like values both.
+TEST(PointOrder, ListsSortedOnEveryCoreMatchProcedure) {
+  PointOrderOptions everyCore;
+  everyCore.EveryCoreFrom = std::size_t{1} << 12;
+  std::mt19937_64 rng(4000000);
+  std::vector<long double> decimals(12000);
+  std::uniform_int_distribution<int> milli(-3000, 3000);
+  for (long double& x : decimals) x = milli(rng) / 1000.0L;
+  ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(decimals, 1, everyCore));
+  ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, 10000, true), 2, everyCore));
 }
 
 TEST(PointOrder, RandomListsWithNaNMatchProcedure) {

@@ -197,43 +197,6 @@ TEST_F(HeaderExamples, NormalForm) {
   EXPECT_EQ(out, "   1,0    2,1");
 }
 
-TEST_F(HeaderExamples, RewritesInNormalForm) {
-  long double x = 0;
-  ASSERT_TRUE(ParseReal("1.00000000000000000000E300", x));
-  EXPECT_TRUE(RewritesInNormalForm(1, 2.1L));
-  EXPECT_FALSE(RewritesInNormalForm(x, 5));
-  EXPECT_FALSE(RewritesInNormalForm(5, x));
-  EXPECT_TRUE(RewritesInNormalForm(1E299L, 5));
-  EXPECT_TRUE(RewritesInNormalForm(2E300L, 5));
-  EXPECT_TRUE(RewritesInNormalForm(-x, 5));
-  EXPECT_EQ(FormatText("%6.1f", {x}), " 1E300");
-}
-
-// Around the mark, a point is rewritten exactly when its normal form reads back as a point:
-// the reader itself is the judge, in both places and under both kinds of separators.
-TEST_F(HeaderExamples, NormalFormRewrittenExactlyWhenItReadsBack) {
-  for (const SeparatorPair& separators : {SeparatorPair{".", ","}, SeparatorPair{",", "."}}) {
-    SetSeparators(separators);
-    int kept = 0, rewritten = 0;
-    long double v = NotANumberMark;
-    for (int k = 0; k < 40; ++k) v = std::nextafter(v, 0.0L);
-    for (int k = -40; k <= 40; ++k, v = std::nextafter(v, kInf)) {
-      if (k == 0) continue;  // the mark itself is never read as a number
-      for (const bool inX : {true, false}) {
-        const std::string line = inX ? NormalForm(v, 5) : NormalForm(5, v);
-        long double x = 0, y = 0;
-        notices_.Texts.clear();
-        const bool readsBack = ReadDataLine(line, x, y) == DataLineKind::Point;
-        EXPECT_EQ(RewritesInNormalForm(inX ? v : 5, inX ? 5 : v), readsBack)
-            << Hex(v) << " as " << line;
-        ++(readsBack ? rewritten : kept);
-      }
-    }
-    EXPECT_GT(kept, 0);
-    EXPECT_GT(rewritten, 0);
-  }
-}
-
 TEST_F(HeaderExamples, RoundTripText) {
   EXPECT_EQ(RoundTripText(2.5L), "2.5");
   EXPECT_EQ(RoundTripText(-0.0L), "-0");

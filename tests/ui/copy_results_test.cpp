@@ -1,6 +1,8 @@
 // Taking the results out of the window: the captions selected and copied with the mouse
 // and the keyboard, the plot copied or saved from its context menu.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +15,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "ui/controls.h"
@@ -310,6 +314,35 @@ TEST(CopyResults, CaptionMenuCopiesTheResultsTable) {
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
   EXPECT_EQ(form->ResultsText(), "");
   EXPECT_FALSE(choose(form->RLbl, false));
+}
+
+// The picture is written whole or not at all: a device that is full reports it, and a
+// full file system leaves no file (the menu path reports the reason, as above).
+TEST(CopyResults, SavingToAFullDiskFailsAndLeavesNoFile) {
+  auto form = ShownForm();
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  QString reason;
+  EXPECT_FALSE(form->Image1->SaveImage("/dev/full", reason));
+  EXPECT_EQ(reason.toStdString(), std::strerror(ENOSPC));
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const QString dir = QDir::tempPath() + "/linefit_full_test";
+  QDir().mkpath(dir);
+  if (mount("tmpfs", dir.toLocal8Bit().constData(), "tmpfs", 0, "size=4k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  {  // the one page the file system has is taken
+    QFile filler(dir + "/filler");
+    EXPECT_TRUE(filler.open(QIODevice::WriteOnly));
+    EXPECT_EQ(filler.write(QByteArray(4096, 'f')), 4096);
+  }
+  reason.clear();
+  const bool saved = form->Image1->SaveImage(dir + "/plot.png", reason);
+  const QStringList left =
+      QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  umount(dir.toLocal8Bit().constData());
+  QDir(dir).removeRecursively();
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(reason.toStdString(), std::strerror(ENOSPC));
+  EXPECT_EQ(left, QStringList{"filler"});
 }
 
 }  // namespace

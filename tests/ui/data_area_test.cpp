@@ -3,9 +3,13 @@
 // button that a notice takes away.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTimer>
 
 #include "report/app_title.h"
 #include "text/normal_form.h"
@@ -37,7 +41,12 @@ struct ExitRow {
 
 TEST(DataArea, LineTable) {
   const ExitRow rows[] = {
-      {"two decimals", "1.23 4.56", "   1.2,   4.6", {{1.23L, 4.56L}}, {}},
+      // Only a normal form that reads back as the same point replaces the typed text.
+      {"two decimals kept", "1.23 4.56", "1.23 4.56", {{1.23L, 4.56L}}, {}},
+      {"one decimal rewritten", "1.5 -2", "   1.5,  -2.0", {{1.5L, -2}}, {}},
+      {"minus zero kept", "-0 1", "-0 1", {{-0.0L, 1}}, {}},
+      {"plus zero rewritten", "0 1", "   0.0,   1.0", {{0, 1}}, {}},
+      {"tiny value kept", "1e-4940 1", "1e-4940 1", {{1e-4940L, 1}}, {}},
       {"third number dropped", "1 2 3", "   1.0,   2.0", {{1, 2}}, {}},
       {"one number", "7", "7", {}, {}},
       {"comma joins into 12", "1,2", "1,2", {}, {}},
@@ -82,13 +91,14 @@ TEST(DataArea, LineTable) {
   }
 }
 
-TEST(DataArea, FullValueUntilTheNextExit) {
+TEST(DataArea, SameValueOnEveryExit) {
   Recorder recorder;
   auto form = ShownForm();
   ExitDataArea(*form, "1.23 4.56\n2 5\n3 7");
   EXPECT_EQ(form->Points[0], (TRealPoint{1.23L, 4.56L}));
   ExitDataArea(*form, form->Memo1->toPlainText());
-  EXPECT_EQ(form->Points[0], (TRealPoint{1.2L, 4.6L}));
+  EXPECT_EQ(form->Points[0], (TRealPoint{1.23L, 4.56L}));
+  EXPECT_EQ(Lines(*form), "1.23 4.56\n   2.0,   5.0\n   3.0,   7.0");
   EXPECT_TRUE(recorder.Log.empty());
 }
 
@@ -344,6 +354,97 @@ TEST(DataArea, LocaleChangeReadsTheSeparatorsAgain) {
     qunsetenv("LC_ALL");
   else
     qputenv("LC_ALL", previous);
+}
+
+// The same visible text gives the same fit however often the area is left.
+TEST(DataArea, TwoExitsGiveOneFit) {
+  Recorder recorder;
+  auto form = ShownForm();
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  form->Memo1->selectAll();
+  QApplication::clipboard()->setText("1.24 2.26\n2.31 4.45\n3.37 6.04\n4.46 8.93");
+  QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(form->Memo1, Qt::Key_Tab);
+  ASSERT_EQ(form->focusWidget(), form->CalcBtn);
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  const QStringList first = {form->EquationLbl->text(), form->RLbl->text(), form->R2Lbl->text()};
+  EXPECT_EQ(first[0], "Best fit line Y=   2.0X -    0.3");
+  EXPECT_EQ(first[1], "Correlation Coefficient (R)= 0.9942");
+  const QString text = Lines(*form);
+  EXPECT_EQ(text, "1.24 2.26\n2.31 4.45\n3.37 6.04\n4.46 8.93");
+
+  QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
+  QTest::keyClick(form->Memo1, Qt::Key_Tab);
+  ASSERT_EQ(form->focusWidget(), form->CalcBtn);
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_EQ((QStringList{form->EquationLbl->text(), form->RLbl->text(), form->R2Lbl->text()}),
+            first);
+  EXPECT_EQ(Lines(*form), text);
+  EXPECT_TRUE(recorder.Log.empty());
+}
+
+QString ManyBadLines(int n) {
+  QStringList lines;
+  for (int j = 0; j < n; ++j) lines << QStringLiteral("bad%1 1").arg(j);
+  return lines.join(QLatin1Char('\n'));
+}
+
+// "Skip the rest" from the second notice on ends the notices, not the exit's work.
+TEST(DataArea, SkipTheRestOfTenThousandNotices) {
+  RealDialogs dialogs(QStringLiteral("Linefit"));
+  auto form = ShownForm();
+  form->Memo1->setPlainText(ManyBadLines(10000));
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  {
+    DialogCloser closer({DialogCloser::How::Enter, DialogCloser::How::SkipRest});
+    QTest::keyClick(form->Memo1, Qt::Key_Tab);
+    EXPECT_FALSE(closer.Expired);
+    ASSERT_EQ(closer.Seen.size(), 2u);
+    EXPECT_EQ(closer.Seen[0].Buttons, QStringList{"OK"});
+    EXPECT_EQ(closer.Seen[1].Buttons, (QStringList{"OK", "Skip the rest"}));
+    EXPECT_TRUE(closer.Seen[1].OkIsDefault && closer.Seen[1].OkIsEscape);
+    EXPECT_TRUE(closer.Seen[1].Text.startsWith("The string bad1 in position 6"));
+  }
+  const QStringList after = Lines(*form).split(QLatin1Char('\n'));
+  ASSERT_EQ(after.size(), 10000);
+  for (int j = 0; j < 10000; ++j) ASSERT_EQ(after[j], QStringLiteral("Err. bad%1 1").arg(j)) << j;
+  EXPECT_TRUE(form->Points.empty());
+
+  // The next exit shows its notices again, the first one with OK only.
+  form->activateWindow();  // the offscreen platform does not hand the activation back
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  DialogCloser again({DialogCloser::How::Escape, DialogCloser::How::SkipRest});
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(form->Memo1, Qt::Key_Tab);
+  ASSERT_EQ(again.Seen.size(), 2u);
+  EXPECT_EQ(again.Seen[0].Buttons, QStringList{"OK"});
+  EXPECT_EQ(Lines(*form).split(QLatin1Char('\n'))[9999], QStringLiteral("Err. Err. bad9999 1"));
+}
+
+// Closing the window while a notice is open ends the exit there: no further dialog.
+TEST(DataArea, ClosingTheWindowEndsTheNotices) {
+  RealDialogs dialogs(QStringLiteral("Linefit"));
+  auto form = ShownForm();
+  const TRealPointArray before = form->Points;
+  form->Memo1->setPlainText(ManyBadLines(10000));
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  int dialogs_seen = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return;
+    ++dialogs_seen;
+    form->close();
+  });
+  poll.start(5);
+  QElapsedTimer clock;
+  clock.start();
+  QTest::keyClick(form->Memo1, Qt::Key_Tab);
+  poll.stop();
+  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_EQ(dialogs_seen, 1);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->Points, before) << "an exit that was ended leaves the points";
 }
 
 }  // namespace

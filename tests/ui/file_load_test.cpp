@@ -240,9 +240,12 @@ TEST(OpenDataFile, CsvFillsTheDataAreaWithOneNotice) {
   EXPECT_TRUE(recorder.Log.empty());
 
   // One undo step gives back what the area held before the load.
+  form->Memo1->setPlainText(QStringLiteral("9 9"));
+  const auto before = Lines(*form);
   form->OpenDataFile(path);
+  EXPECT_NE(Lines(*form), before);
   form->Memo1->undo();
-  EXPECT_NE(Lines(*form), "0.5 0.071\n1 0.128\n0.25 0.0333\n1.75 0.2\n");
+  EXPECT_EQ(Lines(*form), before);
 }
 
 TEST(OpenDataFile, RefusedFileChangesNothing) {

@@ -75,12 +75,12 @@ struct SeenDialog {
   QPoint Centre, ScreenCentre;
 };
 
-// Closes each modal message box as soon as it is shown (by Esc, Enter or a click on OK, in
-// turn), recording what it showed. After `deadline` ms every further dialog is closed at
-// once and Expired is set, so a test that opens more dialogs than it expects cannot hang.
+// Closes each modal message box as soon as it is shown (by Esc, Enter, a click on OK or on
+// "Skip the rest", in turn), recording what it showed. After `deadline` ms every further dialog is
+// closed at once and Expired is set, so a test that opens more dialogs than it expects cannot hang.
 class DialogCloser : public QObject {
  public:
-  enum class How { Escape, Enter, Click };
+  enum class How { Escape, Enter, Click, SkipRest };
   explicit DialogCloser(std::vector<How> plan = {How::Escape}, int deadline = 10000)
       : plan_(std::move(plan)), deadline_(deadline) {
     clock_.start();
@@ -119,6 +119,10 @@ class DialogCloser : public QObject {
         break;
       case How::Click:
         if (ok) QTest::mouseClick(ok, Qt::LeftButton);
+        break;
+      case How::SkipRest:
+        for (QAbstractButton* b : box->buttons())
+          if (b->text() == QStringLiteral("Skip the rest")) QTest::mouseClick(b, Qt::LeftButton);
         break;
     }
   }

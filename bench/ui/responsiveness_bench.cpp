@@ -1,0 +1,166 @@
+// Whether the real window keeps answering through a long paste and the exit after it. N
+// lines "%.3f %.3f" go onto the clipboard (QClipboard), as another program would have
+// copied them; then Ctrl+A, Ctrl+V in the data area and Tab out of it (Memo1Exit), each
+// under a ping: a zero timer queued on the event loop, the next one queued as soon as the
+// last has run. A ping's latency is the time from its queueing to its delivery, so the
+// largest one is the longest the window went without handling its events. The run prints,
+// for the paste and for the exit, the time taken, the largest latency, the number of pings
+// and whether the progress dialog was seen; then, as the baseline, the time of the same
+// text put into the emptied area in one insertion.
+//
+//   build/bench/bench/ui/responsiveness_bench            10^6 lines (about 15 s)
+//   responsiveness_bench --n 10000000                    10^7 lines
+//   responsiveness_bench --whole                         "%d %d" lines: the exit rewrites
+//                                                        every line in its normal form
+//
+// The paste must give N lines and the exit N points, with no notice; anything else fails
+// the run.
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "report/notice.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "window_driver.h"
+
+namespace {
+
+using fit::TForm1;
+using fit::bench::Fail;
+using fit::bench::ShownForm;
+
+// `whole`: "%d %d" lines instead, each of which the exit rewrites in its normal form.
+QString MakeText(int n, bool whole) {
+  std::mt19937_64 rng(4242 + static_cast<unsigned>(n));
+  std::uniform_int_distribution<long long> milli(-1000000, 999999);
+  std::string text;
+  text.reserve(static_cast<std::size_t>(n) * 20);
+  char line[64];
+  for (int i = 0; i < n; ++i) {
+    const double x = static_cast<double>(milli(rng)) / 1000.0;
+    const double y = static_cast<double>(milli(rng)) / 1000.0;
+    const int len = whole ? std::snprintf(line, sizeof line, "%s%d %d", i ? "\n" : "",
+                                          static_cast<int>(x), static_cast<int>(y))
+                          : std::snprintf(line, sizeof line, "%s%.3f %.3f", i ? "\n" : "", x, y);
+    text.append(line, static_cast<std::size_t>(len));
+  }
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The ping chain and what it saw while it ran; the progress dialogs of the window are
+// looked for at every ping.
+class Ping : public QObject {
+ public:
+  explicit Ping(TForm1& form) : form_(form) {}
+  void Start() {
+    running_ = true;
+    clock_.start();
+    Queue();
+  }
+  void Stop() { running_ = false; }
+  qint64 MaxMs = 0;
+  int Count = 0;
+  bool Dialog = false;
+
+ private:
+  void Queue() {
+    const qint64 sent = clock_.nsecsElapsed();
+    QTimer::singleShot(0, this, [this, sent] {
+      if (!running_) return;
+      ++Count;
+      MaxMs = std::max(MaxMs, (clock_.nsecsElapsed() - sent) / 1000000);
+      for (const QProgressDialog* d : form_.findChildren<QProgressDialog*>())
+        if (d->isVisible()) Dialog = true;
+      Queue();
+    });
+  }
+  TForm1& form_;
+  QElapsedTimer clock_;
+  bool running_ = false;
+};
+
+void Print(const char* what, qint64 ms, const Ping& ping) {
+  std::printf("%-6s %8lld ms   max ping latency %6lld ms   pings %7d   progress dialog %s\n", what,
+              static_cast<long long>(ms), static_cast<long long>(ping.MaxMs), ping.Count,
+              ping.Dialog ? "shown" : "not shown");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int n = 1000000;
+  bool whole = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--whole") == 0) {
+      whole = true;
+    } else if (std::strcmp(argv[i], "--n") == 0 && i + 1 < argc) {
+      n = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: responsiveness_bench [--n LINES] [--whole]\n");
+      return 2;
+    }
+  }
+  QApplication app(argc, argv);
+  int notices = 0;
+  fit::SetNoticeSink([&](std::string_view) { ++notices; });
+  fit::SetErrorReportSink([&](std::string_view) { ++notices; });
+  auto form = ShownForm();
+  QGuiApplication::clipboard()->setText(MakeText(n, whole));
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
+
+  QElapsedTimer clock;
+  Ping pastePing(*form);
+  pastePing.Start();
+  clock.start();
+  QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  const qint64 pasteMs = clock.elapsed();
+  pastePing.Stop();
+  if (form->Memo1->document()->blockCount() != n) Fail("the paste did not give N lines");
+
+  // The offscreen platform does not give the activation back to the window once the
+  // progress dialog has closed; a window system does.
+  form->activateWindow();
+  if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active again");
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+
+  Ping exitPing(*form);
+  exitPing.Start();
+  clock.restart();
+  QTest::keyClick(form->Memo1, Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  const qint64 exitMs = clock.elapsed();
+  exitPing.Stop();
+  if (static_cast<int>(form->Points.size()) != n) Fail("the exit did not give N points");
+  if (notices != 0) Fail("a notice or error report was shown");
+
+  // The baseline: the same text into the emptied area in one insertion, the window
+  // answering nothing until it is done.
+  const QString text = QGuiApplication::clipboard()->text();
+  form->Memo1->clear();
+  QCoreApplication::processEvents();
+  clock.restart();
+  QTextCursor(form->Memo1->document()).insertText(text);
+  QCoreApplication::processEvents();
+  const qint64 oneMs = clock.elapsed();
+
+  std::printf("%d lines through the clipboard\n", n);
+  Print("paste", pasteMs, pastePing);
+  Print("exit", exitMs, exitPing);
+  std::printf("one insertion of the same text %lld ms; paste / one insertion %.2f\n",
+              static_cast<long long>(oneMs), static_cast<double>(pasteMs) / oneMs);
+  return 0;
+}

@@ -1,0 +1,154 @@
+#include "area/data_area.h"
+
+#include <cmath>
+#include <utility>
+
+#include "base/extended.h"
+#include "core/point_order.h"
+#include "report/notice.h"
+#include "text/data_line.h"
+#include "text/normal_form.h"
+
+namespace fit {
+namespace {
+
+// For the length of one read, the notices of the line reader land here instead of in the
+// installed sink. While Muted, they are dropped (the read-back of a normal form).
+class NoticeCapture {
+ public:
+  NoticeCapture() {
+    previous_ = SetNoticeSink([this](std::string_view text) {
+      if (!Muted) texts_.emplace_back(text);
+    });
+  }
+  ~NoticeCapture() { SetNoticeSink(std::move(previous_)); }
+  NoticeCapture(const NoticeCapture&) = delete;
+  NoticeCapture& operator=(const NoticeCapture&) = delete;
+
+  std::vector<std::string>& Texts() { return texts_; }
+  bool Muted = false;
+
+  // Runs f with the sink of before the capture in place, so that what f shows is shown.
+  template <class F>
+  auto Outside(F&& f) {
+    TextSink capturing = SetNoticeSink(previous_);
+    struct Back {
+      TextSink& sink;
+      ~Back() { SetNoticeSink(std::move(sink)); }
+    } back{capturing};
+    return f();
+  }
+
+ private:
+  TextSink previous_;
+  std::vector<std::string> texts_;
+};
+
+// False only where v's one-decimal text surely does not read back as v. Below 1E17 that
+// text is m/10 for an integer m, and a value read from it lies within a few units of 2^-64
+// of m/10, so 10v lies within m * 2^-62 of m; far from every integer, no one-decimal text
+// gives v. This spares most lines typed with more decimals the second read.
+bool MayReadBackFromOneDecimal(long double v) {
+  const long double a = std::fabs(v);
+  if (!(a < 1e17L)) return true;  // the reader decides
+  const long double t = a * 10.0L;
+  // t rounded to an integer: at 2^63 the 64-bit significand has no fraction bits left.
+  // (nearbyint saves and restores the floating-point environment, which costs more than
+  // the rest of the test.)
+  const long double m = (t + 0x1p63L) - 0x1p63L;
+  return std::fabs(t - m) <= m * 0x1p-58L;
+}
+
+bool SameBits(const long double& a, const long double& b) {
+  return ExtendedBits::Of(a) == ExtendedBits::Of(b);
+}
+
+bool ReadsBack(long double x, long double y, std::string_view normal) {
+  long double rx = 0.0L, ry = 0.0L;
+  return ReadDataLine(normal, rx, ry) == DataLineKind::Point && SameBits(rx, x) && SameBits(ry, y);
+}
+
+}  // namespace
+
+bool NormalFormReadsBack(long double x, long double y, std::string_view normal) {
+  if (!MayReadBackFromOneDecimal(x) || !MayReadBackFromOneDecimal(y)) return false;
+  NoticeCapture capture;
+  capture.Muted = true;
+  return ReadsBack(x, y, normal);
+}
+
+DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
+                            const DataAreaOptions& options) {
+  DataAreaResult result;
+  result.Points.reserve(count);
+  NoticeCapture capture;
+  bool showing = static_cast<bool>(options.OnNotice);
+  const std::size_t every = options.ProgressEvery > 0 ? options.ProgressEvery : 1;
+  std::string normal;
+  std::size_t j = 0;
+  for (; j < count; ++j) {
+    if (options.OnProgress && j > 0 && j % every == 0) options.OnProgress(j, count);
+    const AreaLine text = line(j);
+    long double x = 0.0L, y = 0.0L;
+    const DataLineKind kind = ReadDataLine(text.Utf8, x, y);
+    if (kind != DataLineKind::Point && kind != DataLineKind::Blank) ++result.LinesRejected;
+
+    bool abort = false;
+    for (std::string& noticeText : capture.Texts()) {
+      ++result.NoticeCount;
+      AreaNotice notice{j, std::move(noticeText)};
+      if (!options.OnNotice) {
+        result.Notices.push_back(std::move(notice));
+      } else if (showing) {
+        const std::span<const LineEdit> earlier(result.Edits);
+        switch (capture.Outside([&] { return options.OnNotice(notice, earlier); })) {
+          case NoticeAnswer::Continue:
+            break;
+          case NoticeAnswer::SkipRest:
+            showing = false;
+            break;
+          case NoticeAnswer::Abort:
+            showing = false;
+            abort = true;
+            break;
+        }
+      }
+    }
+    capture.Texts().clear();
+    if (abort) {
+      result.Aborted = true;
+      break;
+    }
+
+    if (kind == DataLineKind::Point) {
+      result.Points.push_back({x, y});
+      AssignNormalForm(normal, x, y);
+      // A line that is its normal form reads back by itself: the common case after one
+      // exit, and the cheapest.
+      if (options.SkipUnchangedLines && text.Faithful && normal == text.Utf8) continue;
+      if (!MayReadBackFromOneDecimal(x) || !MayReadBackFromOneDecimal(y)) continue;
+      capture.Muted = true;
+      const bool back = ReadsBack(x, y, normal);
+      capture.Muted = false;
+      if (back) result.Edits.push_back({j, LineEditKind::NormalForm, normal});
+    } else if (kind == DataLineKind::BadX) {
+      result.Edits.push_back({j, LineEditKind::Mark, std::string()});
+    }
+  }
+  result.LinesRead = j;
+  SortPointsByX(result.Points);
+  if (options.OnProgress && !result.Aborted) options.OnProgress(count, count);
+  return result;
+}
+
+DataAreaResult ReadDataArea(std::span<const std::string_view> lines,
+                            const DataAreaOptions& options) {
+  return ReadDataArea(
+      lines.size(),
+      [lines](std::size_t j) {
+        return AreaLine{lines[j], true};
+      },
+      options);
+}
+
+}  // namespace fit

@@ -1,0 +1,35 @@
+// Reading a regular file on every core, with exactly the result of DataFileReader over the
+// whole file: the same points in file order, the same counts, the same first rejections
+// with their line numbers, the same Fatal.
+//
+// The file is cut into parts of about kDataFilePartBytes, each ending just after an LF.
+// The first parts are read by the whole-input reader until the first line with fields
+// has fixed the layout (byte order mark and header included); every later part is read on
+// one of the threads by a part reader with that layout; the parts are then joined in file
+// order (AppendDataFileResult), the points into one array of exactly their number.
+//
+//   a 100 MB file of "x,y" then "0.5,0.071" lines, 8 threads
+//     -> the header {"x","y"}, the points in file order; a rejected line k reported as
+//        line k of the file, whichever part held it
+//
+// Memory: the points and, per thread, the part being read; a part's array is freed as it
+// is joined.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "datafile/data_file.h"
+
+namespace fit {
+
+inline constexpr std::uint64_t kDataFilePartBytes = std::uint64_t{1} << 19;
+
+// Reads bytes [0, size) of the regular file `fd` with pread (the file offset is not
+// moved). threads 0 or 1: all on the calling thread. False with errno's reason on a read
+// error.
+bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& options,
+                          unsigned threads, DataFileResult& result, std::string& reason);
+
+}  // namespace fit
