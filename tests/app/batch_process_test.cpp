@@ -436,6 +436,12 @@ TEST(BatchProcess, FileNamesAreTheBytesGiven) {
   EXPECT_EQ(rejected.Out, kBuiltInCaptions);
   EXPECT_EQ(rejected.Err, TempDir() + "/bad\\xe9.txt:6: 'n/a' is not a number\n" + TempDir() +
                               "/bad\\xe9.txt: 5 lines gave points, 1 did not\n");
+  // The plot's name too: the file is there under those very bytes.
+  const std::string plot = TempDir() + "/plot\xE9.png";
+  const ChildResult plotted = RunLinefit({"--batch", "--plot", plot, latin1});
+  EXPECT_EQ(plotted.Status, 0);
+  EXPECT_EQ(plotted.Err, "");
+  EXPECT_TRUE(ReadFile(plot).starts_with("\x89PNG")) << "no PNG named " << plot;
   const ChildResult missing = RunLinefit({"--batch", TempDir() + "/missing\xE9.txt"});
   EXPECT_EQ(missing.Status, 2);
   EXPECT_EQ(missing.Err,
