@@ -254,6 +254,8 @@ TEST(BatchProcess, ValuesReadBackToTheComputedBits) {
   }
   const ChildResult norris =
       RunLinefit({"--batch", "--format=tsv", "--columns=x,y", FIT_TEST_DATA "/norris.dat"});
+  EXPECT_EQ(norris.Status, 0);
+  EXPECT_EQ(norris.Err, "");
   const std::vector<std::string> values = TsvValues(norris.Out);
   ASSERT_EQ(values.size(), 9u);
   const long double certified[] = {1.00211681802045L,      -0.262323073774029L, 0.999993745883712L,
@@ -388,7 +390,10 @@ TEST(BatchProcess, RealLookingFilesInEveryLocale) {
       EXPECT_EQ(r.Out, want);
       EXPECT_EQ(r.Err, err);
       args.insert(args.begin() + 1, "--format=captions");
-      EXPECT_EQ(RunInLocale(locale, args).Out, kBuiltInCaptions) << "the point, not the comma";
+      const ChildResult captions = RunInLocale(locale, args);
+      EXPECT_EQ(captions.Status, file.Status);
+      EXPECT_EQ(captions.Out, kBuiltInCaptions) << "the point, not the comma";
+      EXPECT_EQ(captions.Err, err);
     }
   }
 }
@@ -667,6 +672,8 @@ TEST(BatchProcess, PlotAtAScale) {
   const ChildResult r =
       RunLinefit({"--batch", "--plot", png, "--scale", "1.5", WriteFile("s.txt", BuiltInText())});
   EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, kBuiltInValues);
+  EXPECT_EQ(r.Err, "");
   const std::string bytes = ReadFile(png);
   ASSERT_GT(bytes.size(), 24u);
   ASSERT_EQ(bytes.substr(1, 3), "PNG");
