@@ -1,7 +1,7 @@
 // The built program as a user's shell sees it.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
