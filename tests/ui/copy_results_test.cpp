@@ -191,9 +191,14 @@ TEST(CopyResults, ClickOnACaptionKeepsTheDataArea) {
   QTest::mouseClick(form->R2Lbl, Qt::LeftButton, {}, QPoint(2, 2));
   QTest::mouseDClick(form->EquationLbl, Qt::LeftButton, {}, QPoint(2, 2));
   ChooseFromCaptionMenu(*form, form->RLbl, QString::fromUtf8(kCopyCaptionText));
-  EXPECT_EQ(QApplication::focusWidget(), form->Memo1);
+  // The window's own focus: the offscreen platform may leave the window inactive after a
+  // popup, and then no widget of the application has the focus.
+  EXPECT_EQ(form->focusWidget(), form->Memo1);
   EXPECT_TRUE(recorder.Log.empty()) << recorder.Log.front();
   EXPECT_EQ(testing::MemoText(*form), "3 4\nabc");
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(QApplication::focusWidget(), form->Memo1);
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
   ASSERT_EQ(recorder.Log.size(), 1u);
   EXPECT_TRUE(recorder.Log[0].starts_with("N:")) << recorder.Log[0];
