@@ -1,8 +1,6 @@
 #include "app/batch.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -11,22 +9,27 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "app/area_lines.h"
 #include "app/program_name.h"
+#include "area/data_area.h"
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "core/points.h"
 #include "datafile/data_file_parallel.h"
+#include "io/file_read.h"
 #include "io/file_write.h"
 #include "report/arith_error.h"
 #include "report/notice.h"
-#include "text/data_line.h"
 #include "text/results_table.h"
 #include "text/separators.h"
 #include "text/shortest_text.h"
@@ -80,111 +83,81 @@ class StreamSinks {
   long long notices_ = 0;
 };
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// One line as the data area holds it: a line of the file that is not plain ASCII is what
-// the area makes of it. The area decodes the text as UTF-8 (an invalid sequence becomes
-// U+FFFD), drops a byte order mark at the start of the whole text only, and also ends a
-// line at a lone CR, U+2029 and the frame marks U+FDD0, U+FDD1. `first`: the input's first
-// line.
-void ReadLine(std::string_view line, bool first, TRealPointArray& points) {
-  bool special = false;  // no early exit: the loop then runs 16 bytes at a time
-  for (const char c : line) special |= (static_cast<unsigned char>(c) >= 0x80) | (c == '\r');
-  long double x = 0.0L, y = 0.0L;
-  if (!special) {
-    if (ReadDataLine(line, x, y) == DataLineKind::Point) points.push_back({x, y});
-    return;
-  }
-  // QString::fromUtf8 drops a leading mark, as the area does for the whole text; the
-  // marks that begin a later line stay.
-  QString text;
-  if (first && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
-  for (; line.starts_with(kByteOrderMark); line.remove_prefix(kByteOrderMark.size()))
-    text += QChar(0xFEFF);
-  text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-  qsizetype start = 0;
-  for (qsizetype i = 0; i <= text.size(); ++i) {
-    if (i < text.size()) {
-      const char16_t c = text[i].unicode();
-      if (c != u'\r' && c != u'\u2029' && c != u'\uFDD0' && c != u'\uFDD1') continue;
-    }
-    const QByteArray piece = text.mid(start, i - start).toUtf8();
-    if (ReadDataLine(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())), x,
-                     y) == DataLineKind::Point)
-      points.push_back({x, y});
-    start = i + 1;
-  }
-}
-
 std::string Reason(int error) {
   return std::strerror(error);
 }
 
-// Reads every line of `fd` as the data area would; false with errno's reason on a read error.
-bool ReadLines(int fd, TRealPointArray& points, std::string& reason) {
+// Reads every line of `file` by the data area's rule, as leaving the area would read it,
+// its notices shown as they come. A chunk's lines are read together and only their points
+// kept, so that memory grows with the points, not with the text; the points stay in file
+// order for the one sort the run makes.
+bool ReadAreaLines(const ReadableFile& file, TRealPointArray& points, std::string& reason) {
+  DataAreaOptions area;
+  area.OnNotice = [](const AreaNotice& notice, std::span<const LineEdit>) {
+    ShowNotice(notice.Text);
+    return NoticeAnswer::Continue;
+  };
+  area.Edits = false;
+  area.SortPoints = false;
+  // The chunk's lines: views into the chunk where a line lies in it as it is, else copies.
+  std::string_view chunk;
+  std::deque<std::string> copies;
+  std::vector<std::string_view> lines;
+  const auto keep = [&](std::string_view piece) {
+    const std::less<const char*> before;
+    if (!before(piece.data(), chunk.data()) &&
+        !before(chunk.data() + chunk.size(), piece.data() + piece.size())) {
+      lines.push_back(piece);
+    } else {
+      lines.push_back(copies.emplace_back(piece));
+    }
+  };
+  const auto readKept = [&] {
+    const DataAreaResult read = ReadDataArea(lines, area);
+    points.insert(points.end(), read.Points.begin(), read.Points.end());
+    lines.clear();
+    copies.clear();
+  };
   std::string pending;  // the start of a line that the last chunk cut
   bool first = true;
-  std::string chunk(1 << 16, '\0');
-  for (;;) {
-    const ssize_t got = read(fd, chunk.data(), chunk.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      reason = Reason(errno);
-      return false;
-    }
-    if (got == 0) break;
-    std::string_view rest(chunk.data(), static_cast<std::size_t>(got));
+  const auto sink = [&](std::string_view rest, std::int64_t, std::int64_t) {
+    chunk = rest;
     if (!pending.empty()) {
       const std::size_t end = rest.find('\n');
       if (end == std::string_view::npos) {
         pending.append(rest);
-        continue;
+        return true;
       }
       pending.append(rest.substr(0, end));
-      ReadLine(pending, std::exchange(first, false), points);
+      SplitAreaLine(pending, std::exchange(first, false), false, keep);
       pending.clear();
       rest.remove_prefix(end + 1);
     }
     for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;) {
-      ReadLine(rest.substr(0, end), std::exchange(first, false), points);
+      SplitAreaLine(rest.substr(0, end), std::exchange(first, false), false, keep);
       rest.remove_prefix(end + 1);
     }
+    readKept();
     pending.assign(rest);
-  }
-  if (!pending.empty()) ReadLine(pending, first, points);
+    return true;
+  };
+  if (ReadChunks(file, FileReadOptions{}, sink, reason) == FileRead::Refused) return false;
+  chunk = {};
+  if (!pending.empty()) SplitAreaLine(pending, first, true, keep);
+  readKept();
   return true;
 }
 
-// Closes a descriptor the run opened, however the run ends.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
- private:
-  int fd_;
-};
-
-// Reads `fd` through the data-file reader, up to its end or a NUL byte; false with
-// errno's reason on a read error.
-bool ReadDataFrom(int fd, const DataFileOptions& options, DataFileResult& result,
+// Reads `file` through the data-file reader, up to its end or a NUL byte; false with the
+// reason on a read error.
+bool ReadDataFrom(const ReadableFile& file, const DataFileOptions& options, DataFileResult& result,
                   std::string& reason) {
   DataFileReader reader(options);
-  std::string chunk(1 << 16, '\0');
-  while (!reader.Refused()) {
-    const ssize_t got = read(fd, chunk.data(), chunk.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      reason = Reason(errno);
-      return false;
-    }
-    if (got == 0) break;
-    reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
-  }
+  const auto sink = [&](std::string_view chunk, std::int64_t, std::int64_t) {
+    reader.Feed(chunk);
+    return !reader.Refused();
+  };
+  if (ReadChunks(file, FileReadOptions{}, sink, reason) == FileRead::Refused) return false;
   reader.Finish();
   result = reader.TakeResult();
   return true;
@@ -325,15 +298,14 @@ bool WritePlot(const QImage& picture, const std::string& path, std::ostream& err
 int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ostream& err) {
   const bool fromInput = options.File.empty() || options.File == "-";
   const std::string name = fromInput ? std::string("standard input") : TerminalText(options.File);
-  int fd = input;
-  if (!fromInput) {
-    fd = open(options.File.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      err << kMessagePrefix << "cannot read " << name << ": " << Reason(errno) << '\n';
-      return kExitUsage;
-    }
+  ReadableFile file;
+  if (fromInput) {
+    file.Borrow(input);
+  } else if (std::string reason; !file.Open(options.File, FileReadOptions{}, reason)) {
+    err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
+    return kExitUsage;
   }
-  const OpenFile opened(fromInput ? -1 : fd);
+  const int fd = file.Descriptor();
   if (PlotPathRefused(options.Plot, fd, err)) return kExitUsage;
   const bool plotted = !options.Plot.empty();
   const bool plotToOut = options.Plot == "-";
@@ -350,17 +322,16 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     // A regular file named on the command line, of more than one part, is read on every
     // core. Standard input streams (it may be a file read from where another program left
     // it), as do pipes, terminals and files that give no size (as those in /proc).
-    struct stat inputStat {};
-    const bool regular = !fromInput && fstat(fd, &inputStat) == 0 && S_ISREG(inputStat.st_mode) &&
-                         static_cast<std::uint64_t>(inputStat.st_size) > kDataFilePartBytes;
+    const bool parallel = !fromInput && file.Regular() &&
+                          static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
     bool read = false;
     if (options.WindowRules)
-      read = ReadLines(fd, points, reason);
-    else if (regular)
-      read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(inputStat.st_size), options.Data,
+      read = ReadAreaLines(file, points, reason);
+    else if (parallel)
+      read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(file.Size()), options.Data,
                                   std::thread::hardware_concurrency(), data, reason);
     else
-      read = ReadDataFrom(fd, options.Data, data, reason);
+      read = ReadDataFrom(file, options.Data, data, reason);
     if (!read) {
       err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
       return kExitUsage;

@@ -16,6 +16,7 @@
 #include "app/quit_on_signal.h"
 #include "report/app_title.h"
 #include "text/separators.h"
+#include "ui/close_request.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 
@@ -36,6 +37,7 @@ int RunWindow(int& argc, char** argv, const std::string& file) {
   fit::InstallDialogs(QString::fromStdString(fit::ApplicationTitle(path.toStdString())));
 
   fit::TForm1 Form1;
+  const fit::CloseRequestFilter closeRequests(&Form1);  // the close button during notices
   if (!file.empty()) Form1.StartWithFile(file);
   Form1.show();
   return app.exec();

@@ -122,6 +122,7 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
 
     if (kind == DataLineKind::Point) {
       result.Points.push_back({x, y});
+      if (!options.Edits) continue;
       AssignNormalForm(normal, x, y);
       // A line that is its normal form reads back by itself: the common case after one
       // exit, and the cheapest.
@@ -131,12 +132,12 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
       const bool back = ReadsBack(x, y, normal);
       capture.Muted = false;
       if (back) result.Edits.push_back({j, LineEditKind::NormalForm, normal});
-    } else if (kind == DataLineKind::BadX) {
+    } else if (kind == DataLineKind::BadX && options.Edits) {
       result.Edits.push_back({j, LineEditKind::Mark, std::string()});
     }
   }
   result.LinesRead = j;
-  SortPointsByX(result.Points);
+  if (options.SortPoints) SortPointsByX(result.Points);
   if (options.OnProgress && !result.Aborted) options.OnProgress(count, count);
   return result;
 }

@@ -99,10 +99,15 @@ struct DataAreaOptions {
   // Off: every accepted line whose normal form reads back gets its edit, even when it
   // already is that text (the window's benchmark times what leaving them saves).
   bool SkipUnchangedLines = true;
+  // Off: no edit is worked out (Edits stays empty), for a reader that wants the points only.
+  bool Edits = true;
+  // Off: Points stay in line order, for a reader that joins several reads and then sorts
+  // once; the order is not stable, so sorting each read's points first would change it.
+  bool SortPoints = true;
 };
 
 struct DataAreaResult {
-  TRealPointArray Points;           // the accepted points, sorted by X
+  TRealPointArray Points;           // the accepted points, sorted by X (see SortPoints)
   std::vector<LineEdit> Edits;      // ascending Line, at most one per line
   std::vector<AreaNotice> Notices;  // only without OnNotice: every notice, in line order
   std::size_t NoticeCount = 0;      // the notices the lines gave, passed on or not

@@ -77,6 +77,10 @@ void EndNoticeSeries() {
   if (seriesBox) seriesBox->done(0);
 }
 
+bool NoticeDialogOpen() {
+  return runningSeries != nullptr && !runningSeries->Ended() && seriesBox != nullptr;
+}
+
 void ShowNoticeDialog(const QString& title, const QString& text) {
   NoticeSeries* series = runningSeries;
   if (series == nullptr) {

@@ -49,6 +49,11 @@ class NoticeSeries {
 // Ends the series running, if any: its open notice dialog closes at once and Ended() is
 // set. Outside a series, nothing happens.
 void EndNoticeSeries();
+
+// True while a notice dialog of the running series is open: the window behind it is
+// blocked and Qt drops its close requests (see close_request.h).
+bool NoticeDialogOpen();
+
 void ShowErrorReportDialog(const QString& title, const QString& text);
 
 // Installs both dialogs as the sinks of ShowNotice and ReportArithError (texts arrive as

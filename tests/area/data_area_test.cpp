@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/extended.h"
+#include "core/point_order.h"
 #include "text/data_line.h"
 #include "text/line_reader.h"
 #include "text/normal_form.h"
@@ -106,6 +107,27 @@ TEST_F(DataArea, SortedPointsEditsInLineOrderNoticesWithTheirLines) {
   EXPECT_EQ(r.Notices[0].Text, Bad("a", 3, "a 1"));
   EXPECT_EQ(r.Notices[1].Line, 3u);
   EXPECT_EQ(r.Notices[1].Text, Bad("b", 5, "1 b"));
+}
+
+// A reader that wants the points only: no edits, the points in line order, and the same
+// notices and counts; sorting the line-order points gives the sorted read's points.
+TEST_F(DataArea, PointsOnlyInLineOrder) {
+  const std::vector<std::string> lines = {"3 1", "a 1", "1 2.25", "1 b", "2 3", "1 0.5"};
+  DataAreaOptions pointsOnly;
+  pointsOnly.Edits = false;
+  pointsOnly.SortPoints = false;
+  DataAreaResult r = Read(lines, pointsOnly);
+  const DataAreaResult sorted = Read(lines);
+  EXPECT_TRUE(r.Edits.empty());
+  EXPECT_EQ(Bits(r.Points), Bits({{3, 1}, {1, 2.25L}, {2, 3}, {1, 0.5L}}));
+  ASSERT_EQ(r.Notices.size(), sorted.Notices.size());
+  for (std::size_t i = 0; i < r.Notices.size(); ++i) {
+    EXPECT_EQ(r.Notices[i].Line, sorted.Notices[i].Line);
+    EXPECT_EQ(r.Notices[i].Text, sorted.Notices[i].Text);
+  }
+  EXPECT_EQ(r.LinesRejected, sorted.LinesRejected);
+  SortPointsByX(r.Points);
+  EXPECT_EQ(Bits(r.Points), Bits(sorted.Points));
 }
 
 TEST_F(DataArea, NormalFormReadsBackExamples) {

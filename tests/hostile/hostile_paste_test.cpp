@@ -11,60 +11,40 @@
 #include <string_view>
 #include <vector>
 
+#include "area/data_area.h"
 #include "base/extended.h"
-#include "text/line_reader.h"
-#include "text/normal_form.h"
 #include "window_fixture.h"
 
 namespace fit::testing {
 namespace {
 
-// What leaving the data area makes of `lines`: each line, trimmed of bytes 0..32 at both
-// ends of its UTF-8, has its X read from position 1 and its Y from where X ended. Two
-// numbers give a point, and the normal form when that reads back the same way to the same
-// bits (else the line stays); a bad X gives "Err. " and the untouched line; anything else
-// leaves the line as it was.
+// What leaving the data area makes of `lines`, by the area's rule run without the window:
+// each line rewritten or marked as its edit says, the notices in line order, the points.
 struct Expectation {
   QStringList lines;
   std::vector<std::string> notices;
   TRealPointArray points;
 };
 
-bool Same(const long double& a, const long double& b) {
-  return ExtendedBits::Of(a) == ExtendedBits::Of(b);
-}
-
 Expectation Expect(const QStringList& lines) {
-  Expectation e;
-  bool quiet = false;
-  TextSink previous = SetNoticeSink([&](std::string_view t) {
-    if (!quiet) e.notices.emplace_back(t);
+  std::vector<QByteArray> bytes;
+  bytes.reserve(static_cast<std::size_t>(lines.size()));
+  for (const QString& line : lines) bytes.push_back(line.toUtf8());
+  const DataAreaResult read = ReadDataArea(bytes.size(), [&](std::size_t j) {
+    const QByteArray& b = bytes[j];
+    // A lone surrogate does not survive UTF-8: that line is not its own normal form.
+    const bool faithful = QString::fromUtf8(b) == lines[static_cast<qsizetype>(j)];
+    return AreaLine{std::string_view(b.constData(), static_cast<std::size_t>(b.size())), faithful};
   });
-  for (const QString& line : lines) {
-    const QByteArray bytes = line.toUtf8();
-    std::string_view s(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-    long double x = 0, y = 0;
-    const int p = GetNextNumber(s, 1, x);
-    if (p > 0 && GetNextNumber(s, p, y) > 0) {
-      e.points.push_back({x, y});
-      const std::string normal = NormalForm(x, y);
-      std::string_view n = normal;
-      while (!n.empty() && static_cast<unsigned char>(n.front()) <= 32) n.remove_prefix(1);
-      long double bx = 0, by = 0;
-      quiet = true;
-      const int q = GetNextNumber(n, 1, bx);
-      const bool back = q > 0 && GetNextNumber(n, q, by) > 0 && Same(bx, x) && Same(by, y);
-      quiet = false;
-      e.lines << (back ? QString::fromUtf8(normal) : line);
-    } else if (p < 0) {
-      e.lines << QStringLiteral("Err. ") + line;
-    } else {
-      e.lines << line;
-    }
+  Expectation e;
+  e.lines = lines;
+  for (const LineEdit& edit : read.Edits) {
+    QString& line = e.lines[static_cast<qsizetype>(edit.Line)];
+    line = edit.Kind == LineEditKind::Mark ? QStringLiteral("Err. ") + line
+                                           : QString::fromStdString(edit.Text);
   }
-  SetNoticeSink(std::move(previous));
+  for (const AreaNotice& notice : read.Notices) e.notices.push_back(notice.Text);
+  e.points = read.Points;
   return e;
 }
 

@@ -1,0 +1,153 @@
+// The window manager's close request reaching the window while a notice is open: real
+// widgets on a real X server (the xcb platform), the request sent as a window manager
+// sends it, a WM_PROTOCOLS / WM_DELETE_WINDOW ClientMessage to the main window.
+// Run by with_xvfb.sh, which starts a private Xvfb; without DISPLAY the program skips (77).
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "ui/close_request.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui_support.h"
+
+namespace fit {
+namespace {
+
+using testing::RealDialogs;
+using testing::ShownForm;
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection,
+      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  if (!reply) return XCB_ATOM_NONE;
+  const xcb_atom_t atom = reply->atom;
+  std::free(reply);
+  return atom;
+}
+
+// Sends what a window manager sends when the user clicks the window's close button.
+void SendCloseRequest(QWidget& window) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  ASSERT_NE(x11, nullptr);
+  xcb_connection_t* connection = x11->connection();
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = static_cast<xcb_window_t>(window.winId());
+  event.type = Atom(connection, "WM_PROTOCOLS");
+  event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(connection);
+}
+
+QString ManyBadLines(int n) {
+  QStringList lines;
+  for (int j = 0; j < n; ++j) lines << QStringLiteral("bad%1 1").arg(j);
+  return lines.join(QLatin1Char('\n'));
+}
+
+// Counts the notice dialogs shown, whoever shows them.
+class NoticeCounter : public QObject {
+ public:
+  NoticeCounter() { qApp->installEventFilter(this); }
+  ~NoticeCounter() override { qApp->removeEventFilter(this); }
+  int Shown = 0;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show && object->objectName() == kNoticeDialogName) ++Shown;
+    return false;
+  }
+};
+
+// 10^4 bad lines: the first notice is answered with Enter, the close request comes while the
+// second one ("Skip the rest" offered) is open. The exit ends there, the window closes, and
+// no further dialog is built.
+TEST(CloseRequest, EndsTheNoticesAndClosesTheWindow) {
+  RealDialogs dialogs(QStringLiteral("Linefit"));
+  auto form = ShownForm();
+  const CloseRequestFilter filter(form.get());
+  ASSERT_TRUE(filter.Active());
+  const TRealPointArray before = form->Points;
+  form->Memo1->setPlainText(ManyBadLines(10000));
+  form->Memo1->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
+
+  NoticeCounter counter;
+  int seen = 0;
+  QElapsedTimer sinceRequest;
+  QTimer poll;
+  QElapsedTimer overall;
+  overall.start();
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (overall.elapsed() > 5000) {  // the request had no effect: end the exit, do not hang
+      EndNoticeSeries();
+      return;
+    }
+    if (seen == 0) {
+      ++seen;
+      QTest::keyClick(box, Qt::Key_Return);
+    } else if (seen == 1) {
+      ++seen;
+      EXPECT_EQ(box->buttons().size(), 2);
+      sinceRequest.start();
+      SendCloseRequest(*form);
+    }
+  });
+  poll.start(5);
+  QTest::keyClick(form->Memo1, Qt::Key_Tab);
+  const qint64 toEnd = sinceRequest.isValid() ? sinceRequest.elapsed() : -1;
+  const bool hiddenAtEnd = !form->isVisible();
+  poll.stop();
+
+  ASSERT_EQ(seen, 2);
+  EXPECT_TRUE(hiddenAtEnd);
+  EXPECT_GE(toEnd, 0);
+  EXPECT_LT(toEnd, 1000);
+  EXPECT_EQ(counter.Shown, 2);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(form->Points, before) << "an exit that was ended leaves the points";
+  RecordProperty("close_request_to_end_ms", static_cast<int>(toEnd));
+  std::printf("close request to the end of the exit: %lld ms\n", static_cast<long long>(toEnd));
+}
+
+// With no notice open the request goes Qt's usual way: the window closes, nothing else.
+TEST(CloseRequest, WithoutNoticesClosesAsUsual) {
+  auto form = ShownForm();
+  const CloseRequestFilter filter(form.get());
+  ASSERT_TRUE(filter.Active());
+  SendCloseRequest(*form);
+  QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 5000);
+}
+
+}  // namespace
+}  // namespace fit
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (!std::getenv("DISPLAY")) {
+    std::puts("skipped: no X display (with_xvfb.sh starts one)");
+    return 77;
+  }
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("QT_QPA_PLATFORMTHEME");
+  unsetenv("QT_STYLE_OVERRIDE");
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
