@@ -2,6 +2,8 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
 
 #include "app/program_name.h"
 #include "ui/window_scale.h"
@@ -181,8 +183,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   CommandLine result;
   BatchOptions& batchOptions = result.Batch;
   if (!files.isEmpty()) batchOptions.File = Bytes(files.first());
-  result.Platform = Shown(parser.value(QStringLiteral("platform")));
-  result.Display = Shown(parser.value(QStringLiteral("display")));
+  result.Platform = Bytes(parser.value(QStringLiteral("platform")));
+  result.Display = Bytes(parser.value(QStringLiteral("display")));
   for (const QCommandLineOption* option :
        {&format, &columns, &decimalComma, &windowRules, &plot, &scale})
     if (!parser.isSet(batch) && parser.isSet(*option))

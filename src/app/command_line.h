@@ -40,7 +40,6 @@
 // its own for a mode that opens no window), and describe it in data/linefit.1.
 #pragma once
 
-#include <QString>
 #include <string>
 #include <vector>
 
@@ -61,8 +60,8 @@ struct CommandLine {
   std::string Error;   // for standard error: one line naming the usage error
   // OpenWindow: Qt's -platform option's value and the X11 -display option's; empty when
   // not given.
-  QString Platform;
-  QString Display;
+  std::string Platform;
+  std::string Display;
   // Batch.File is the optional FILE argument, empty when none was given, for the window as
   // well; the other fields are the batch mode's options (RunBatch only): --format=F,
   // --window-rules, --decimal-comma, --columns=X,Y, --plot OUT.png (or - for standard

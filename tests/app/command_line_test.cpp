@@ -122,8 +122,8 @@ TEST(CommandLine, KeepsThePlatformAndDisplayOptions) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     const CommandLine got = Parse("linefit", c.arguments);
     EXPECT_EQ(got.Next, Action::OpenWindow);
-    EXPECT_EQ(got.Platform.toStdString(), c.platform);
-    EXPECT_EQ(got.Display.toStdString(), c.display);
+    EXPECT_EQ(got.Platform, c.platform);
+    EXPECT_EQ(got.Display, c.display);
   }
 }
 
