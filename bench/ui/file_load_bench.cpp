@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   const std::string path = WriteFile(lines, shape);
   QApplication app(argc, argv);
   auto form = fit::bench::ShownForm();
-  const QString before = form->Memo1->toPlainText();
+  const QString before = form->Memo1()->toPlainText();
   const long rssBefore = PeakRssMiB();
 
   QElapsedTimer clock;
@@ -99,14 +99,14 @@ int main(int argc, char** argv) {
     longest = took - last;
     longestAt = took;
   }
-  const bool same = form->Memo1->toPlainText() == before;
+  const bool same = form->Memo1()->toPlainText() == before;
   std::printf(
       "lines %ld  load %.2f s  progress dialog at %s  longest event-loop gap %lld ms (ending "
       "at %lld ms; %d gaps over 200 ms)  peak RSS %ld MiB (%ld MiB before)  points %zu  data "
       "area %s\n",
       lines, took / 1000.0, dialogAt < 0 ? "never" : (std::to_string(dialogAt) + " ms").c_str(),
       static_cast<long long>(longest), static_cast<long long>(longestAt), over200, PeakRssMiB(),
-      rssBefore, form->Points.size(), same ? "unchanged" : "replaced");
+      rssBefore, form->Points().size(), same ? "unchanged" : "replaced");
   if (cancel)
     std::printf("Cancel pressed at %lld ms, the load returned %lld ms later\n",
                 static_cast<long long>(cancelAt), static_cast<long long>(took - cancelAt));

@@ -118,42 +118,42 @@ int main(int argc, char** argv) {
   fit::SetErrorReportSink([&](std::string_view) { ++notices; });
   auto form = ShownForm();
   QGuiApplication::clipboard()->setText(MakeText(n, whole));
-  form->Memo1->setFocus(Qt::MouseFocusReason);
-  QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(form->Memo1(), Qt::Key_A, Qt::ControlModifier);
 
   QElapsedTimer clock;
   Ping pastePing(*form);
   pastePing.Start();
   clock.start();
-  QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(form->Memo1(), Qt::Key_V, Qt::ControlModifier);
   QCoreApplication::processEvents();
   const qint64 pasteMs = clock.elapsed();
   pastePing.Stop();
-  if (form->Memo1->document()->blockCount() != n) Fail("the paste did not give N lines");
+  if (form->Memo1()->document()->blockCount() != n) Fail("the paste did not give N lines");
 
   // The offscreen platform does not give the activation back to the window once the
   // progress dialog has closed; a window system does.
   form->activateWindow();
   if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active again");
-  form->Memo1->setFocus(Qt::MouseFocusReason);
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
 
   Ping exitPing(*form);
   exitPing.Start();
   clock.restart();
-  QTest::keyClick(form->Memo1, Qt::Key_Tab);
+  QTest::keyClick(form->Memo1(), Qt::Key_Tab);
   QCoreApplication::processEvents();
   const qint64 exitMs = clock.elapsed();
   exitPing.Stop();
-  if (static_cast<int>(form->Points.size()) != n) Fail("the exit did not give N points");
+  if (static_cast<int>(form->Points().size()) != n) Fail("the exit did not give N points");
   if (notices != 0) Fail("a notice or error report was shown");
 
   // The baseline: the same text into the emptied area in one insertion, the window
   // answering nothing until it is done.
   const QString text = QGuiApplication::clipboard()->text();
-  form->Memo1->clear();
+  form->Memo1()->clear();
   QCoreApplication::processEvents();
   clock.restart();
-  QTextCursor(form->Memo1->document()).insertText(text);
+  QTextCursor(form->Memo1()->document()).insertText(text);
   QCoreApplication::processEvents();
   const qint64 oneMs = clock.elapsed();
 

@@ -7,8 +7,10 @@
 //   paste        Ctrl+A, Ctrl+V in the data area (the key events go through the editor's
 //                own key handling to its paste); the selection holds the built-in lines
 //   exit 1       Tab out of the data area (a real focus change: Memo1Exit)
-//   exit 2       back in, nothing edited, Tab again (and once more with every accepted
-//                line replaced, SkipUnchangedLines off, for what the skip saves)
+//   exit 2       back in, nothing edited, Tab again
+//   rule         the data area's rule (ReadDataArea) alone on the area's lines after the
+//                exits, with and without DataAreaOptions::SkipUnchangedLines, for what
+//                leaving unchanged lines alone saves
 //   calculate    a click on the button (press and release)
 //   bare         the same Ctrl+A, Ctrl+V into the bare edit, and its setPlainText
 //
@@ -38,6 +40,7 @@
 #include <QCursor>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
 #include <array>
@@ -52,8 +55,10 @@
 #include <string_view>
 #include <vector>
 
+#include "area/data_area.h"
 #include "report/notice.h"
 #include "stopwatch.h"
+#include "support/window_support.h"
 #include "ui/form.h"
 #include "window_driver.h"
 
@@ -117,7 +122,7 @@ class NoticeCounter {
 class CursorWatch : public QObject {
  public:
   explicit CursorWatch(TForm1& form) : form_(form) {
-    connect(form.Memo1->document(), &QTextDocument::contentsChange, this, [this] { Look(); });
+    connect(form.Memo1()->document(), &QTextDocument::contentsChange, this, [this] { Look(); });
     for (QWidget* w : Captions()) w->installEventFilter(this);
   }
   ~CursorWatch() override {
@@ -137,7 +142,7 @@ class CursorWatch : public QObject {
 
  private:
   std::array<fit::TLabel*, 3> Captions() const {
-    return {form_.EquationLbl, form_.RLbl, form_.R2Lbl};
+    return {form_.EquationLbl(), form_.RLbl(), form_.R2Lbl()};
   }
   void Look() {
     if (!Running) return;
@@ -181,15 +186,15 @@ void CtrlV(QPlainTextEdit& edit) {
 }
 
 void EnterData(TForm1& form) {
-  form.Memo1->setFocus(Qt::MouseFocusReason);
+  form.Memo1()->setFocus(Qt::MouseFocusReason);
   Settle();
-  if (QApplication::focusWidget() != form.Memo1) Fail("the data area did not take the focus");
+  if (QApplication::focusWidget() != form.Memo1()) Fail("the data area did not take the focus");
 }
 
 void TabOut(TForm1& form) {
-  QTest::keyClick(form.Memo1, Qt::Key_Tab);
+  QTest::keyClick(form.Memo1(), Qt::Key_Tab);
   Settle();
-  if (QApplication::focusWidget() != form.CalcBtn) Fail("Tab did not move the focus on");
+  if (QApplication::focusWidget() != form.CalcBtn()) Fail("Tab did not move the focus on");
 }
 
 double Median(std::vector<double> v) {
@@ -223,7 +228,8 @@ std::uint64_t PointsHash(const fit::TRealPointArray& points) {
 
 // One round's times in ms and resident sizes in kB.
 struct Round {
-  double Paste = 0, Exit1 = 0, Exit2 = 0, Exit2Full = 0, Calc = 0, BarePaste = 0, BareSet = 0;
+  double Paste = 0, Exit1 = 0, Exit2 = 0, RuleSkip = 0, RuleFull = 0, Calc = 0, BarePaste = 0,
+         BareSet = 0;
   double RssAfterExit1 = 0, RssAfterTen = 0;
   int UndoAfterExit1 = 0, UndoAfterTen = 0;
 };
@@ -239,23 +245,22 @@ Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, b
   CursorWatch watch(form);
   int clicks = 0;
   const QMetaObject::Connection counting =
-      QObject::connect(form.CalcBtn, &QPushButton::clicked, [&] { ++clicks; });
+      QObject::connect(form.CalcBtn(), &QPushButton::clicked, [&] { ++clicks; });
   Round t;
 
-  ReadyForPaste(*form.Memo1);
-  t.Paste = Ms([&] { CtrlV(*form.Memo1); });
-  if (form.Memo1->Lines().Count() != n) Fail("the paste did not give N lines");
+  ReadyForPaste(*form.Memo1());
+  t.Paste = Ms([&] { CtrlV(*form.Memo1()); });
+  if (form.Memo1()->Lines().Count() != n) Fail("the paste did not give N lines");
   // Emptied outside the timing, so that the checks below see what this round built.
-  form.Points.clear();
-  form.ScreenPoints.clear();
+  fit::TForm1TestAccess::ClearResults(form);
 
   watch.Running = warmUp;
   t.Exit1 = Ms([&] { TabOut(form); });
   watch.Running = false;
-  if (form.Points.size() != static_cast<std::size_t>(n)) Fail("the exit lost points");
+  if (form.Points().size() != static_cast<std::size_t>(n)) Fail("the exit lost points");
   busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
   t.RssAfterExit1 = static_cast<double>(StatusKb("VmRSS:"));
-  t.UndoAfterExit1 = form.Memo1->document()->availableUndoSteps();
+  t.UndoAfterExit1 = form.Memo1()->document()->availableUndoSteps();
 
   // Ten exits without edits; the first of them is the timed second exit. It reads the
   // one-decimal values the first exit wrote; the others must read the same. They are
@@ -264,10 +269,10 @@ Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, b
   std::uint64_t second = 0;
   for (int i = 0; i < 10; ++i) {
     EnterData(form);
-    form.Points.clear();
+    fit::TForm1TestAccess::SetPoints(form, {});
     const double ms = Ms([&] { TabOut(form); });
-    if (form.Points.size() != static_cast<std::size_t>(n)) Fail("an exit lost points");
-    const std::uint64_t hash = PointsHash(form.Points);
+    if (form.Points().size() != static_cast<std::size_t>(n)) Fail("an exit lost points");
+    const std::uint64_t hash = PointsHash(form.Points());
     if (i == 0) {
       t.Exit2 = ms;
       second = hash;
@@ -276,14 +281,24 @@ Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, b
     }
   }
   t.RssAfterTen = static_cast<double>(StatusKb("VmRSS:"));
-  t.UndoAfterTen = form.Memo1->document()->availableUndoSteps();
+  t.UndoAfterTen = form.Memo1()->document()->availableUndoSteps();
 
-  // The same exit replacing every accepted line, for what leaving unchanged lines alone
-  // saves.
-  form.SkipUnchangedLines = false;
-  EnterData(form);
-  t.Exit2Full = Ms([&] { TabOut(form); });
-  form.SkipUnchangedLines = true;
+  // The rule alone on the area's lines, every accepted one already as the exits leave it:
+  // with the skip it edits none of them, without it each one its normal form reads back for.
+  {
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(n));
+    for (QTextBlock b = form.Memo1()->document()->begin(); b.isValid(); b = b.next())
+      lines.push_back(b.text().toStdString());
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    fit::DataAreaOptions full;
+    full.SkipUnchangedLines = false;
+    std::size_t skipEdits = 0, fullEdits = 0;
+    t.RuleSkip = Ms([&] { skipEdits = fit::ReadDataArea(views).Edits.size(); });
+    t.RuleFull = Ms([&] { fullEdits = fit::ReadDataArea(views, full).Edits.size(); });
+    // Without the skip, every accepted line whose normal form reads back gets its edit.
+    if (skipEdits != 0 || fullEdits == 0) Fail("the rule's edits with and without the skip");
+  }
 
   if (warmUp) {
     busy.ExitSeen += watch.Seen;
@@ -293,7 +308,7 @@ Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, b
   }
   watch.Running = warmUp;
   t.Calc = Ms([&] {
-    QTest::mouseClick(form.CalcBtn, Qt::LeftButton);
+    QTest::mouseClick(form.CalcBtn(), Qt::LeftButton);
     Settle();
   });
   watch.Running = false;
@@ -302,11 +317,11 @@ Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, b
     busy.CalcBusy += watch.Busy;
   }
   busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
-  if (form.ScreenPoints.size() != static_cast<std::size_t>(n)) Fail("the plot lost points");
+  if (form.ScreenPoints().size() != static_cast<std::size_t>(n)) Fail("the plot lost points");
   if (clicks != 1) Fail("the click did not reach the button");
   QObject::disconnect(counting);
   // Emptied before the bare edit's turn, so that the two never hold the text at once.
-  form.Memo1->clear();
+  form.Memo1()->clear();
   Settle();
 
   // The bare edit: its own paste, then setPlainText of the same text.
@@ -335,12 +350,12 @@ int PeakCase(const char* what, int n) {
   if (std::strcmp(what, "window") == 0) {
     NoticeCounter notices;
     auto form = ShownForm();
-    ReadyForPaste(*form->Memo1);
-    CtrlV(*form->Memo1);
+    ReadyForPaste(*form->Memo1());
+    CtrlV(*form->Memo1());
     EnterData(*form);
     TabOut(*form);
     if (notices.Count != 0) Fail("notices shown");
-    if (form->Points.size() != static_cast<std::size_t>(n)) Fail("the exit lost points");
+    if (form->Points().size() != static_cast<std::size_t>(n)) Fail("the exit lost points");
   } else if (std::strcmp(what, "bare") == 0 || std::strcmp(what, "plain") == 0) {
     auto bare = ShownBare();
     if (what[0] == 'b') {
@@ -445,7 +460,8 @@ int main(int argc, char** argv) {
   std::printf("  window: paste (Ctrl+V)       %10.1f\n", med(&Round::Paste));
   std::printf("          exit 1 (Tab)         %10.1f\n", med(&Round::Exit1));
   std::printf("          exit 2, no edits     %10.1f\n", med(&Round::Exit2));
-  std::printf("          exit 2, every line replaced (no skip) %10.1f\n", med(&Round::Exit2Full));
+  std::printf("  rule:   skip unchanged lines %10.1f\n", med(&Round::RuleSkip));
+  std::printf("          replace every line   %10.1f\n", med(&Round::RuleFull));
   std::printf("          calculate (click)    %10.1f\n", med(&Round::Calc));
   std::printf("  bare:   paste (Ctrl+V)       %10.1f\n", med(&Round::BarePaste));
   std::printf("          setPlainText         %10.1f\n", med(&Round::BareSet));

@@ -8,6 +8,7 @@
 //   ExtendedBits{false, 0x43E3, 0xBF21E44003ACDD2C}.Value()
 //                                  -> one ulp below the extended value nearest 1E300
 //   ExtendedBits::Of(-2.0L).Text() -> "-4000:8000000000000000"
+//   ExtendedBits::OfBytes(p) == ExtendedBits::Of(*(long double*)p), whatever p[10..15] hold
 // The value classes by the bits (the x87 unit's own, with the patterns no arithmetic makes):
 //   ExponentField 0:      IsZeroOrDenormal(); IsZero() when the significand is 0 too, and
 //                         IsPseudoDenormal() when its integer bit is set
@@ -42,7 +43,12 @@ struct ExtendedBits {
   // By reference: the bits are read where the value lies (a copy through the x87 unit
   // would make the integer loads wait for its store).
   static ExtendedBits Of(const long double& v) {
-    const unsigned char* raw = reinterpret_cast<const unsigned char*>(&v);
+    return OfBytes(reinterpret_cast<const unsigned char*>(&v));
+  }
+
+  // The value stored at raw, its first 10 bytes; the 6 bytes of padding after them may
+  // hold anything.
+  static ExtendedBits OfBytes(const unsigned char* raw) {
     ExtendedBits b;
     std::memcpy(&b.Significand, raw, 8);
     std::uint16_t top;

@@ -80,6 +80,17 @@ class Fenwick {
 
   void Resize(std::size_t n) { tree_.assign(n + 1, 0); }
 
+  // Position i holding counts(i) for every i, in O(n).
+  template <typename Count>
+  void Fill(Count counts) {
+    const std::size_t n = tree_.size() - 1;
+    for (std::size_t i = 1; i <= n; ++i) tree_[i] = counts(i - 1);
+    for (std::size_t i = 1; i <= n; ++i) {
+      const std::size_t parent = i + (i & (~i + 1));
+      if (parent <= n) tree_[parent] += tree_[i];
+    }
+  }
+
  private:
   std::vector<Index> tree_;
 };
@@ -100,6 +111,18 @@ class PositionSet {
  public:
   explicit PositionSet(std::size_t n)
       : bits_((n + 63) / 64, 0), blocks_((n + kBlock - 1) / kBlock) {}
+
+  // Starting with the positions whose bits are set in `bits`, (n + 63) / 64 words.
+  PositionSet(std::size_t n, std::vector<std::uint64_t> bits)
+      : bits_(std::move(bits)), blocks_((n + kBlock - 1) / kBlock) {
+    blocks_.Fill([&](std::size_t block) {
+      Index count = 0;
+      for (std::size_t w = block * kWordsPerBlock;
+           w < std::min(bits_.size(), (block + 1) * kWordsPerBlock); ++w)
+        count += static_cast<Index>(PopCount(bits_[w]));
+      return count;
+    });
+  }
 
   void Insert(std::size_t pos) {
     bits_[pos / 64] |= std::uint64_t{1} << (pos % 64);
@@ -167,24 +190,18 @@ using Key = unsigned __int128;
 constexpr int kPositionBits = 32;
 
 Key SortKeyOf(const unsigned char* bytes) {
-  std::uint64_t significand;
-  std::uint16_t top;
-  std::memcpy(&significand, bytes, sizeof significand);
-  std::memcpy(&top, bytes + 8, sizeof top);
-  const bool sign = (top & 0x8000) != 0;
-  std::uint16_t exponent = top & 0x7FFF;
+  const ExtendedBits x = ExtendedBits::OfBytes(bytes);
   std::uint64_t low = 0;
   std::uint16_t high = 0x8000;
-  if (exponent != 0 || significand != 0) {
-    // A pseudo-denormal (exponent field 0 with the integer bit set) has the value of the
-    // same significand with exponent field 1.
-    if (exponent == 0 && (significand & ExtendedBits::kIntegerBit) != 0) exponent = 1;
-    low = sign ? ~significand : significand;
-    high = sign ? static_cast<std::uint16_t>(0x7FFF - exponent)
-                : static_cast<std::uint16_t>(0x8000 | exponent);
+  if (!x.IsZero()) {
+    // A pseudo-denormal has the value of the same significand with exponent field 1.
+    const std::uint16_t exponent = x.IsPseudoDenormal() ? 1 : x.ExponentField;
+    low = x.Sign ? ~x.Significand : x.Significand;
+    high = x.Sign ? static_cast<std::uint16_t>(ExtendedBits::kMaxExponentField - exponent)
+                  : static_cast<std::uint16_t>(0x8000 | exponent);
   }
-  const Key x = (static_cast<Key>(high) << 64) | low;
-  return (x << kPositionBits) | PositionOf(bytes);
+  const Key key = (static_cast<Key>(high) << 64) | low;
+  return (key << kPositionBits) | PositionOf(bytes);
 }
 
 Key SortKeyOf(const TRealPoint& p) {
@@ -370,36 +387,6 @@ void SortByKey(TRealPoint* points, std::size_t size, const PointOrderOptions& op
 // larger groups place their points with a Fenwick tree in O(m log m).
 constexpr std::size_t kDirectGroup = 256;
 
-// The positions of the points of all earlier slabs (see SortOrdered), fixed: their bits
-// and the count before every block of 512, for CountBelow in O(1).
-class FixedPositions {
- public:
-  FixedPositions() = default;
-  FixedPositions(const std::uint64_t* bits, std::size_t words) : bits_(bits) {
-    blocks_.resize(words / kWordsPerBlock + 1);
-    Index count = 0;
-    for (std::size_t w = 0; w < words; ++w) {
-      if (w % kWordsPerBlock == 0) blocks_[w / kWordsPerBlock] = count;
-      count += static_cast<Index>(PopCount(bits[w]));
-    }
-  }
-
-  Index CountBelow(std::size_t pos) const {
-    if (bits_ == nullptr) return 0;
-    Index count = blocks_[pos / 64 / kWordsPerBlock];
-    for (std::size_t w = pos / 64 / kWordsPerBlock * kWordsPerBlock; w < pos / 64; ++w)
-      count += static_cast<Index>(PopCount(bits_[w]));
-    const std::uint64_t below = (std::uint64_t{1} << (pos % 64)) - 1;
-    return count + static_cast<Index>(PopCount(bits_[pos / 64] & below));
-  }
-
- private:
-  static constexpr std::size_t kWordsPerBlock = 8;
-
-  const std::uint64_t* bits_ = nullptr;
-  std::vector<Index> blocks_;
-};
-
 // Within a group, t is a point's rank among the group's positions (its place now).
 struct GroupScratch {
   Fenwick FreeSlots{0};
@@ -407,15 +394,15 @@ struct GroupScratch {
 };
 
 // Puts the group points[first, last) of equal X, in the order of their positions, into
-// the procedure's order; `placed` points have a smaller X, earlier ones of them set in
-// `fixed`, the others in `smaller`, which gets the group's positions.
-void PlaceGroup(TRealPoint* group, std::size_t m, Index placed, const FixedPositions& fixed,
-                PositionSet& smaller, GroupScratch& s) {
+// the procedure's order; the positions of the `placed` points with a smaller X are in
+// `smaller`, which gets the group's positions.
+void PlaceGroup(TRealPoint* group, std::size_t m, Index placed, PositionSet& smaller,
+                GroupScratch& s) {
   std::vector<Index>& countBelow = s.CountBelow;
   countBelow.resize(m);
   for (std::size_t t = 0; t < m; ++t) {
     const Index pos = PositionOf(BytesOf(group[t]));
-    countBelow[t] = fixed.CountBelow(pos) + smaller.CountBelow(pos);
+    countBelow[t] = smaller.CountBelow(pos);
   }
 
   // Walk the G-runs: a run ends where L points stand between two group points. A small
@@ -478,18 +465,16 @@ void PlaceGroup(TRealPoint* group, std::size_t m, Index placed, const FixedPosit
   }
 }
 
-// Places every group of points[begin, end) (whole groups), the earlier slabs' positions
-// in `fixed`; clears the positions carried.
-void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, std::size_t n,
-                 const FixedPositions& fixed) {
-  PositionSet smaller(n);
+// Places every group of points[begin, end) (whole groups), `smaller` holding the positions
+// of the points before `begin`; clears the positions carried.
+void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, PositionSet smaller) {
   GroupScratch scratch;
   for (std::size_t first = begin; first < end;) {
     const Key x = SortKeyOf(points[first]) >> kPositionBits;
     std::size_t last = first + 1;
     while (last < end && SortKeyOf(points[last]) >> kPositionBits == x) ++last;
     if (last - first > 1)
-      PlaceGroup(points + first, last - first, static_cast<Index>(first), fixed, smaller, scratch);
+      PlaceGroup(points + first, last - first, static_cast<Index>(first), smaller, scratch);
     else
       smaller.Insert(PositionOf(BytesOf(points[first])));
     for (std::size_t t = first; t < last; ++t) SetPosition(points[t], 0);
@@ -497,8 +482,8 @@ void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, std::si
   }
 }
 
-// Every X must be ordered (no NaN). Besides the points, a bit per point (two per point
-// and core on every core), and 16 bytes per point of the largest group of equal X.
+// Every X must be ordered (no NaN). Besides the points, a bit per point (on every core one
+// per point and core), and 16 bytes per point of the largest group of equal X.
 //
 // On every core the sorted list is cut into slabs at group boundaries. A slab's groups
 // need the positions of all points with smaller X: those of the earlier slabs, fixed
@@ -511,7 +496,7 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
 
   const unsigned threads = std::thread::hardware_concurrency();
   if (n < options.EveryCoreFrom || threads < 2) {
-    PlaceGroups(points.data(), 0, n, n, FixedPositions());
+    PlaceGroups(points.data(), 0, n, PositionSet(n));
     return;
   }
   TRealPoint* const data = points.data();
@@ -525,8 +510,8 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
   starts.push_back(n);
   const std::size_t slabs = starts.size() - 1;
   const std::size_t words = (n + 63) / 64;
-  std::vector<std::uint64_t> earlier(slabs * words, 0);  // slab k's row: then slabs < k
-  std::vector<FixedPositions> fixed(slabs);
+  // Slab k's row: its positions, then those of the slabs before it.
+  std::vector<std::vector<std::uint64_t>> earlier(slabs);
 
   auto onEveryCore = [&](auto job) {  // job(k) for k = 0 .. slabs - 1
     std::vector<std::thread> pool;
@@ -535,7 +520,8 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
     for (std::thread& t : pool) t.join();
   };
   onEveryCore([&](std::size_t k) {
-    std::uint64_t* row = earlier.data() + k * words;
+    std::vector<std::uint64_t>& row = earlier[k];
+    row.assign(words, 0);
     for (std::size_t i = starts[k]; i < starts[k + 1]; ++i) {
       const Index pos = PositionOf(BytesOf(data[i]));
       row[pos / 64] |= std::uint64_t{1} << (pos % 64);
@@ -544,13 +530,11 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
   onEveryCore([&](std::size_t k) {  // the rows become unions of the earlier slabs, by words
     for (std::size_t w = words * k / slabs; w < words * (k + 1) / slabs; ++w) {
       std::uint64_t before = 0;
-      for (std::size_t j = 0; j < slabs; ++j)
-        before |= std::exchange(earlier[j * words + w], before);
+      for (std::size_t j = 0; j < slabs; ++j) before |= std::exchange(earlier[j][w], before);
     }
   });
   onEveryCore([&](std::size_t k) {
-    fixed[k] = FixedPositions(earlier.data() + k * words, words);
-    PlaceGroups(data, starts[k], starts[k + 1], n, fixed[k]);
+    PlaceGroups(data, starts[k], starts[k + 1], PositionSet(n, std::move(earlier[k])));
   });
 }
 

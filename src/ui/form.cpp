@@ -207,93 +207,92 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setFont(Arial(L(11)));
   setAutoFillBackground(true);
 
-  StaticText1 = new TStaticText(this);
-  StaticText1->setFont(Arial(L(15), true, true));
-  SetTextColour(StaticText1, QPalette::WindowText, QColor(0, 0, 255));
-  StaticText1->setCursor(Qt::PointingHandCursor);
-  StaticText1->setText(QStringLiteral("LineFit: straight-line fit by linear least squares"));
-  StaticText1->setAccessibleDescription(QString::fromUtf8(kCreditDescription));
+  StaticText1_ = new TStaticText(this);
+  StaticText1_->setFont(Arial(L(15), true, true));
+  SetTextColour(StaticText1_, QPalette::WindowText, QColor(0, 0, 255));
+  StaticText1_->setCursor(Qt::PointingHandCursor);
+  StaticText1_->setText(QStringLiteral("LineFit: straight-line fit by linear least squares"));
+  StaticText1_->setAccessibleDescription(QString::fromUtf8(kCreditDescription));
 
-  Panel1 = new TPanel(this);
+  Panel1_ = new TPanel(this);
 
   // The plot's bitmap in device pixels, at the whole scale.
   const qreal ratio = onScreen ? onScreen->devicePixelRatio() : 1.0;
-  Image1 = new TImage(Panel1, PlotBitmapSize(WindowScale(onScreen)), ratio);
-  Image1->move(L(35), L(216));
-  Image1->setAccessibleName(QString::fromUtf8(kPlotName));
-  Image1->setAccessibleDescription(QString::fromUtf8(kEmptyPlotDescription));
+  Image1_ = new TImage(Panel1_, PlotBitmapSize(WindowScale(onScreen)), ratio);
+  Image1_->move(L(35), L(216));
+  Image1_->setAccessibleName(QString::fromUtf8(kPlotName));
+  Image1_->setAccessibleDescription(QString::fromUtf8(kEmptyPlotDescription));
 
-  Label1 = new TLabel(Panel1);
-  Label1->setFont(Arial(L(16)));
-  Label1->move(L(752), L(24));
-  Label1->SetCaption(QStringLiteral("  X      Y"));
-  Label1->setAccessibleName(QString::fromUtf8(kHeadingName));
-  Label1->setAccessibleDescription(QString::fromUtf8(kHeadingDescription));
+  Label1_ = new TLabel(Panel1_);
+  Label1_->setFont(Arial(L(16)));
+  Label1_->move(L(752), L(24));
+  Label1_->SetCaption(QStringLiteral("  X      Y"));
+  Label1_->setAccessibleName(QString::fromUtf8(kHeadingName));
+  Label1_->setAccessibleDescription(QString::fromUtf8(kHeadingDescription));
 
-  EquationLbl = new TLabel(Panel1);
-  EquationLbl->SetSelectable();
-  EquationLbl->setFont(Arial(L(19)));
-  SetTextColour(EquationLbl, QPalette::WindowText, QColor(255, 0, 0));
-  EquationLbl->move(L(48), L(496));
-  EquationLbl->SetCaption(QStringLiteral("Best fit line:  y = Mx + B"));
-  EquationLbl->setAccessibleDescription(QString::fromUtf8(kEquationDescription));
+  EquationLbl_ = new TLabel(Panel1_);
+  EquationLbl_->SetSelectable();
+  EquationLbl_->setFont(Arial(L(19)));
+  SetTextColour(EquationLbl_, QPalette::WindowText, QColor(255, 0, 0));
+  EquationLbl_->move(L(48), L(496));
+  EquationLbl_->SetCaption(QStringLiteral("Best fit line:  y = Mx + B"));
+  EquationLbl_->setAccessibleDescription(QString::fromUtf8(kEquationDescription));
 
-  RLbl = new TLabel(Panel1);
-  RLbl->SetSelectable();
-  RLbl->setFont(Arial(L(16)));
-  RLbl->move(L(48), L(528));
-  RLbl->SetCaption(QStringLiteral("Corelation Coefficient (R)"));
-  RLbl->setAccessibleDescription(QString::fromUtf8(kRDescription));
+  RLbl_ = new TLabel(Panel1_);
+  RLbl_->SetSelectable();
+  RLbl_->setFont(Arial(L(16)));
+  RLbl_->move(L(48), L(528));
+  RLbl_->SetCaption(QStringLiteral("Corelation Coefficient (R)"));
+  RLbl_->setAccessibleDescription(QString::fromUtf8(kRDescription));
 
-  R2Lbl = new TLabel(Panel1);
-  R2Lbl->SetSelectable();
-  R2Lbl->setFont(Arial(L(16)));
-  R2Lbl->move(L(464), L(528));
-  R2Lbl->SetCaption(QStringLiteral("R Squared"));
-  R2Lbl->setAccessibleDescription(QString::fromUtf8(kR2Description));
+  R2Lbl_ = new TLabel(Panel1_);
+  R2Lbl_->SetSelectable();
+  R2Lbl_->setFont(Arial(L(16)));
+  R2Lbl_->move(L(464), L(528));
+  R2Lbl_->SetCaption(QStringLiteral("R Squared"));
+  R2Lbl_->setAccessibleDescription(QString::fromUtf8(kR2Description));
 
   copyResults_ = new QAction(QString::fromUtf8(kCopyResultsText), this);
   copyResults_->setEnabled(false);
   connect(copyResults_, &QAction::triggered, this,
           [this] { QGuiApplication::clipboard()->setText(QString::fromStdString(resultsText_)); });
-  for (TLabel* caption : {EquationLbl, RLbl, R2Lbl}) caption->AddMenuAction(copyResults_);
+  for (TLabel* caption : {EquationLbl_, RLbl_, R2Lbl_}) caption->AddMenuAction(copyResults_);
 
-  Memo5 = new TMemo(Panel1);
-  Memo5->setFont(Arial(L(15)));
-  SetTextColour(Memo5, QPalette::Base, QColor(0xFF, 0xFF, 0xDD));
-  Geometry(Memo5, 28, 32, 661, 177);
-  Memo5->setAccessibleName(QString::fromUtf8(kReadMeName));
-  Memo5->setAccessibleDescription(QString::fromUtf8(kReadMeDescription));
+  Memo5_ = new TMemo(Panel1_);
+  Memo5_->setFont(Arial(L(15)));
+  SetTextColour(Memo5_, QPalette::Base, QColor(0xFF, 0xFF, 0xDD));
+  Geometry(Memo5_, 28, 32, 661, 177);
+  Memo5_->setAccessibleName(QString::fromUtf8(kReadMeName));
+  Memo5_->setAccessibleDescription(QString::fromUtf8(kReadMeDescription));
   {
     QStringList lines;
     for (const char* line : kReadMeLines) lines << QString::fromLatin1(line);
     // The lines were broken by hand for the area's width: at a scale where the rounded
     // font height comes out wider than the area, the font is narrowed (fitted_font.h). The
     // text may use the area's width less its frame and both document margins.
-    const qreal width = Memo5->contentsRect().width() - 2 * Memo5->document()->documentMargin();
-    Memo5->setFont(NarrowedToFit(Memo5->font(), lines, width - 1));
-    Memo5->setPlainText(lines.join(QLatin1Char('\n')));
+    const qreal width = Memo5_->contentsRect().width() - 2 * Memo5_->document()->documentMargin();
+    Memo5_->setFont(NarrowedToFit(Memo5_->font(), lines, width - 1));
+    Memo5_->setPlainText(lines.join(QLatin1Char('\n')));
   }
 
-  Memo1 = new TMemo(Panel1);
-  Memo1->setFont(Arial(L(16)));
-  Geometry(Memo1, 726, 50, 162, 415);
-  Memo1->setAccessibleName(QString::fromUtf8(kDataAreaName));
-  Memo1->setAccessibleDescription(QString::fromUtf8(kDataAreaDescription));
-  Memo1->setPlainText(QStringLiteral("Memo1"));  // the design text, which FormCreate clears
-  Memo1->OnExit = [this](Qt::FocusReason reason) { RunEventHandler([&] { Memo1Exit(reason); }); };
+  Memo1_ = new TMemo(Panel1_);
+  Memo1_->setFont(Arial(L(16)));
+  Geometry(Memo1_, 726, 50, 162, 415);
+  Memo1_->setAccessibleName(QString::fromUtf8(kDataAreaName));
+  Memo1_->setAccessibleDescription(QString::fromUtf8(kDataAreaDescription));
+  Memo1_->OnExit = [this](Qt::FocusReason reason) { RunEventHandler([&] { Memo1Exit(reason); }); };
 
-  CalcBtn = new TButton(Panel1);
-  CalcBtn->setFont(Arial(L(16), true));
-  SetTextColour(CalcBtn, QPalette::ButtonText, QColor(255, 0, 0));
-  CalcBtn->setText(QStringLiteral("Calculate best fit line"));
-  Geometry(CalcBtn, 720, 480, 201, 25);
-  CalcBtn->setAccessibleDescription(QString::fromUtf8(kButtonDescription));
-  connect(CalcBtn, &QPushButton::clicked, this,
+  CalcBtn_ = new TButton(Panel1_);
+  CalcBtn_->setFont(Arial(L(16), true));
+  SetTextColour(CalcBtn_, QPalette::ButtonText, QColor(255, 0, 0));
+  CalcBtn_->setText(QStringLiteral("Calculate best fit line"));
+  Geometry(CalcBtn_, 720, 480, 201, 25);
+  CalcBtn_->setAccessibleDescription(QString::fromUtf8(kButtonDescription));
+  connect(CalcBtn_, &QPushButton::clicked, this,
           [this] { RunEventHandler([this] { CalcBtnClick(); }); });
 
-  QWidget::setTabOrder(Memo5, Memo1);
-  QWidget::setTabOrder(Memo1, CalcBtn);
+  QWidget::setTabOrder(Memo5_, Memo1_);
+  QWidget::setTabOrder(Memo1_, CalcBtn_);
 
   // The platform's Quit key (Ctrl+Q on Linux desktops) closes the window from any control.
   QKeySequence quitKey(QKeySequence::Quit);
@@ -316,15 +315,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
           [this] { RunEventHandler([this] { OpenFileDialog(); }); });
   addAction(open);
 
-  Memo5->setFocus();
+  Memo5_->setFocus();
   RunEventHandler([this] { FormCreate(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int w = width(), h = height();
-  StaticText1->setGeometry(0, h - creditHeight_, w, creditHeight_);
-  Panel1->setGeometry(0, 0, w, h - creditHeight_);
+  StaticText1_->setGeometry(0, h - creditHeight_, w, creditHeight_);
+  Panel1_->setGeometry(0, 0, w, h - creditHeight_);
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -333,12 +332,12 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::FormCreate() {
-  MemoLines& lines = Memo1->Lines();
+  MemoLines& lines = Memo1_->Lines();
   lines.Clear();
-  Points.resize(5);
+  Points_.resize(5);
   for (std::size_t i = 0; i < 5; ++i) {
-    Points[i] = {StartX[i], StartY[i]};
-    lines.Add(FromUtf8(NormalForm(Points[i].X, Points[i].Y)));
+    Points_[i] = {StartX[i], StartY[i]};
+    lines.Add(FromUtf8(NormalForm(Points_[i].X, Points_[i].Y)));
   }
 }
 
@@ -348,9 +347,9 @@ void TForm1::StartWithFile(const std::string& path) {
 }
 
 void TForm1::OpenDataFile(const std::string& path) {
-  LoadSettings settings = FileLoadSettings;
+  LoadSettings settings = FileLoadSettings_;
   settings.SortByX = true;
-  FileLoad load = LoadFilesIntoMemo(Memo1, {path}, LoadPlace::Replace, settings);
+  FileLoad load = LoadFilesIntoMemo(Memo1_, {path}, LoadPlace::Replace, settings);
   switch (load.Result) {
     case FileLoad::Outcome::Refused:
       ReportError(load.Error);
@@ -360,7 +359,7 @@ void TForm1::OpenDataFile(const std::string& path) {
     case FileLoad::Outcome::Loaded:
       break;
   }
-  Points = std::move(load.Points);
+  Points_ = std::move(load.Points);
   linesRejected_ = load.LinesRejected;
   ReturnFreedMemory();
   if (!load.Notice.empty()) ShowNotice(load.Notice);
@@ -380,7 +379,7 @@ void TForm1::OpenFileDialog() {
 
 void TForm1::Memo1Exit(Qt::FocusReason reason) {
   BusyCursor busy;
-  MemoLines& lines = Memo1->Lines();
+  MemoLines& lines = Memo1_->Lines();
   NoticeSeries series;
   exitRunning_ = true;
   struct Done {
@@ -404,7 +403,6 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
       }
     };
     DataAreaOptions options;
-    options.SkipUnchangedLines = SkipUnchangedLines;
     // A long exit shows how far it is and keeps the window painted; it cannot be cancelled.
     LongWork work(this, QString::fromUtf8(kExitProgressText), LongWork::NotCancellable);
     // The reading is the first half of the bar, the rewrites the second.
@@ -452,14 +450,14 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     }
     batch.End();
   }
-  Points = std::move(result.Points);
+  Points_ = std::move(result.Points);
   result = DataAreaResult();
   ReturnFreedMemory();
 
   // A modal dialog takes the press that moved the focus: the button is not pressed, and
   // the next click calculates at once.
-  if (reason == Qt::MouseFocusReason && shown > 0 && focusWidget() == CalcBtn)
-    CalcBtn->DropPressInProgress();
+  if (reason == Qt::MouseFocusReason && shown > 0 && focusWidget() == CalcBtn_)
+    CalcBtn_->DropPressInProgress();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -475,12 +473,12 @@ void TForm1::CalcBtnClick() {
   NoticeHook hook([&] { busy.Suspend(); }, [&] { busy.Resume(); });
 
   const ResultCaptions captions = RunCalculation(
-      Points, Image1->Width(), Image1->Height(), [this]() -> TCanvas& { return Image1->Canvas(); },
-      ScreenPoints);
-  EquationLbl->SetCaption(FromUtf8(captions.Equation));
-  RLbl->SetCaption(FromUtf8(captions.R));
-  R2Lbl->SetCaption(FromUtf8(captions.R2));
-  Image1->setAccessibleDescription(FromUtf8(PlotDescription(Points.size(), captions)));
+      Points_, Image1_->Width(), Image1_->Height(),
+      [this]() -> TCanvas& { return Image1_->Canvas(); }, ScreenPoints_);
+  EquationLbl_->SetCaption(FromUtf8(captions.Equation));
+  RLbl_->SetCaption(FromUtf8(captions.R));
+  R2Lbl_->SetCaption(FromUtf8(captions.R2));
+  Image1_->setAccessibleDescription(FromUtf8(PlotDescription(Points_.size(), captions)));
   resultsText_ = CalculatedResultsText();
   copyResults_->setEnabled(!resultsText_.empty());
 }
@@ -490,7 +488,7 @@ std::string TForm1::CalculatedResultsText() const {
   // they meet (a spread that overflows) leaves the table empty rather than reporting an
   // error the calculation did not have.
   try {
-    const FitStatistics statistics = ComputeFitStatistics(Points);
+    const FitStatistics statistics = ComputeFitStatistics(Points_);
     if (!statistics.Fitted) return {};
     return ResultsTable(statistics, linesRejected_);
   } catch (const ArithError&) {

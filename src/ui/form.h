@@ -49,20 +49,21 @@ class TForm1 : public QWidget {
  public:
   explicit TForm1(QWidget* parent = nullptr);
 
-  // The controls, in the order the window creates them.
-  TStaticText* StaticText1;
-  TPanel* Panel1;
-  TImage* Image1;
-  TLabel* Label1;
-  TLabel* EquationLbl;
-  TLabel* RLbl;
-  TLabel* R2Lbl;
-  TMemo* Memo5;
-  TMemo* Memo1;
-  TButton* CalcBtn;
+  // The controls, in the order the window creates them; the window owns them.
+  TStaticText* StaticText1() const { return StaticText1_; }
+  TPanel* Panel1() const { return Panel1_; }
+  TImage* Image1() const { return Image1_; }
+  TLabel* Label1() const { return Label1_; }
+  TLabel* EquationLbl() const { return EquationLbl_; }
+  TLabel* RLbl() const { return RLbl_; }
+  TLabel* R2Lbl() const { return R2Lbl_; }
+  TMemo* Memo5() const { return Memo5_; }
+  TMemo* Memo1() const { return Memo1_; }
+  TButton* CalcBtn() const { return CalcBtn_; }
 
-  TRealPointArray Points;
-  TPointArray ScreenPoints;  // the pixels of the last plot
+  // The points the next calculation fits, and the pixels of the last plot's dots.
+  const TRealPointArray& Points() const { return Points_; }
+  const TPointArray& ScreenPoints() const { return ScreenPoints_; }
 
   // The full-precision table of the last calculation (text/results_table.h), as
   // `linefit --batch` writes it: the statistics of the points that calculation fitted,
@@ -71,15 +72,6 @@ class TForm1 : public QWidget {
   // could not fit or ended in an arithmetic error. "Copy results" in the captions'
   // context menu puts it on the clipboard (disabled while it is empty).
   std::string ResultsText() const { return resultsText_; }
-
-  // Memo1Exit leaves alone a line whose text already is its rewrite (after one exit every
-  // accepted line is). Off, it replaces every accepted line; the text, notices and points
-  // are the same either way, which the tests check and the window benchmark times.
-  bool SkipUnchangedLines = true;
-
-  // How OpenDataFile shows a long load (ui/file_load.h); it sorts the points itself,
-  // whatever SortByX says here.
-  LoadSettings FileLoadSettings;
 
   // The handlers; each may throw ArithError. The window calls them inside one guard
   // that reports the error, so no exception reaches Qt.
@@ -106,7 +98,27 @@ class TForm1 : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // Lets tests set what no data area gives (points, a load's progress delay).
+  friend struct TForm1TestAccess;
+
   std::string CalculatedResultsText() const;
+
+  TStaticText* StaticText1_;
+  TPanel* Panel1_;
+  TImage* Image1_;
+  TLabel* Label1_;
+  TLabel* EquationLbl_;
+  TLabel* RLbl_;
+  TLabel* R2Lbl_;
+  TMemo* Memo5_;
+  TMemo* Memo1_;
+  TButton* CalcBtn_;
+
+  TRealPointArray Points_;
+  TPointArray ScreenPoints_;
+  // How OpenDataFile shows a long load (ui/file_load.h); it sorts the points itself,
+  // whatever SortByX says here.
+  LoadSettings FileLoadSettings_;
 
   int creditHeight_ = 0;             // the credit line's height at the window's scale
   std::uint64_t linesRejected_ = 0;  // at the last reading of the data area

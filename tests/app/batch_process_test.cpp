@@ -63,16 +63,7 @@ const std::string& BuiltInText() {
 const std::string kBuiltInCaptions =
     "Best fit line Y=   2.2X -    0.3\nCorrelation Coefficient (R)= 0.9946\nR Squared = 0.9893\n";
 // The five built-in points in the default format.
-const std::string kBuiltInValues =
-    "n         5\n"
-    "M         2.18\n"
-    "B         -0.34000000000000000014\n"
-    "R         0.9946149761964533382\n"
-    "R2        0.9892589508742714406\n"
-    "se_M      0.131148770486040013\n"
-    "se_B      0.43497126341863090929\n"
-    "s         0.41472882706655441734\n"
-    "rejected  0\n";
+const std::string kBuiltInValues = fit::testing::BuiltInResultsTable();
 
 std::string TempDir() {
   static const std::string dir = [] {

@@ -68,9 +68,9 @@ struct WindowRun {
 WindowRun RunWindow(const std::string& text) {
   Recorder recorder;
   auto form = testing::ShownForm();
-  const QString before = form->EquationLbl->text();
+  const QString before = form->EquationLbl()->text();
   testing::ExitDataArea(*form, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   WindowRun run;
   bool reported = false;
   for (const std::string& entry : recorder.Log) {
@@ -78,13 +78,14 @@ WindowRun RunWindow(const std::string& text) {
     reported = reported || entry[0] == 'R';
   }
   if (!reported) {
-    run.Out = form->EquationLbl->text().toStdString() + "\n" + form->RLbl->text().toStdString() +
-              "\n" + form->R2Lbl->text().toStdString() + "\n";
+    run.Out = form->EquationLbl()->text().toStdString() + "\n" +
+              form->RLbl()->text().toStdString() + "\n" + form->R2Lbl()->text().toStdString() +
+              "\n";
   } else {
-    EXPECT_EQ(form->EquationLbl->text(), before);
+    EXPECT_EQ(form->EquationLbl()->text(), before);
   }
-  run.Plot = form->Image1->Picture();
-  run.Points = form->Points;
+  run.Plot = form->Image1()->Picture();
+  run.Points = form->Points();
   return run;
 }
 
@@ -265,12 +266,12 @@ TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
     for (const bool afterExit : {false, true}) {
       SCOPED_TRACE(afterExit ? "after an exit" : "as loaded");
       if (afterExit) {
-        form.Memo1->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(form.Memo1, Qt::Key_Tab);
+        form.Memo1()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(form.Memo1(), Qt::Key_Tab);
       }
-      QTest::mouseClick(form.CalcBtn, Qt::LeftButton);
+      QTest::mouseClick(form.CalcBtn(), Qt::LeftButton);
       long double windowM = 0.0L, windowB = 0.0L, windowR = 0.0L;
-      ASSERT_TRUE(FitLine(form.Points, windowM, windowB, windowR));
+      ASSERT_TRUE(FitLine(form.Points(), windowM, windowB, windowR));
       EXPECT_EQ(ExtendedBits::Of(windowM), ExtendedBits::Of(batchM)) << m;
       EXPECT_EQ(ExtendedBits::Of(windowB), ExtendedBits::Of(batchB)) << b;
       // The exit read every line as a point: none rejected then.
@@ -290,7 +291,7 @@ TEST(StartWithFile, UnreadableFileReportsAndKeepsTheBuiltInPoints) {
   EXPECT_EQ(recorder.Log,
             (std::vector<std::string>{
                 "R:Cannot read /nonexistent/points.txt: No such file or directory."}));
-  EXPECT_EQ(form.Points.size(), 5u);
+  EXPECT_EQ(form.Points().size(), 5u);
   EXPECT_EQ(testing::MemoText(form),
             "   1.0,   2.1\n   2.0,   3.9\n   3.0,   6.1\n   4.0,   7.9\n   5.0,  11.0");
 }

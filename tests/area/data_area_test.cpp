@@ -248,6 +248,44 @@ TEST_F(DataArea, ProgressEveryFewLinesAndAtTheEnd) {
   EXPECT_EQ(calls, (std::vector<std::pair<std::size_t, std::size_t>>{{4, 10}, {8, 10}, {10, 10}}));
 }
 
+// Leaving unchanged lines alone changes no result: two passes in a row with and without
+// the skip give the same lines, notices and points after each, in both locales.
+TEST_F(DataArea, SkippingUnchangedLinesChangesNoResult) {
+  const struct {
+    const char* name;
+    SeparatorPair separators;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"already normal", {".", ","}, {"   1.0,   2.1", "   2.0,   3.9", "  -3.0, 100.0"}},
+      {"mixed", {".", ","}, {"   1.0,   2.0", "1.25 3", "6 7 8", "   1.0,  2.0", " 1.0,   2.0"}},
+      {"bad lines", {".", ","}, {"x 1", "   1.0,   2.0", "1 y", "Err. x 1", "7", "1 , 2"}},
+      {"blank lines", {".", ","}, {"", "   ", "   1.0,   2.0", "\t", "5 6"}},
+      {"untrimmed normal form", {".", ","}, {"   1.0,   2.0 ", "\t   3.0,   4.0"}},
+      {"beyond ASCII", {".", ","}, {"   1.0,   2.0\xc2\xa0", "\xc3\xa9 1", "   1.0,   2.0"}},
+      {"decimal comma", {",", "."}, {"1 2,1", "   1,0    2,1", "   1.0,   2.1", "1.234,5 -100"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetSeparators(row.separators);
+    std::vector<std::string> lines[2] = {row.lines, row.lines};
+    for (int pass = 0; pass < 2; ++pass) {
+      DataAreaResult r[2];
+      for (const bool skip : {false, true}) {
+        DataAreaOptions options;
+        options.SkipUnchangedLines = skip;
+        r[skip] = Read(lines[skip], options);
+        lines[skip] = Applied(lines[skip], r[skip]);
+      }
+      EXPECT_EQ(lines[true], lines[false]) << "pass " << pass;
+      EXPECT_EQ(Bits(r[true].Points), Bits(r[false].Points));
+      ASSERT_EQ(r[true].Notices.size(), r[false].Notices.size());
+      for (std::size_t i = 0; i < r[true].Notices.size(); ++i)
+        EXPECT_EQ(r[true].Notices[i].Text, r[false].Notices[i].Text);
+      EXPECT_LE(r[true].Edits.size(), r[false].Edits.size());
+    }
+  }
+}
+
 TEST_F(DataArea, LinesAlreadyInNormalForm) {
   const std::string_view normal = "   1.0,   2.0";
   // Skipped unless the caller's bytes are not an exact image of its line, or skipping is off.

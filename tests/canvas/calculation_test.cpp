@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "report/notice.h"
+#include "support/built_in_points.h"
+#include "support/expect_throw.h"
+#include "support/notice_recorder.h"
 
 namespace fit {
 namespace {
 
-TRealPointArray BuiltInPoints() {
-  TRealPointArray points;
-  for (std::size_t i = 0; i < StartX.size(); ++i) points.push_back({StartX[i], StartY[i]});
-  return points;
-}
+using testing::BuiltInPoints;
 
 QImage Grey() {
   QImage image(659, 271, QImage::Format_RGB32);
@@ -51,25 +50,20 @@ TEST(HeaderExamples, Calculation) {
 
 // A calculation that fails before drawing never asks for the surface.
 TEST(Calculation, FailedScalingAsksForNoSurface) {
-  std::vector<std::string> notices;
-  const TextSink previous =
-      SetNoticeSink([&](std::string_view text) { notices.emplace_back(text); });
+  testing::NoticeRecorder notices;
   TPointArray screenPoints;
   bool asked = false;
   QImage image = Grey();
   TCanvas canvas(&image);
-  EXPECT_THROW(RunCalculation(
-                   {{1, 2}}, 659, 271,
-                   [&]() -> TCanvas& {
-                     asked = true;
-                     return canvas;
-                   },
-                   screenPoints),
-               ArithError);
-  SetNoticeSink(previous);
+  const auto surface = [&]() -> TCanvas& {
+    asked = true;
+    return canvas;
+  };
+  EXPECT_THROW_MSG(RunCalculation({{1, 2}}, 659, 271, surface, screenPoints), ArithError,
+                   "Floating point division by zero");
   EXPECT_FALSE(asked);
-  EXPECT_EQ(notices, std::vector<std::string>{
-                         "LeastSquares() Error - X or Y  values cannot all be the same"});
+  EXPECT_EQ(notices.Texts, std::vector<std::string>{
+                               "LeastSquares() Error - X or Y  values cannot all be the same"});
 }
 
 }  // namespace

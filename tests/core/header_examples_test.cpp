@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ TEST(HeaderExamples, ExtendedBits) {
             (ExtendedBits{false, 0x7FFF, 0x8000000000000000}));
   EXPECT_EQ(ExtendedBits::Of(1.0L).UnbiasedExponent(), 0);
   EXPECT_EQ(ExtendedBits::Of(0.75L).UnbiasedExponent(), -1);
+  // The padding after the 10 bytes of the value may carry anything (the ordering keeps an
+  // index there).
+  unsigned char raw[sizeof(long double)];
+  const long double v = -0x1.8p-16000L;
+  std::memcpy(raw, &v, sizeof raw);
+  std::memset(raw + 10, 0xFF, sizeof raw - 10);
+  EXPECT_EQ(ExtendedBits::OfBytes(raw), ExtendedBits::Of(v));
 }
 
 // The value classes, on one pattern of each kind the x87 format has.

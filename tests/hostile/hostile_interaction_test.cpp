@@ -1,22 +1,17 @@
 // What a user does with large texts, through the real window and the real dialogs (closed
 // by a timer as a user would close them): copying out of both text areas through the
 // clipboard, typing into a line of a megabyte, the notice of such a line, many notices in
-// one exit, and values whose normal form comes close to the not-a-number mark. Each case
-// runs under a deadline: a hang ends the program with a failure instead of waiting for
-// ctest's limit.
+// one exit, and values whose normal form comes close to the not-a-number mark. A hang
+// fails by ctest's limit for each case (tests/hostile/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTest>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/extended.h"
@@ -27,54 +22,17 @@
 namespace fit::testing {
 namespace {
 
-// Ends the test program with a failure when the case has not finished within `seconds`:
-// a frozen event loop cannot fail a test any other way. Generous: it is no speed check.
-class Deadline {
- public:
-  explicit Deadline(int seconds)
-      : watcher_([this, seconds] {
-          std::unique_lock lock(mutex_);
-          if (!doneCv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            std::fprintf(stderr, "%s.%s did not finish within %d s: a hang\n",
-                         info ? info->test_suite_name() : "?", info ? info->name() : "?", seconds);
-            std::_Exit(1);
-          }
-        }) {}
-  ~Deadline() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    doneCv_.notify_one();
-    watcher_.join();
-  }
-  Deadline(const Deadline&) = delete;
-  Deadline& operator=(const Deadline&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable doneCv_;
-  bool done_ = false;
-  std::thread watcher_;
-};
-
 const std::string kBadEnd = " is not a valid number, line will be ignored";
 
 // The real dialogs, with every notice also recorded whole on its way to them.
 class HostileInteraction : public ::testing::Test {
  protected:
   void SetUp() override {
-    dialogs_ = std::make_unique<RealDialogs>(QStringLiteral("Hostile_test"));
-    toDialog_ = SetNoticeSink([this](std::string_view text) {
-      notices.emplace_back(text);
-      toDialog_(text);
-    });
+    dialogs_ = std::make_unique<RealDialogs>(QStringLiteral("Hostile_test"), &notices);
     form = ShownForm();
   }
   void TearDown() override {
     form.reset();
-    SetNoticeSink(std::move(toDialog_));
     dialogs_.reset();
   }
 
@@ -87,11 +45,7 @@ class HostileInteraction : public ::testing::Test {
   }
 
   // Tab out of the data area, which has the focus.
-  void Tab() {
-    ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
-    QTest::keyClick(form->Memo1, Qt::Key_Tab);
-    ASSERT_EQ(form->focusWidget(), form->CalcBtn);
-  }
+  void Tab() { LeaveDataArea(*form); }
 
   SeparatorsScope separators_{{".", ","}};
   std::unique_ptr<TForm1> form;
@@ -99,31 +53,29 @@ class HostileInteraction : public ::testing::Test {
 
  private:
   std::unique_ptr<RealDialogs> dialogs_;
-  TextSink toDialog_;
 };
 
 TEST_F(HostileInteraction, CopyOffersOnlyThePlainTextOfEitherArea) {
-  Deadline deadline(60);
   DialogCloser closer;
   // A megabyte line marked bad, between lines of other kinds: no-break spaces, a lone
   // surrogate and an empty line are copied as they stand.
   const QString big(1 << 20, QLatin1Char('7'));
   const QString text = QStringLiteral("1 2\n") + big + QStringLiteral("\n\n1\u00a0x ") +
                        QChar(0xD800) + QStringLiteral("\n3 4");
-  form->Memo1->setPlainText(text);
-  form->Memo1->setFocus(Qt::MouseFocusReason);
+  form->Memo1()->setPlainText(text);
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
   Tab();
   ASSERT_EQ(closer.Seen.size(), 2u);
   const QString marked = Lines(*form);
   ASSERT_TRUE(marked.startsWith(QStringLiteral("   1.0,   2.0\nErr. 777")));
 
-  const QMimeData* data = CopyAll(form->Memo1);
+  const QMimeData* data = CopyAll(form->Memo1());
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
   EXPECT_EQ(data->text(), marked);
 
   // The read-me area: its nine lines.
-  data = CopyAll(form->Memo5);
+  data = CopyAll(form->Memo5());
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
   QStringList readMe;
@@ -131,54 +83,52 @@ TEST_F(HostileInteraction, CopyOffersOnlyThePlainTextOfEitherArea) {
   EXPECT_EQ(data->text(), readMe.join(QLatin1Char('\n')));
 
   // A part of a line, from the keyboard's selection.
-  form->Memo1->setFocus(Qt::MouseFocusReason);
-  form->Memo1->moveCursor(QTextCursor::Start);
-  for (int i = 0; i < 6; ++i) QTest::keyClick(form->Memo1, Qt::Key_Right, Qt::ShiftModifier);
-  QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  form->Memo1()->moveCursor(QTextCursor::Start);
+  for (int i = 0; i < 6; ++i) QTest::keyClick(form->Memo1(), Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(form->Memo1(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("   1.0"));
 }
 
 TEST_F(HostileInteraction, CopyOfManyLinesIsTheirText) {
-  Deadline deadline(60);
   QStringList lines;
   for (int j = 0; j < 200000; ++j) lines << QStringLiteral("%1.5 -%2").arg(j).arg(j % 977);
   const QString text = lines.join(QLatin1Char('\n'));
-  form->Memo1->setPlainText(text);
-  const QMimeData* data = CopyAll(form->Memo1);
+  form->Memo1()->setPlainText(text);
+  const QMimeData* data = CopyAll(form->Memo1());
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
   EXPECT_TRUE(data->text() == text);
 
   // From inside the first line to inside the last one, with the keyboard.
-  form->Memo1->moveCursor(QTextCursor::Start);
-  for (int i = 0; i < 2; ++i) QTest::keyClick(form->Memo1, Qt::Key_Right);
-  QTest::keyClick(form->Memo1, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
-  QTest::keyClick(form->Memo1, Qt::Key_Left, Qt::ShiftModifier);
-  QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
+  form->Memo1()->moveCursor(QTextCursor::Start);
+  for (int i = 0; i < 2; ++i) QTest::keyClick(form->Memo1(), Qt::Key_Right);
+  QTest::keyClick(form->Memo1(), Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(form->Memo1(), Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(form->Memo1(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_TRUE(QGuiApplication::clipboard()->text() == text.mid(2, text.size() - 3));
 }
 
 // Typing into a line of a megabyte, its notice in the real dialog (shortened there, whole
 // for the sink), and the exits after.
 TEST_F(HostileInteraction, TypingIntoALineOfAMegabyte) {
-  Deadline deadline(90);
   DialogCloser closer({DialogCloser::How::Enter});
   const QString zeros(1 << 20, QLatin1Char('0'));
-  form->Memo1->setPlainText(QStringLiteral("0.") + zeros + QStringLiteral("1"));
-  form->Memo1->setFocus(Qt::MouseFocusReason);
-  form->Memo1->moveCursor(QTextCursor::End);
-  QTest::keyClicks(form->Memo1, QStringLiteral(" 2"));
+  form->Memo1()->setPlainText(QStringLiteral("0.") + zeros + QStringLiteral("1"));
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  form->Memo1()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form->Memo1(), QStringLiteral(" 2"));
   Tab();
   EXPECT_TRUE(closer.Seen.empty());
   EXPECT_EQ(Lines(*form), QStringLiteral("   0.0,   2.0"));
-  EXPECT_EQ(form->Points, (TRealPointArray{{0, 2}}));
+  EXPECT_EQ(form->Points(), (TRealPointArray{{0, 2}}));
 
   // Typed in front of the line's megabyte: a bad X, shown and marked.
   const QString line = QStringLiteral("0.") + zeros + QStringLiteral("1 2");
-  form->Memo1->setPlainText(line);
-  form->Memo1->setFocus(Qt::MouseFocusReason);
-  form->Memo1->moveCursor(QTextCursor::Start);
-  QTest::keyClicks(form->Memo1, QStringLiteral("y"));
+  form->Memo1()->setPlainText(line);
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  form->Memo1()->moveCursor(QTextCursor::Start);
+  QTest::keyClicks(form->Memo1(), QStringLiteral("y"));
   Tab();
   const std::string typed = (QStringLiteral("y") + line).toStdString();
   const std::string whole = "The string " + typed.substr(0, typed.size() - 2) + " in position " +
@@ -193,13 +143,12 @@ TEST_F(HostileInteraction, TypingIntoALineOfAMegabyte) {
   EXPECT_TRUE(shown.endsWith(QStringLiteral("0001 2") + QString::fromStdString(kBadEnd)));
   EXPECT_LE(shown.size(), 601);
   EXPECT_EQ(Lines(*form), QStringLiteral("Err. ") + QString::fromStdString(typed));
-  EXPECT_TRUE(form->Points.empty());
+  EXPECT_TRUE(form->Points().empty());
 }
 
 // Many notices in one exit, each through the real dialog, in line order, with the lines
 // before each already rewritten behind it.
 TEST_F(HostileInteraction, ManyNoticesInALargeArea) {
-  Deadline deadline(90);
   DialogCloser closer(
       {DialogCloser::How::Escape, DialogCloser::How::Enter, DialogCloser::How::Click});
   QStringList lines;
@@ -214,8 +163,8 @@ TEST_F(HostileInteraction, ManyNoticesInALargeArea) {
       lines << QStringLiteral("%1 %2.5").arg(j).arg(j % 7);
     }
   }
-  form->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
-  form->Memo1->setFocus(Qt::MouseFocusReason);
+  form->Memo1()->setPlainText(lines.join(QLatin1Char('\n')));
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
   Tab();
   EXPECT_FALSE(closer.Expired);
   EXPECT_EQ(notices, want);
@@ -227,14 +176,13 @@ TEST_F(HostileInteraction, ManyNoticesInALargeArea) {
   EXPECT_EQ(after[50], QStringLiteral("Err. x50 1"));
   EXPECT_EQ(after[51], QStringLiteral("  51.0,   2.5"));
   EXPECT_EQ(after[19999], QStringLiteral("19999.0,   0.5"));
-  EXPECT_EQ(form->Points.size(), 20000u - want.size());
+  EXPECT_EQ(form->Points().size(), 20000u - want.size());
 }
 
 // A value whose normal form would read back as the not-a-number mark, or as any other
 // value, keeps its typed line, which reads back to the same value, on this exit and every
 // one after; a neighbour whose normal form reads back is rewritten.
 TEST_F(HostileInteraction, EveryWrittenLineReadsBack) {
-  Deadline deadline(60);
   DialogCloser closer;
   const auto read = [](const char* text) {
     long double v = 0;
@@ -253,13 +201,13 @@ TEST_F(HostileInteraction, EveryWrittenLineReadsBack) {
     for (const TRealPoint& q : p) out.emplace_back(ExtendedBits::Of(q.X), ExtendedBits::Of(q.Y));
     return out;
   };
-  form->Memo1->setPlainText(typed.join(QLatin1Char('\n')));
+  form->Memo1()->setPlainText(typed.join(QLatin1Char('\n')));
   for (int exit = 0; exit < 3; ++exit) {
     SCOPED_TRACE(exit);
-    form->Memo1->setFocus(Qt::MouseFocusReason);
+    form->Memo1()->setFocus(Qt::MouseFocusReason);
     Tab();
     EXPECT_EQ(Lines(*form), shown.join(QLatin1Char('\n')));
-    EXPECT_EQ(bits(form->Points), bits(points));
+    EXPECT_EQ(bits(form->Points()), bits(points));
   }
   EXPECT_TRUE(closer.Seen.empty());
   EXPECT_TRUE(notices.empty());

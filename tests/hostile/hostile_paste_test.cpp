@@ -110,10 +110,10 @@ class HostilePaste : public WindowTest {
     }
     EXPECT_TRUE(reports.empty()) << reports.front();
 
-    ASSERT_EQ(form->Points.size(), want.points.size());
-    EXPECT_TRUE(std::is_sorted(form->Points.begin(), form->Points.end(),
+    ASSERT_EQ(form->Points().size(), want.points.size());
+    EXPECT_TRUE(std::is_sorted(form->Points().begin(), form->Points().end(),
                                [](const auto& a, const auto& b) { return a.X < b.X; }));
-    EXPECT_TRUE(ByBits(form->Points) == ByBits(want.points)) << "Points differ from the lines";
+    EXPECT_TRUE(ByBits(form->Points()) == ByBits(want.points)) << "Points differ from the lines";
   }
 };
 
@@ -147,11 +147,11 @@ TEST_F(HostilePaste, TenThousandBadLinesInARow) {
   EXPECT_EQ(notices, want);
   ASSERT_EQ(Lines().size(), 10000);
   EXPECT_EQ(Lines()[9999], QStringLiteral("Err. bad9999 1"));
-  EXPECT_TRUE(form->Points.empty());
+  EXPECT_TRUE(form->Points().empty());
 
   // A marked line stays bad: the next exit reports each again and marks it twice.
   notices.clear();
-  form->Memo1->setFocus(Qt::MouseFocusReason);
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
   LeaveDataArea();
   EXPECT_EQ(notices.size(), 10000u);
   EXPECT_EQ(Lines()[0], QStringLiteral("Err. Err. bad0 1"));
@@ -215,7 +215,7 @@ TEST_F(HostilePaste, GarbageUnderOtherSeparators) {
   for (const auto& p : pairs) {
     SCOPED_TRACE(p.decimal);
     SetSeparators({p.decimal, p.thousands});
-    form->Memo1->setFocus(Qt::MouseFocusReason);
+    form->Memo1()->setFocus(Qt::MouseFocusReason);
     PasteAndLeave(Garbage(20000, 7));
   }
 }

@@ -8,12 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "support/built_in_points.h"
+#include "text/normal_form.h"
 #include "window_fixture.h"
 
 namespace fit::testing {
 namespace {
 
-const QString kBuiltInPoints = QStringLiteral("1 2.1\n2 3.9\n3 6.1\n4 7.9\n5 11.0");
+// The built-in points as the data area shows them at start.
+QString BuiltInText() {
+  QStringList lines;
+  for (const TRealPoint& p : BuiltInPoints()) lines << QString::fromStdString(NormalForm(p.X, p.Y));
+  return lines.join(QLatin1Char('\n'));
+}
 const QStringList kBuiltInCaptions = {QStringLiteral("Best fit line Y=   2.2X -    0.3"),
                                       QStringLiteral("Correlation Coefficient (R)= 0.9946"),
                                       QStringLiteral("R Squared = 0.9893")};
@@ -23,7 +30,7 @@ const std::string kFitNotice = "LeastSquares() Error - X or Y  values cannot all
 class WindowLimits : public WindowTest {
  protected:
   QStringList Captions() const {
-    return {form->EquationLbl->text(), form->RLbl->text(), form->R2Lbl->text()};
+    return {form->EquationLbl()->text(), form->RLbl()->text(), form->R2Lbl()->text()};
   }
 
   void Calculate(const QString& text) {
@@ -32,13 +39,13 @@ class WindowLimits : public WindowTest {
     ClickCalculate();
   }
 
-  QColor Pixel(int x, int y) const { return form->Image1->Picture().pixelColor(x, y); }
+  QColor Pixel(int x, int y) const { return form->Image1()->Picture().pixelColor(x, y); }
 
   // The built-in points, calculated: their captions and a black dot at (65, 242).
   void ExpectUsable() {
     notices.clear();
     reports.clear();
-    Calculate(kBuiltInPoints);
+    Calculate(BuiltInText());
     EXPECT_TRUE(notices.empty());
     EXPECT_TRUE(reports.empty()) << reports.front();
     EXPECT_EQ(Captions(), kBuiltInCaptions);
@@ -93,7 +100,7 @@ TEST_F(WindowLimits, WrappedPixelOffsetsStillPlaceTheDots) {
   Calculate(QStringLiteral("1000000000 1\n1000000001 2"));
   EXPECT_TRUE(notices.empty());
   EXPECT_TRUE(reports.empty()) << reports.front();
-  EXPECT_EQ(form->ScreenPoints, (TPointArray{{65, 242}, {592, 25}}));
+  EXPECT_EQ(form->ScreenPoints(), (TPointArray{{65, 242}, {592, 25}}));
   EXPECT_EQ(Pixel(65, 242), QColor(Qt::black));
   EXPECT_EQ(Pixel(592, 25), QColor(Qt::black));
   EXPECT_EQ(Captions(), (QStringList{QStringLiteral("Best fit line Y=   1.0X - 999999999.0"),
@@ -117,7 +124,7 @@ TEST_F(WindowLimits, ALineEndBeyondThePixelRangeStopsTheLineStep) {
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(reports, std::vector<std::string>{"Invalid floating point operation."});
   EXPECT_EQ(Captions(), before);
-  EXPECT_EQ(form->ScreenPoints, (TPointArray{{65, 27}, {592, 243}}));
+  EXPECT_EQ(form->ScreenPoints(), (TPointArray{{65, 27}, {592, 243}}));
   EXPECT_EQ(Pixel(65, 27), QColor(Qt::black));
   EXPECT_EQ(Pixel(0, 0), QColor(Qt::black));
 

@@ -6,6 +6,9 @@
 //     ShowNotice("Wrong");          // notices.Texts == {"Wrong"}, nothing on standard error
 //   }                               // the sink before the recorder is in force again
 //   ReportRecorder reports;  ReportError("Cannot read");  // reports.Texts == {"Cannot read."}
+//   NoticeAndReportLog log;  ShowNotice("Wrong");  ReportError("Cannot read");
+//                            // log.Log == {"N:Wrong", "R:Cannot read."}
+//   SinkScope<&SetNoticeSink> kept;  SetNoticeSink(mine);  // the previous sink back at the end
 #pragma once
 
 #include <string>
@@ -16,20 +19,39 @@
 
 namespace fit::testing {
 
-// One recorder over one of the two sinks of report/notice.h.
+// One of the two sinks of report/notice.h put back, when the scope ends, as it was when
+// the scope began; in between the default sink (standard error), unless the test
+// installs its own.
+template <TextSink (*Install)(TextSink)>
+class SinkScope {
+ public:
+  SinkScope() : previous_(Install({})) {}
+  ~SinkScope() { Install(std::move(previous_)); }
+  SinkScope(const SinkScope&) = delete;
+  SinkScope& operator=(const SinkScope&) = delete;
+
+ private:
+  TextSink previous_;
+};
+
+// One recorder over one of the two sinks: into its own Texts, or into `log` with each
+// text after `prefix`.
 template <TextSink (*Install)(TextSink)>
 class SinkRecorder {
  public:
-  SinkRecorder()
-      : previous_(Install([this](std::string_view text) { Texts.emplace_back(text); })) {}
-  ~SinkRecorder() { Install(std::move(previous_)); }
-  SinkRecorder(const SinkRecorder&) = delete;
-  SinkRecorder& operator=(const SinkRecorder&) = delete;
+  SinkRecorder() {
+    Install([this](std::string_view text) { Texts.emplace_back(text); });
+  }
+  SinkRecorder(std::vector<std::string>& log, std::string prefix) {
+    Install([&log, prefix = std::move(prefix)](std::string_view text) {
+      log.push_back(prefix + std::string(text));
+    });
+  }
 
   std::vector<std::string> Texts;
 
  private:
-  TextSink previous_;
+  SinkScope<Install> scope_;
 };
 
 // The notices of ShowNotice.
@@ -37,5 +59,16 @@ using NoticeRecorder = SinkRecorder<&SetNoticeSink>;
 // The final texts of ReportArithError, ReportError, ReportOutOfMemory and
 // ReportCurrentException.
 using ReportRecorder = SinkRecorder<&SetErrorReportSink>;
+
+// Both sinks into one log, in the order the texts came: "N:" before a notice, "R:" before
+// an error report.
+class NoticeAndReportLog {
+ public:
+  std::vector<std::string> Log;
+
+ private:
+  NoticeRecorder notices_{Log, "N:"};
+  ReportRecorder reports_{Log, "R:"};
+};
 
 }  // namespace fit::testing

@@ -50,7 +50,7 @@ struct Captions {
   friend bool operator==(const Captions&, const Captions&) = default;
 };
 Captions CaptionsOf(const TForm1& f) {
-  return {f.EquationLbl->text(), f.RLbl->text(), f.R2Lbl->text()};
+  return {f.EquationLbl()->text(), f.RLbl()->text(), f.R2Lbl()->text()};
 }
 
 // A zero range after the fit's failure: the notice, then the division-by-zero report; the
@@ -72,24 +72,24 @@ TEST(Calculation, ZeroRangeAfterFitFailureThroughRealDialogs) {
   auto form = ShownForm();
   {
     DialogCloser none;
-    QTest::mouseClick(form->CalcBtn, Qt::LeftButton);  // the built-in points
+    QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);  // the built-in points
     ASSERT_TRUE(none.Seen.empty());
   }
-  const QImage before = form->Image1->Picture().copy();
+  const QImage before = form->Image1()->Picture().copy();
   const Captions shown = CaptionsOf(*form);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    form->Points = row.points;
+    TForm1TestAccess::SetPoints(*form, row.points);
     // Esc closes the notice, Enter the report.
     DialogCloser closer({DialogCloser::How::Escape, DialogCloser::How::Enter});
-    QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+    QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
     ASSERT_EQ(closer.Seen.size(), 2u);
     EXPECT_FALSE(closer.Expired);
     ExpectNotice(closer.Seen[0], kFitFailure);
     ExpectReport(closer.Seen[1], "Floating point division by zero.");
-    EXPECT_EQ(form->Image1->Picture(), before);
+    EXPECT_EQ(form->Image1()->Picture(), before);
     EXPECT_EQ(CaptionsOf(*form), shown);
-    EXPECT_EQ(form->ScreenPoints.size(), row.points.size());
+    EXPECT_EQ(form->ScreenPoints().size(), row.points.size());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
 }
@@ -99,12 +99,12 @@ TEST(Calculation, NoAcceptableLineThenClick) {
   Recorder recorder;
   auto form = ShownForm();
   testing::ExitDataArea(*form, "7\n\n8");
-  EXPECT_TRUE(form->Points.empty());
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_TRUE(form->Points().empty());
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   EXPECT_EQ(recorder.Log, (std::vector<std::string>{std::string("N:") + kFitFailure,
                                                     "R:Floating point division by zero."}));
-  EXPECT_TRUE(form->Image1->Picture().isNull()) << "nothing drawn";
-  EXPECT_EQ(form->EquationLbl->text(), "Best fit line:  y = Mx + B");
+  EXPECT_TRUE(form->Image1()->Picture().isNull()) << "nothing drawn";
+  EXPECT_EQ(form->EquationLbl()->text(), "Best fit line:  y = Mx + B");
 }
 
 // Values that differ only in their last bits fail the fit's exact test, but both ranges
@@ -113,16 +113,16 @@ TEST(Calculation, NoAcceptableLineThenClick) {
 TEST(Calculation, FitFailureWithNonZeroRanges) {
   Recorder recorder;
   auto form = ShownForm();
-  form->Points = {{1, 5}, {1 + 0x1p-40L, 6}};
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  TForm1TestAccess::SetPoints(*form, {{1, 5}, {1 + 0x1p-40L, 6}});
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   EXPECT_EQ(recorder.Log, (std::vector<std::string>{std::string("N:") + kFitFailure}));
   EXPECT_EQ(CaptionsOf(*form),
             (Captions{"Best fit line Y=   0.0X +    0.0", "Correlation Coefficient (R)= 0.0000",
                       "R Squared = 0.0000"}));
-  const QImage& img = form->Image1->Picture();
+  const QImage& img = form->Image1()->Picture();
   EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0x000000u);
   EXPECT_EQ(img.pixel(300, 100) & 0xFFFFFF, 0xFFFFFFu);
-  EXPECT_EQ(form->Image1->Canvas().Pen.Width, 1);
+  EXPECT_EQ(form->Image1()->Canvas().Pen.Width, 1);
 }
 
 // Equal values that pass the fit's test: the fit itself or the scaling then raises, with
@@ -135,18 +135,18 @@ TEST(Calculation, ArithmeticErrorsThroughTheRealReport) {
   for (int i = 0; i < 5; ++i) five.push_back({static_cast<long double>(i), 0.1L});
 
   DialogCloser closer({DialogCloser::How::Click});
-  form->Points = eight;
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
-  form->Points = five;
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  TForm1TestAccess::SetPoints(*form, eight);
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  TForm1TestAccess::SetPoints(*form, five);
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   ASSERT_EQ(closer.Seen.size(), 3u);
   EXPECT_FALSE(closer.Expired);
   ExpectReport(closer.Seen[0], "Invalid floating point operation.");
   ExpectReport(closer.Seen[1], "Invalid floating point operation.");
   ExpectReport(closer.Seen[2], "Floating point division by zero.");
-  EXPECT_TRUE(form->Image1->Picture().isNull());
-  EXPECT_EQ(form->RLbl->text(), "Corelation Coefficient (R)");
+  EXPECT_TRUE(form->Image1()->Picture().isNull());
+  EXPECT_EQ(form->RLbl()->text(), "Corelation Coefficient (R)");
 }
 
 // An error in the line step leaves the pen red and 3 pixels wide and the brush white; the
@@ -158,24 +158,24 @@ TEST(Calculation, PenLeftByAnErrorInTheLineStepDrawsTheNextFrame) {
   testing::ExitDataArea(*form,
                         "504641732152199313 -3678430006816708539\n"
                         "504641731824449433 -3678430006816708383");
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   EXPECT_EQ(recorder.Log, (std::vector<std::string>{"R:Invalid floating point operation."}));
-  EXPECT_EQ(form->EquationLbl->text(), "Best fit line:  y = Mx + B");
-  const QImage& img = form->Image1->Picture();
+  EXPECT_EQ(form->EquationLbl()->text(), "Best fit line:  y = Mx + B");
+  const QImage& img = form->Image1()->Picture();
   EXPECT_EQ(img.pixel(0, 100) & 0xFFFFFF, 0x000000u) << "frame and dots stay drawn";
-  TCanvas& canvas = form->Image1->Canvas();
+  TCanvas& canvas = form->Image1()->Canvas();
   EXPECT_EQ(canvas.Pen.Color, QColor(255, 0, 0));
   EXPECT_EQ(canvas.Pen.Width, 3);
   EXPECT_EQ(canvas.Brush.Color, QColor(Qt::white));
 
-  form->Points = {{0, 3}, {1, 1}, {2, -1}};
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  TForm1TestAccess::SetPoints(*form, {{0, 3}, {1, 1}, {2, -1}});
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   EXPECT_EQ(recorder.Log.size(), 1u);
   EXPECT_EQ(img.pixel(0, 100) & 0xFFFFFF, 0xFF0000u) << "frame in the red pen";
   EXPECT_EQ(img.pixel(1, 100) & 0xFFFFFF, 0xFF0000u) << "3 pixels wide";
   EXPECT_EQ(canvas.Pen.Color, QColor(Qt::black));
   EXPECT_EQ(canvas.Pen.Width, 1);
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   EXPECT_EQ(img.pixel(0, 100) & 0xFFFFFF, 0x000000u);
   EXPECT_EQ(img.pixel(1, 100) & 0xFFFFFF, 0xFFFFFFu);
 }
@@ -201,8 +201,8 @@ TEST(Calculation, CaptionSigns) {
   auto form = ShownForm();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    form->Points = row.points;
-    QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+    TForm1TestAccess::SetPoints(*form, row.points);
+    QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
     EXPECT_EQ(CaptionsOf(*form), row.captions);
   }
   EXPECT_TRUE(recorder.Log.empty());

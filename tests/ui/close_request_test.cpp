@@ -81,10 +81,10 @@ TEST(CloseRequest, EndsTheNoticesAndClosesTheWindow) {
   auto form = ShownForm();
   const CloseRequestFilter filter(form.get());
   ASSERT_TRUE(filter.Active());
-  const TRealPointArray before = form->Points;
-  form->Memo1->setPlainText(ManyBadLines(10000));
-  form->Memo1->setFocus(Qt::MouseFocusReason);
-  ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
+  const TRealPointArray before = form->Points();
+  form->Memo1()->setPlainText(ManyBadLines(10000));
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), form->Memo1());
 
   NoticeCounter counter;
   int seen = 0;
@@ -110,7 +110,7 @@ TEST(CloseRequest, EndsTheNoticesAndClosesTheWindow) {
     }
   });
   poll.start(5);
-  QTest::keyClick(form->Memo1, Qt::Key_Tab);
+  QTest::keyClick(form->Memo1(), Qt::Key_Tab);
   const qint64 toEnd = sinceRequest.isValid() ? sinceRequest.elapsed() : -1;
   const bool hiddenAtEnd = !form->isVisible();
   poll.stop();
@@ -121,7 +121,7 @@ TEST(CloseRequest, EndsTheNoticesAndClosesTheWindow) {
   EXPECT_LT(toEnd, 1000);
   EXPECT_EQ(counter.Shown, 2);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_EQ(form->Points, before) << "an exit that was ended leaves the points";
+  EXPECT_EQ(form->Points(), before) << "an exit that was ended leaves the points";
   RecordProperty("close_request_to_end_ms", static_cast<int>(toEnd));
   std::printf("close request to the end of the exit: %lld ms\n", static_cast<long long>(toEnd));
 }

@@ -19,87 +19,37 @@
 #include <cstring>
 #include <functional>
 
+#include "support/built_in_points.h"
 #include "ui/controls.h"
 #include "ui_support.h"
 
 namespace fit {
 namespace {
 
+using testing::BuiltInResultsTable;
+using testing::ChooseFromMenuAt;
+using testing::Poller;
 using testing::Recorder;
 using testing::ShownForm;
-
-// Calls `step` every few milliseconds while a nested event loop (a menu, a dialog) runs,
-// until it returns true.
-class Poller : public QObject {
- public:
-  explicit Poller(std::function<bool()> step) : step_(std::move(step)) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      if (step_()) timer_.stop();
-    });
-    timer_.start(5);
-  }
-
- private:
-  std::function<bool()> step_;
-  QTimer timer_;
-};
 
 // Opens the plot's context menu with a right click and clicks the item `text` (an empty
 // text: Esc closes the menu). Returns whether each item was enabled, copy first.
 std::pair<bool, bool> ChooseFromPlotMenu(TForm1& form, const QString& text) {
   std::pair<bool, bool> enabled{false, false};
-  bool seen = false;
-  Poller poller([&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return false;
-    seen = true;
-    const QList<QAction*> actions = menu->actions();
-    EXPECT_EQ(actions.size(), 2);
-    if (actions.size() != 2) return true;
-    EXPECT_EQ(actions[0]->text(), QString::fromUtf8(kCopyImageText));
-    EXPECT_EQ(actions[1]->text(), QString::fromUtf8("Save image as\u2026"));
-    enabled = {actions[0]->isEnabled(), actions[1]->isEnabled()};
-    for (QAction* a : actions)
-      if (a->text() == text && a->isEnabled()) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-        return true;
-      }
-    QTest::keyClick(menu, Qt::Key_Escape);
-    return true;
-  });
-  // Through the window, as the platform delivers a right click: Qt turns it into the
-  // context menu request.
-  QTest::mouseClick(form.windowHandle(), Qt::RightButton, {},
-                    form.Image1->mapTo(&form, QPoint(100, 100)));
-  QTest::qWait(50);
-  EXPECT_TRUE(seen) << "the context menu opened";
+  const QStringList items =
+      ChooseFromMenuAt(form, form.Image1()->mapTo(&form, QPoint(100, 100)), text, [&](QMenu& menu) {
+        const QList<QAction*> actions = menu.actions();
+        if (actions.size() == 2) enabled = {actions[0]->isEnabled(), actions[1]->isEnabled()};
+      });
+  EXPECT_EQ(items, (QStringList{QString::fromUtf8(kCopyImageText),
+                                QString::fromUtf8("Save image as\u2026")}));
   return enabled;
 }
 
 // Opens a caption's context menu with a right click and clicks the item `text`. Returns
 // the items' texts ("-" for a separator).
 QStringList ChooseFromCaptionMenu(TForm1& form, TLabel* label, const QString& text) {
-  QStringList items;
-  bool seen = false;
-  Poller poller([&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return false;
-    seen = true;
-    for (QAction* a : menu->actions())
-      items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    for (QAction* a : menu->actions())
-      if (a->text() == text && a->isEnabled()) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-        return true;
-      }
-    QTest::keyClick(menu, Qt::Key_Escape);
-    return true;
-  });
-  QTest::mouseClick(form.windowHandle(), Qt::RightButton, {},
-                    label->mapTo(&form, QPoint(3, label->height() / 2)));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 2000)) << "the context menu opened";
-  QTest::qWait(20);  // the chosen item's action runs after the menu has closed
-  return items;
+  return ChooseFromMenuAt(form, label->mapTo(&form, QPoint(3, label->height() / 2)), text);
 }
 
 // The window adds "Copy results" to each caption's menu, below a separator.
@@ -109,8 +59,8 @@ const QStringList kCaptionMenu = {QString::fromUtf8(kCopyCaptionText),
 
 TEST(CopyResults, CaptionsSelectedWithTheMouseAndCopied) {
   auto form = ShownForm();
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
-  TLabel* label = form->RLbl;
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  TLabel* label = form->RLbl();
   ASSERT_EQ(label->text(), "Correlation Coefficient (R)= 0.9946");
   // A drag from the left edge to the middle selects the first part of the text.
   QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, label->height() / 2));
@@ -123,7 +73,7 @@ TEST(CopyResults, CaptionsSelectedWithTheMouseAndCopied) {
   ASSERT_FALSE(selected.isEmpty());
   EXPECT_TRUE(label->text().startsWith(selected)) << selected.toStdString();
   EXPECT_LT(selected.size(), label->text().size());
-  EXPECT_EQ(QApplication::focusWidget(), form->CalcBtn) << "the caption took the focus";
+  EXPECT_EQ(QApplication::focusWidget(), form->CalcBtn()) << "the caption took the focus";
   QGuiApplication::clipboard()->clear();
   EXPECT_EQ(ChooseFromCaptionMenu(*form, label, QString::fromUtf8(kCopyCaptionText)), kCaptionMenu);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), selected);
@@ -133,8 +83,8 @@ TEST(CopyResults, CaptionsSelectedWithTheMouseAndCopied) {
 // caption; Select all then Copy gives it as well.
 TEST(CopyResults, CaptionMenuCopiesTheCaption) {
   auto form = ShownForm();
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
-  for (TLabel* label : {form->EquationLbl, form->RLbl, form->R2Lbl}) {
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  for (TLabel* label : {form->EquationLbl(), form->RLbl(), form->R2Lbl()}) {
     SCOPED_TRACE(label->text().toStdString());
     QGuiApplication::clipboard()->clear();
     EXPECT_EQ(ChooseFromCaptionMenu(*form, label, QString::fromUtf8(kCopyCaptionText)),
@@ -146,7 +96,7 @@ TEST(CopyResults, CaptionMenuCopiesTheCaption) {
     ChooseFromCaptionMenu(*form, label, QString::fromUtf8(kCopyCaptionText));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), label->text());
   }
-  EXPECT_EQ(form->EquationLbl->text(), "Best fit line Y=   2.2X -    0.3");
+  EXPECT_EQ(form->EquationLbl()->text(), "Best fit line Y=   2.2X -    0.3");
 }
 
 // Actions the window adds come after the caption's own, below a separator, and act.
@@ -155,25 +105,25 @@ TEST(CopyResults, CaptionMenuTakesAddedActions) {
   QAction extra(QStringLiteral("Extra"));
   int triggered = 0;
   QObject::connect(&extra, &QAction::triggered, [&] { ++triggered; });
-  form->RLbl->AddMenuAction(&extra);
+  form->RLbl()->AddMenuAction(&extra);
   const QStringList withExtra = kCaptionMenu + QStringList{"Extra"};
-  EXPECT_EQ(ChooseFromCaptionMenu(*form, form->RLbl, QStringLiteral("Extra")), withExtra);
+  EXPECT_EQ(ChooseFromCaptionMenu(*form, form->RLbl(), QStringLiteral("Extra")), withExtra);
   EXPECT_EQ(triggered, 1);
-  EXPECT_EQ(ChooseFromCaptionMenu(*form, form->R2Lbl, QString()), kCaptionMenu);
+  EXPECT_EQ(ChooseFromCaptionMenu(*form, form->R2Lbl(), QString()), kCaptionMenu);
 }
 
 // Selectable captions never take the focus: Tab still runs read-me, data area, button;
 // the captions keep the sizes of plain ones.
 TEST(CopyResults, CaptionsStayOutOfTheTabOrder) {
   auto form = ShownForm();
-  for (TLabel* label : {form->EquationLbl, form->RLbl, form->R2Lbl})
+  for (TLabel* label : {form->EquationLbl(), form->RLbl(), form->R2Lbl()})
     EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
-  form->CalcBtn->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(form->CalcBtn, Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), form->Memo5);
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
-  for (TLabel* label : {form->EquationLbl, form->RLbl, form->R2Lbl}) {
-    TLabel plain(form->Panel1);  // the same caption, not selectable
+  form->CalcBtn()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form->CalcBtn(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form->Memo5());
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  for (TLabel* label : {form->EquationLbl(), form->RLbl(), form->R2Lbl()}) {
+    TLabel plain(form->Panel1());  // the same caption, not selectable
     plain.setFont(label->font());
     plain.SetCaption(label->text());
     EXPECT_EQ(label->size(), plain.size()) << label->text().toStdString();
@@ -186,20 +136,20 @@ TEST(CopyResults, CaptionsStayOutOfTheTabOrder) {
 TEST(CopyResults, ClickOnACaptionKeepsTheDataArea) {
   Recorder recorder;
   auto form = ShownForm();
-  form->Memo1->setPlainText("3 4\nabc");
-  form->Memo1->setFocus(Qt::MouseFocusReason);
-  QTest::mouseClick(form->R2Lbl, Qt::LeftButton, {}, QPoint(2, 2));
-  QTest::mouseDClick(form->EquationLbl, Qt::LeftButton, {}, QPoint(2, 2));
-  ChooseFromCaptionMenu(*form, form->RLbl, QString::fromUtf8(kCopyCaptionText));
+  form->Memo1()->setPlainText("3 4\nabc");
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  QTest::mouseClick(form->R2Lbl(), Qt::LeftButton, {}, QPoint(2, 2));
+  QTest::mouseDClick(form->EquationLbl(), Qt::LeftButton, {}, QPoint(2, 2));
+  ChooseFromCaptionMenu(*form, form->RLbl(), QString::fromUtf8(kCopyCaptionText));
   // The window's own focus: the offscreen platform may leave the window inactive after a
   // popup, and then no widget of the application has the focus.
-  EXPECT_EQ(form->focusWidget(), form->Memo1);
+  EXPECT_EQ(form->focusWidget(), form->Memo1());
   EXPECT_TRUE(recorder.Log.empty()) << recorder.Log.front();
   EXPECT_EQ(testing::MemoText(*form), "3 4\nabc");
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  EXPECT_EQ(QApplication::focusWidget(), form->Memo1);
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), form->Memo1());
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   ASSERT_EQ(recorder.Log.size(), 1u);
   EXPECT_TRUE(recorder.Log[0].starts_with("N:")) << recorder.Log[0];
   EXPECT_EQ(testing::MemoText(*form), "   3.0,   4.0\nErr. abc");
@@ -210,20 +160,20 @@ TEST(CopyResults, PlotMenuCopiesTheImage) {
   EXPECT_EQ(ChooseFromPlotMenu(*form, QString::fromUtf8(kCopyImageText)),
             std::make_pair(false, false))
       << "nothing to copy before the first calculation";
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   QGuiApplication::clipboard()->clear();
   EXPECT_EQ(ChooseFromPlotMenu(*form, QString::fromUtf8(kCopyImageText)),
             std::make_pair(true, true));
   const QImage copied = QGuiApplication::clipboard()->image();
   ASSERT_FALSE(copied.isNull());
   EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32),
-            form->Image1->Picture().convertToFormat(QImage::Format_RGB32));
+            form->Image1()->Picture().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(CopyResults, PlotMenuSavesThePngThroughTheFileDialog) {
   Recorder recorder;
   auto form = ShownForm();
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   const QString dir = QDir::tempPath() + "/linefit_save_test";
   QDir().mkpath(dir);
   const QString path = dir + "/plot.png";
@@ -248,9 +198,9 @@ TEST(CopyResults, PlotMenuSavesThePngThroughTheFileDialog) {
   }
   const QImage saved(path, "PNG");
   ASSERT_FALSE(saved.isNull());
-  EXPECT_EQ(saved.size(), form->Image1->Picture().size());
+  EXPECT_EQ(saved.size(), form->Image1()->Picture().size());
   EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
-            form->Image1->Picture().convertToFormat(QImage::Format_RGB32));
+            form->Image1()->Picture().convertToFormat(QImage::Format_RGB32));
   ASSERT_EQ(recorder.Log.size(), 1u) << "the write that failed is reported";
   EXPECT_TRUE(recorder.Log[0].starts_with("R:Cannot write " + dir.toStdString() +
                                           "/no/such/dir/plot.png: "))
@@ -285,24 +235,14 @@ TEST(CopyResults, CaptionMenuCopiesTheResultsTable) {
     });
     QTest::mouseClick(form->windowHandle(), Qt::RightButton, {},
                       label->mapTo(form.get(), QPoint(5, label->height() / 2)));
-    QTest::qWait(50);
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 2000));
     return enabled;
   };
-  EXPECT_FALSE(choose(form->RLbl, false)) << "nothing to copy before the first calculation";
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
-  const std::string table =
-      "n         5\n"
-      "M         2.18\n"
-      "B         -0.34000000000000000014\n"
-      "R         0.9946149761964533382\n"
-      "R2        0.9892589508742714406\n"
-      "se_M      0.131148770486040013\n"
-      "se_B      0.43497126341863090929\n"
-      "s         0.41472882706655441734\n"
-      "rejected  0\n";
+  EXPECT_FALSE(choose(form->RLbl(), false)) << "nothing to copy before the first calculation";
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  const std::string table = BuiltInResultsTable();
   EXPECT_EQ(form->ResultsText(), table);
-  for (TLabel* label : {form->EquationLbl, form->RLbl, form->R2Lbl}) {
+  for (TLabel* label : {form->EquationLbl(), form->RLbl(), form->R2Lbl()}) {
     QGuiApplication::clipboard()->clear();
     EXPECT_TRUE(choose(label, true));
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), table);
@@ -316,18 +256,18 @@ TEST(CopyResults, CaptionMenuCopiesTheResultsTable) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   testing::ExitDataArea(*form, "1 2\n1 3\n");
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   EXPECT_EQ(form->ResultsText(), "");
-  EXPECT_FALSE(choose(form->RLbl, false));
+  EXPECT_FALSE(choose(form->RLbl(), false));
 }
 
 // The picture is written whole or not at all: a device that is full reports it, and a
 // full file system leaves no file (the menu path reports the reason, as above).
 TEST(CopyResults, SavingToAFullDiskFailsAndLeavesNoFile) {
   auto form = ShownForm();
-  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   QString reason;
-  EXPECT_FALSE(form->Image1->SaveImage("/dev/full", reason));
+  EXPECT_FALSE(form->Image1()->SaveImage("/dev/full", reason));
   EXPECT_EQ(reason.toStdString(), std::strerror(ENOSPC));
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   const QString dir = QDir::tempPath() + "/linefit_full_test";
@@ -340,7 +280,7 @@ TEST(CopyResults, SavingToAFullDiskFailsAndLeavesNoFile) {
     EXPECT_EQ(filler.write(QByteArray(4096, 'f')), 4096);
   }
   reason.clear();
-  const bool saved = form->Image1->SaveImage(dir + "/plot.png", reason);
+  const bool saved = form->Image1()->SaveImage(dir + "/plot.png", reason);
   const QStringList left =
       QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   umount(dir.toLocal8Bit().constData());

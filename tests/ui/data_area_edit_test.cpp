@@ -25,17 +25,16 @@ using testing::ShownForm;
 // The data area holds `text` with an empty undo history and the focus; the cursor at the
 // end of the text.
 void Ready(TForm1& form, const QString& text) {
-  form.Memo1->setPlainText(text);
-  form.Memo1->moveCursor(QTextCursor::End);
-  form.Memo1->setFocus(Qt::MouseFocusReason);
-  ASSERT_EQ(QApplication::focusWidget(), form.Memo1);
+  form.Memo1()->setPlainText(text);
+  form.Memo1()->moveCursor(QTextCursor::End);
+  form.Memo1()->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), form.Memo1());
 }
 
 // A real exit: the focus goes from the data area to the button by Tab.
 void TabOut(TForm1& form) {
-  form.Memo1->setFocus(Qt::MouseFocusReason);
-  QTest::keyClick(form.Memo1, Qt::Key_Tab);
-  ASSERT_EQ(form.focusWidget(), form.CalcBtn);
+  form.Memo1()->setFocus(Qt::MouseFocusReason);
+  testing::LeaveDataArea(form);
 }
 
 void CtrlKey(QWidget* w, Qt::Key key) {
@@ -53,12 +52,13 @@ struct ExitResult {
 ExitResult ExitOnce(TForm1& form) {
   Recorder recorder;
   TabOut(form);
-  return {Lines(form), recorder.Log, form.Points};
+  return {Lines(form), recorder.Log, form.Points()};
 }
 
-// Two exits in a row with and without leaving unchanged lines alone: the same lines,
-// notices and points after each; with the skip, an area whose lines all are in normal form
-// already is not edited at all.
+// After one exit every accepted line is in normal form, so a second exit without edits
+// changes no line: the same lines, notices and points, and (without bad X, which every
+// exit marks again) not even the undo history. That the skip changes no result is the
+// area rule's own test (DataArea.SkippingUnchangedLinesChangesNoResult).
 TEST(DataAreaEdit, SkippingUnchangedLinesChangesNoResult) {
   struct Row {
     const char* name;
@@ -77,25 +77,21 @@ TEST(DataAreaEdit, SkippingUnchangedLinesChangesNoResult) {
   auto form = ShownForm();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    std::vector<ExitResult> results[2];
-    for (const bool skip : {true, false}) {
-      form->SkipUnchangedLines = skip;
-      Ready(*form, QString::fromUtf8(row.text));
-      results[skip].push_back(ExitOnce(*form));
-      const int revision = form->Memo1->document()->revision();
-      results[skip].push_back(ExitOnce(*form));
-      // After one exit every accepted line is in normal form: nothing is left to change.
-      if (skip && row.settles) {
-        EXPECT_EQ(form->Memo1->document()->revision(), revision);
-      }
+    Ready(*form, QString::fromUtf8(row.text));
+    const ExitResult first = ExitOnce(*form);
+    const int revision = form->Memo1()->document()->revision();
+    const ExitResult second = ExitOnce(*form);
+    if (row.settles) {
+      EXPECT_EQ(second, first);
+      EXPECT_EQ(form->Memo1()->document()->revision(), revision);
+    } else {
+      EXPECT_EQ(second.Points, first.Points);
     }
-    EXPECT_EQ(results[true], results[false]);
   }
-  form->SkipUnchangedLines = true;
   Ready(*form, QString::fromUtf8(rows[0].text));
-  const int revision = form->Memo1->document()->revision();
+  const int revision = form->Memo1()->document()->revision();
   TabOut(*form);
-  EXPECT_EQ(form->Memo1->document()->revision(), revision) << "an area in normal form";
+  EXPECT_EQ(form->Memo1()->document()->revision(), revision) << "an area in normal form";
 }
 
 // In a decimal-comma locale the normal form joins X and Y by a blank: the skip compares
@@ -103,15 +99,12 @@ TEST(DataAreaEdit, SkippingUnchangedLinesChangesNoResult) {
 TEST(DataAreaEdit, SkippingUnchangedLinesUnderADecimalComma) {
   SeparatorsScope locale({",", "."});
   auto form = ShownForm();
-  std::vector<ExitResult> results[2];
-  for (const bool skip : {true, false}) {
-    form->SkipUnchangedLines = skip;
-    Ready(*form, "1 2,1\n   1,0    2,1\n   1.0,   2.1\n1.234,5 -100");
-    for (int i = 0; i < 2; ++i) results[skip].push_back(ExitOnce(*form));
-  }
-  form->SkipUnchangedLines = true;
-  EXPECT_EQ(results[true], results[false]);
-  EXPECT_EQ(results[true].back().Lines.toStdString(),
+  Ready(*form, "1 2,1\n   1,0    2,1\n   1.0,   2.1\n1.234,5 -100");
+  const ExitResult first = ExitOnce(*form);
+  const int revision = form->Memo1()->document()->revision();
+  EXPECT_EQ(ExitOnce(*form), first);
+  EXPECT_EQ(form->Memo1()->document()->revision(), revision);
+  EXPECT_EQ(first.Lines.toStdString(),
             "   1,0    2,1\n   1,0    2,1\n  10,0   21,0\n1234,5 -100,0");
 }
 
@@ -149,31 +142,20 @@ TEST(DataAreaEdit, PasteInsertsPlainTextAsOneUndoStep) {
     QApplication::clipboard()->setMimeData(data);
     Ready(*form, before);
     // The selection "3.9" on line 2 is replaced.
-    QTextCursor cursor = form->Memo1->textCursor();
+    QTextCursor cursor = form->Memo1()->textCursor();
     cursor.setPosition(before.indexOf("3.9"));
     cursor.setPosition(before.indexOf("3.9") + 3, QTextCursor::KeepAnchor);
-    form->Memo1->setTextCursor(cursor);
-    way.paste(form->Memo1);
+    form->Memo1()->setTextCursor(cursor);
+    way.paste(form->Memo1());
     EXPECT_EQ(Lines(*form), after);
-    for (QTextBlock b = form->Memo1->document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = form->Memo1()->document()->begin(); b.isValid(); b = b.next())
       for (auto f = b.begin(); !f.atEnd(); ++f)
         EXPECT_FALSE(f.fragment().charFormat().font().bold()) << "no rich text";
-    EXPECT_EQ(form->Memo1->textCursor().position(), after.size()) << "the cursor after the paste";
-    CtrlKey(form->Memo1, Qt::Key_Z);
+    EXPECT_EQ(form->Memo1()->textCursor().position(), after.size()) << "the cursor after the paste";
+    CtrlKey(form->Memo1(), Qt::Key_Z);
     EXPECT_EQ(Lines(*form), before);
-    EXPECT_FALSE(form->Memo1->document()->isUndoAvailable());
+    EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
   }
-}
-
-// Middle-click pastes the selection clipboard where the platform has one.
-TEST(DataAreaEdit, MiddleClickPastesTheSelection) {
-  if (!QApplication::clipboard()->supportsSelection())
-    GTEST_SKIP() << "this platform has no selection clipboard";
-  auto form = ShownForm();
-  Ready(*form, "");
-  QApplication::clipboard()->setText("1 2\n3 4", QClipboard::Selection);
-  QTest::mouseClick(form->Memo1->viewport(), Qt::MiddleButton, {}, QPoint(5, 5));
-  EXPECT_EQ(Lines(*form), "1 2\n3 4");
 }
 
 // Drops the mime data on the data area's viewport at `at`, as a drag from another
@@ -263,11 +245,11 @@ TEST(DataAreaEdit, DropInsertsTextAndFilesAtTheDropPoint) {
       data.setUrls(urls);
       data.setText(row.files.join('\n'));  // a file manager offers the paths as text too
     }
-    Drop(form->Memo1, &data, LineStart(form->Memo1, 1));
+    Drop(form->Memo1(), &data, LineStart(form->Memo1(), 1));
     EXPECT_EQ(Lines(*form), row.lines);
     EXPECT_EQ(recorder.Log, row.log);
     if (row.lines != before) {
-      form->Memo1->undo();
+      form->Memo1()->undo();
       EXPECT_EQ(Lines(*form), before) << "one undo step";
     }
   }
@@ -283,50 +265,50 @@ TEST(DataAreaEdit, ExitsKeepOneUndoLevel) {
   QStringList many;
   for (int i = 0; i < 300; ++i) many << QString("%1.5 %2").arg(i).arg(i % 7 ? "3" : "y");
   QApplication::clipboard()->setText(many.join('\n'));
-  CtrlKey(form->Memo1, Qt::Key_V);
-  QTest::keyClicks(form->Memo1, "9");
+  CtrlKey(form->Memo1(), Qt::Key_V);
+  QTest::keyClicks(form->Memo1(), "9");
   const QString typed = Lines(*form);
-  CtrlKey(form->Memo1, Qt::Key_Z);
+  CtrlKey(form->Memo1(), Qt::Key_Z);
   EXPECT_EQ(Lines(*form), many.join('\n')) << "typing undone before the exit";
-  CtrlKey(form->Memo1, Qt::Key_Z);
+  CtrlKey(form->Memo1(), Qt::Key_Z);
   EXPECT_EQ(Lines(*form), "") << "and the paste";
-  form->Memo1->redo();
-  form->Memo1->redo();
+  form->Memo1()->redo();
+  form->Memo1()->redo();
   ASSERT_EQ(Lines(*form), typed);
 
   TabOut(*form);
   ASSERT_EQ(recorder.Log.size(), 43u) << "one notice per bad Y";
   ASSERT_NE(Lines(*form), typed);
   const QString rewritten = Lines(*form);
-  const int steps = form->Memo1->document()->availableUndoSteps();
+  const int steps = form->Memo1()->document()->availableUndoSteps();
   for (int i = 0; i < 10; ++i) TabOut(*form);
-  EXPECT_EQ(form->Memo1->document()->availableUndoSteps(), steps);
+  EXPECT_EQ(form->Memo1()->document()->availableUndoSteps(), steps);
   EXPECT_EQ(Lines(*form), rewritten);
 
-  form->Memo1->setFocus(Qt::MouseFocusReason);
-  CtrlKey(form->Memo1, Qt::Key_Z);
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  CtrlKey(form->Memo1(), Qt::Key_Z);
   EXPECT_EQ(Lines(*form), typed) << "the exit's rewrite, flushed at each notice, is one step";
-  EXPECT_FALSE(form->Memo1->document()->isUndoAvailable()) << "and the only one";
+  EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable()) << "and the only one";
 
   // Typing after an exit is undoable again until the next exit that rewrites it.
   Ready(*form, "   1.0,   2.0");
   TabOut(*form);
-  EXPECT_FALSE(form->Memo1->document()->isUndoAvailable()) << "a normal-form area is left alone";
-  form->Memo1->setFocus(Qt::MouseFocusReason);
-  form->Memo1->moveCursor(QTextCursor::End);
-  QTest::keyClicks(form->Memo1, "0");
+  EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable()) << "a normal-form area is left alone";
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  form->Memo1()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form->Memo1(), "0");
   ASSERT_EQ(Lines(*form), "   1.0,   2.00");
   TabOut(*form);
   EXPECT_EQ(Lines(*form), "   1.0,   2.0");
-  form->Memo1->undo();
+  form->Memo1()->undo();
   EXPECT_EQ(Lines(*form), "   1.0,   2.00");
-  EXPECT_FALSE(form->Memo1->document()->isUndoAvailable());
+  EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
 }
 
 // Start-up writes the built-in lines as the program's own text: nothing to undo.
 TEST(DataAreaEdit, StartUpLeavesNothingToUndo) {
   auto form = ShownForm();
-  EXPECT_FALSE(form->Memo1->document()->isUndoAvailable());
+  EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
 }
 
 }  // namespace

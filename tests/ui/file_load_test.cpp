@@ -29,6 +29,7 @@ namespace fit {
 namespace {
 
 using testing::Lines;
+using testing::Poller;
 using testing::Recorder;
 using testing::ShownForm;
 
@@ -40,21 +41,6 @@ std::string Write(const QTemporaryDir& dir, const char* name, const std::string&
   std::fclose(f);
   return path;
 }
-
-// Calls `step` every few milliseconds while a nested event loop runs, until it returns true.
-class Poller : public QObject {
- public:
-  explicit Poller(std::function<bool()> step) : step_(std::move(step)) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      if (step_()) timer_.stop();
-    });
-    timer_.start(5);
-  }
-
- private:
-  std::function<bool()> step_;
-  QTimer timer_;
-};
 
 TEST(FileRead, ChunksAndRefusals) {
   QTemporaryDir dir;
@@ -231,20 +217,20 @@ TEST(OpenDataFile, CsvFillsTheDataAreaWithOneNotice) {
       out.push_back(ExtendedBits::Of(p.X).Text() + " " + ExtendedBits::Of(p.Y).Text());
     return out;
   };
-  EXPECT_EQ(bits(form->Points), bits(expected));
+  EXPECT_EQ(bits(form->Points()), bits(expected));
 
   recorder.Log.clear();
-  form->Memo1->setFocus(Qt::MouseFocusReason);
-  QTest::keyClick(form->Memo1, Qt::Key_Tab);
-  EXPECT_EQ(bits(form->Points), bits(expected)) << "the exit reads the same points";
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(form->Memo1(), Qt::Key_Tab);
+  EXPECT_EQ(bits(form->Points()), bits(expected)) << "the exit reads the same points";
   EXPECT_TRUE(recorder.Log.empty());
 
   // One undo step gives back what the area held before the load.
-  form->Memo1->setPlainText(QStringLiteral("9 9"));
+  form->Memo1()->setPlainText(QStringLiteral("9 9"));
   const auto before = Lines(*form);
   form->OpenDataFile(path);
   EXPECT_NE(Lines(*form), before);
-  form->Memo1->undo();
+  form->Memo1()->undo();
   EXPECT_EQ(Lines(*form), before);
 }
 
@@ -259,7 +245,7 @@ TEST(OpenDataFile, RefusedFileChangesNothing) {
   EXPECT_EQ(recorder.Log,
             (std::vector<std::string>{"R:Cannot read " + binary + ": not a text file."}));
   EXPECT_EQ(Lines(*form), before);
-  EXPECT_EQ(form->Points.size(), 5u);
+  EXPECT_EQ(form->Points().size(), 5u);
 }
 
 // A long load shows the progress dialog; Cancel there leaves the data area, its undo
@@ -273,7 +259,7 @@ TEST(OpenDataFile, CancelInTheProgressDialogKeepsTheDataArea) {
   const std::string path = Write(dir, "long.txt", text);
   Recorder recorder;
   auto form = ShownForm();
-  form->FileLoadSettings.ProgressDelayMs = 0;
+  TForm1TestAccess::FileLoadSettings(*form).ProgressDelayMs = 0;
   const QString before = Lines(*form);
   // Cancel while the file is read, while its lines go in (they are undone), or not at all.
   struct Row {
@@ -310,12 +296,12 @@ TEST(OpenDataFile, CancelInTheProgressDialogKeepsTheDataArea) {
     if (cancel) {
       EXPECT_GE(cancelledAt, row.AtPermille);
       EXPECT_EQ(Lines(*form), before);
-      EXPECT_EQ(form->Points.size(), 5u);
-      EXPECT_FALSE(form->Memo1->document()->isUndoAvailable());
-      EXPECT_FALSE(form->Memo1->document()->isRedoAvailable());
+      EXPECT_EQ(form->Points().size(), 5u);
+      EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
+      EXPECT_FALSE(form->Memo1()->document()->isRedoAvailable());
     } else {
-      EXPECT_EQ(form->Points.size(), 200000u);
-      EXPECT_EQ(form->Memo1->document()->blockCount(), 200001);
+      EXPECT_EQ(form->Points().size(), 200000u);
+      EXPECT_EQ(form->Memo1()->document()->blockCount(), 200001);
     }
   }
   EXPECT_TRUE(recorder.Log.empty());
@@ -356,7 +342,7 @@ TEST(OpenDataFile, CtrlOChoosesTheFileInADialog) {
               accept ? "1 2\n3 5\n"
                      : "   1.0,   2.1\n   2.0,   3.9\n   3.0,   6.1\n   4.0,   7.9\n   5.0,  11.0");
   }
-  EXPECT_EQ(form->Points.size(), 2u);
+  EXPECT_EQ(form->Points().size(), 2u);
   EXPECT_TRUE(recorder.Log.empty());
 }
 

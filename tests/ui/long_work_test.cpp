@@ -49,7 +49,7 @@ PasteWatch Paste(TForm1& form, const QString& text,
   });
   timer.start(10);
   clock.start();
-  QTest::keyClick(form.Memo1, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(form.Memo1(), Qt::Key_V, Qt::ControlModifier);
   timer.stop();
   return watch;
 }
@@ -66,7 +66,7 @@ QString ManyLines(int count) {
 // one undo takes it all away.
 TEST(LongWork, LargePasteShowsProgressAndCancelLeavesTheAreaAsItWas) {
   auto form = ShownForm();
-  TMemo& memo = *form->Memo1;
+  TMemo& memo = *form->Memo1();
   memo.setPlainText("1 2\n3 4\n5 6");
   memo.setFocus(Qt::MouseFocusReason);
   QTextCursor selection = memo.textCursor();
@@ -109,7 +109,7 @@ TEST(LongWork, LargePasteShowsProgressAndCancelLeavesTheAreaAsItWas) {
 // close; the exit completes, and the window keeps handling its timers meanwhile.
 TEST(LongWork, LongExitShowsProgressWithoutCancel) {
   auto form = ShownForm();
-  TMemo& memo = *form->Memo1;
+  TMemo& memo = *form->Memo1();
   // Every line is rewritten in normal form, so the exit runs well past the dialog's delay
   // on any machine: every line a block edit, not only a read.
   const int count = 300000;
@@ -137,7 +137,7 @@ TEST(LongWork, LongExitShowsProgressWithoutCancel) {
   EXPECT_TRUE(dialog);
   EXPECT_FALSE(cancel);
   EXPECT_GT(samples, 5);
-  EXPECT_EQ(form->Points.size(), static_cast<std::size_t>(count));
+  EXPECT_EQ(form->Points().size(), static_cast<std::size_t>(count));
   EXPECT_TRUE(recorder.Log.empty());
   EXPECT_EQ(form->findChild<QProgressDialog*>(), nullptr);
 }
@@ -146,7 +146,7 @@ TEST(LongWork, LongExitShowsProgressWithoutCancel) {
 // line in one piece.
 TEST(LongWork, PiecesSplitNoLineBreakOrCharacter) {
   auto form = ShownForm();
-  TMemo& memo = *form->Memo1;
+  TMemo& memo = *form->Memo1();
   memo.setPlainText(QString());
   // One line of 300000 characters, then short lines ending in "\r\n" and holding surrogate
   // pairs, so that pieces end at many different offsets.
@@ -165,7 +165,7 @@ TEST(LongWork, PiecesSplitNoLineBreakOrCharacter) {
 // short line and elsewhere in the program.
 TEST(LongWork, LongLineTakesTypingAndHoldsTheCursorStill) {
   auto form = ShownForm();
-  TMemo& memo = *form->Memo1;
+  TMemo& memo = *form->Memo1();
   QStyleHints* hints = QGuiApplication::styleHints();
   const int flash = hints->cursorFlashTime();
   ASSERT_GT(flash, 0);

@@ -6,16 +6,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "report/notice.h"
+#include "support/notice_recorder.h"
+#include "support/window_support.h"
 #include "text/separators.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
@@ -25,45 +29,30 @@ namespace fit::testing {
 // The data area's lines joined by '\n', each exactly as stored (no conversion of U+00A0).
 inline QString Lines(TForm1& form) {
   QStringList out;
-  for (QTextBlock b = form.Memo1->document()->begin(); b.isValid(); b = b.next()) out << b.text();
+  for (QTextBlock b = form.Memo1()->document()->begin(); b.isValid(); b = b.next()) out << b.text();
   return out.join(QLatin1Char('\n'));
 }
 
-// Records every notice and report in order; "N:" or "R:" in front tells which. Restores
-// the previous sinks.
-class Recorder {
- public:
-  Recorder() {
-    previousNotice_ =
-        SetNoticeSink([this](std::string_view t) { Log.push_back("N:" + std::string(t)); });
-    previousReport_ =
-        SetErrorReportSink([this](std::string_view t) { Log.push_back("R:" + std::string(t)); });
-  }
-  ~Recorder() {
-    SetNoticeSink(std::move(previousNotice_));
-    SetErrorReportSink(std::move(previousReport_));
-  }
-  std::vector<std::string> Log;
+// Every notice and report in order, "N:" or "R:" in front (support/notice_recorder.h).
+using Recorder = NoticeAndReportLog;
 
- private:
-  TextSink previousNotice_, previousReport_;
-};
-
-// The real dialogs installed for the length of a test, restoring the previous sinks.
+// The real dialogs installed for the length of a test, restoring the previous sinks. With
+// `notices`, every notice is also recorded there, whole, on its way to its dialog.
 class RealDialogs {
  public:
-  explicit RealDialogs(const QString& title) {
-    previousNotice_ = SetNoticeSink({});
-    previousReport_ = SetErrorReportSink({});
+  explicit RealDialogs(const QString& title, std::vector<std::string>* notices = nullptr) {
     InstallDialogs(title);
-  }
-  ~RealDialogs() {
-    SetNoticeSink(std::move(previousNotice_));
-    SetErrorReportSink(std::move(previousReport_));
+    if (!notices) return;
+    TextSink toDialog = SetNoticeSink({});
+    SetNoticeSink([notices, toDialog = std::move(toDialog)](std::string_view text) {
+      notices->emplace_back(text);
+      toDialog(text);
+    });
   }
 
  private:
-  TextSink previousNotice_, previousReport_;
+  SinkScope<&SetNoticeSink> notices_;
+  SinkScope<&SetErrorReportSink> reports_;
 };
 
 // What a closed dialog showed.
@@ -157,17 +146,59 @@ inline std::unique_ptr<TForm1> ShownForm() {
 // Puts `text` into the data area, gives it the focus and presses Tab there: the focus
 // moves to the button and the data area's exit handling runs.
 inline void ExitDataArea(TForm1& form, const QString& text) {
-  form.Memo1->setPlainText(text);
-  form.Memo1->setFocus(Qt::MouseFocusReason);
-  ASSERT_EQ(QApplication::focusWidget(), form.Memo1);
-  QTest::keyClick(form.Memo1, Qt::Key_Tab);
-  // The window's focus widget: after a real dialog the offscreen platform does not give
-  // the activation back to the window, so the application may have none.
-  ASSERT_EQ(form.focusWidget(), form.CalcBtn);
+  form.Memo1()->setPlainText(text);
+  form.Memo1()->setFocus(Qt::MouseFocusReason);
+  LeaveDataArea(form);
 }
 
 inline QString MemoText(TForm1& form) {
-  return form.Memo1->toPlainText();
+  return form.Memo1()->toPlainText();
+}
+
+// Calls `step` every few milliseconds while a nested event loop (a menu, a dialog) runs,
+// until it returns true.
+class Poller : public QObject {
+ public:
+  explicit Poller(std::function<bool()> step) : step_(std::move(step)) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      if (step_()) timer_.stop();
+    });
+    timer_.start(5);
+  }
+
+ private:
+  std::function<bool()> step_;
+  QTimer timer_;
+};
+
+// Opens the context menu of the control at `at` (window coordinates) with a right click
+// through the window, as the platform delivers one, lets `look` see the open menu, then
+// clicks the enabled item `text` (none such, or an empty text: Esc closes the menu).
+// Returns the items' texts, "-" for a separator. The chosen item's action runs as the menu
+// closes, before this returns.
+inline QStringList ChooseFromMenuAt(TForm1& form, QPoint at, const QString& text,
+                                    const std::function<void(QMenu&)>& look = {}) {
+  QStringList items;
+  bool seen = false;
+  Poller poller([&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return false;
+    seen = true;
+    for (QAction* a : menu->actions())
+      items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    if (look) look(*menu);
+    for (QAction* a : menu->actions())
+      if (!text.isEmpty() && a->text() == text && a->isEnabled()) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        return true;
+      }
+    QTest::keyClick(menu, Qt::Key_Escape);
+    return true;
+  });
+  QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, at);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 2000))
+      << "the context menu opened and closed";
+  return items;
 }
 
 }  // namespace fit::testing
