@@ -21,8 +21,11 @@
 //                                                    user keeps it (the window repaints)
 //
 // Goals: copy of 10^6 lines <= 1.5x toPlainText; notices <= 1.5x the exit without them plus 1,000
-// small notices; dialog <= 10x. Every notice must be the expected one and every copy exact, or the
-// run fails.
+// small notices; dialog <= 10x; in the long line, a typed character echoed (its key handled and
+// the area repainted) within 100 ms, the idle window's CPU at most 0.5 points of a core above
+// that with the 50-byte line, and the resident memory's peak, from the empty area's, through
+// setting, typing and scrolling, at most 5x the line's size. Every notice must be the expected one
+// and every copy exact, or the run fails.
 #include <time.h>
 
 #include <QApplication>
@@ -59,6 +62,27 @@ double CpuMs() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The process's resident memory now ("VmRSS") or at its peak since the last ResetPeak()
+// ("VmHWM"), in MB, from /proc.
+double ResidentMb(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) Fail("no /proc/self/status");
+  char line[256];
+  double kb = -1;
+  const std::size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, n) == 0 && line[n] == ':') kb = std::atof(line + n + 1);
+  std::fclose(f);
+  if (kb < 0) Fail("no resident size in /proc/self/status");
+  return kb / 1024;
+}
+
+// The peak becomes the present resident size (Linux: "5" to clear_refs).
+void ResetPeak() {
+  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f || std::fputs("5", f) < 0 || std::fclose(f) != 0) Fail("cannot reset the peak");
 }
 
 double Median(std::vector<double> v) {
@@ -307,7 +331,7 @@ int main(int argc, char** argv) {
     const QString shortLine = QString(49, QLatin1Char('7')) + QLatin1Char('x');
     const QString longLine = QString((mb << 20) - 1, QLatin1Char('7')) + QLatin1Char('x');
     Ratio dialog;
-    std::vector<double> exitLong, typing, scroll, idle;
+    std::vector<double> exitLong, typing, scroll, idle, idleShort, peak;
     for (int i = 0; i < rounds; ++i) {
       form->Memo1()->setPlainText(shortLine);
       closer.Notices = 0;
@@ -315,6 +339,20 @@ int main(int argc, char** argv) {
       if (closer.Notices != 1) Fail("no notice for the short line");
       dialog.bottom.push_back(closer.LastMs);
 
+      // The idle window with the short line, as the baseline of the long line's.
+      form->Memo1()->setPlainText(shortLine);
+      FocusData(*form);
+      Settle();
+      closer.Pause();
+      const double shortCpu0 = CpuMs();
+      QTest::qWait(2000);
+      idleShort.push_back((CpuMs() - shortCpu0) / 2000 * 100);
+      closer.Resume();
+      form->Memo1()->clear();
+      Settle();
+
+      const double base = ResidentMb("VmRSS");
+      ResetPeak();
       form->Memo1()->setPlainText(longLine);
       FocusData(*form);
       Settle();
@@ -339,6 +377,8 @@ int main(int argc, char** argv) {
           Settle();
         }
       }));
+      // The line in the area, typed into and scrolled; the exit's notice names it twice.
+      peak.push_back(ResidentMb("VmHWM") - base);
       closer.Notices = 0;
       closer.LastNotice.clear();
       exitLong.push_back(Exit(*form));
@@ -354,10 +394,21 @@ int main(int argc, char** argv) {
     met = met && ratio <= 10;
     std::printf("dialog: long line %10.1f  50-byte line %8.2f  ratio %6.2f (goal <= 10)\n",
                 dialog.Top(), dialog.Bottom(), ratio);
+    const double echo = Median(typing) / 3, idleMore = Median(idle) - Median(idleShort);
+    const double peakMb = Median(peak), peakBound = 5.0 * mb;
+    met = met && echo <= 100 && idleMore <= 0.5 && peakMb <= peakBound;
     std::printf(
-        "long line: typing 3 characters %.1f, scroll %.1f, Tab with its notice %.1f; "
-        "idle CPU while focused %.1f %% of a core\n",
-        Median(typing), Median(scroll), Median(exitLong), Median(idle));
+        "long line: a typed character %.1f (goal <= 100), scroll %.1f, Tab with its notice "
+        "%.1f\n",
+        echo, Median(scroll), Median(exitLong));
+    std::printf(
+        "idle CPU while focused: long line %.1f %%, 50-byte line %.1f %% of a core (goal: at "
+        "most 0.5 points more)\n",
+        Median(idle), Median(idleShort));
+    std::printf(
+        "resident memory above the empty area's while the line is set, typed into and "
+        "scrolled: peak %.0f MB (goal <= 5 x %d MB = %.0f MB)\n",
+        peakMb, mb, peakBound);
   }
   std::printf("all goals: %s\n", met ? "met" : "MISSED");
   return 0;
