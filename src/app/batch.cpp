@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/area_lines.h"
+#include "app/program_name.h"
 #include "area/data_area.h"
 #include "canvas/calculation.h"
 #include "canvas/canvas.h"
@@ -247,15 +248,15 @@ bool PlotPathRefused(const std::string& plot, int input, std::ostream& err) {
   const bool png = ending.size() == 4 && ending[0] == '.' && (ending[1] | 0x20) == 'p' &&
                    (ending[2] | 0x20) == 'n' && (ending[3] | 0x20) == 'g';
   if (!png) {
-    err << "linefit: the plot is written as PNG; its name must end in .png: " << TerminalText(plot)
-        << '\n';
+    err << kMessagePrefix
+        << "the plot is written as PNG; its name must end in .png: " << TerminalText(plot) << '\n';
     return true;
   }
   struct stat plotStat {};
   struct stat inputStat {};
   if (stat(plot.c_str(), &plotStat) == 0 && fstat(input, &inputStat) == 0 &&
       plotStat.st_dev == inputStat.st_dev && plotStat.st_ino == inputStat.st_ino) {
-    err << "linefit: the plot would overwrite the input " << TerminalText(plot) << '\n';
+    err << kMessagePrefix << "the plot would overwrite the input " << TerminalText(plot) << '\n';
     return true;
   }
   return false;
@@ -268,7 +269,8 @@ bool WritePlotTo(const QImage& picture, std::ostream& out, std::ostream& err) {
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
   if (!writer.write(picture)) {
-    err << "linefit: cannot write the plot: " << writer.errorString().toStdString() << '\n';
+    err << kMessagePrefix << "cannot write the plot: " << writer.errorString().toStdString()
+        << '\n';
     return false;
   }
   out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
@@ -287,24 +289,20 @@ bool WritePlot(const QImage& picture, const std::string& path, std::ostream& err
                           std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
                           reason))
     return true;
-  err << "linefit: cannot write " << path << ": " << reason << '\n';
+  err << kMessagePrefix << "cannot write " << path << ": " << reason << '\n';
   return false;
 }
 
 }  // namespace
 
 int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ostream& err) {
-  if (!(options.Scale >= kMinScale && options.Scale <= kMaxScale)) {
-    err << "linefit: the scale must lie between " << kMinScale << " and " << kMaxScale << '\n';
-    return kExitUsage;
-  }
   const bool fromInput = options.File.empty() || options.File == "-";
   const std::string name = fromInput ? std::string("standard input") : TerminalText(options.File);
   ReadableFile file;
   if (fromInput) {
     file.Borrow(input);
   } else if (std::string reason; !file.Open(options.File, FileReadOptions{}, reason)) {
-    err << "linefit: cannot read " << name << ": " << reason << '\n';
+    err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
     return kExitUsage;
   }
   const int fd = file.Descriptor();
@@ -335,11 +333,11 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     else
       read = ReadDataFrom(file, options.Data, data, reason);
     if (!read) {
-      err << "linefit: cannot read " << name << ": " << reason << '\n';
+      err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
       return kExitUsage;
     }
     if (!data.Fatal.empty()) {
-      err << "linefit: " << name << ": " << data.Fatal << '\n';
+      err << kMessagePrefix << name << ": " << data.Fatal << '\n';
       return kExitUsage;
     }
     if (!options.WindowRules) {
@@ -373,7 +371,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       WriteResults(results, options.Format, out, plotToOut);
       status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
     } else if (results.Statistics = ComputeFitStatistics(points); !results.Statistics.Fitted) {
-      err << "linefit: " << name
+      err << kMessagePrefix << name
           << ": the fit needs at least two different X and two different Y values\n";
       status = kExitNotice;
     } else {
@@ -399,7 +397,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   err.flush();
   out.flush();
   if (!out) {
-    err << "linefit: cannot write the results: " << Reason(errno) << '\n';
+    err << kMessagePrefix << "cannot write the results: " << Reason(errno) << '\n';
     return kExitUsage;
   }
   return status;

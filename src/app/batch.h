@@ -38,6 +38,7 @@
 //         the window's notices, one line each, in place of the reasons.
 //   Plot  the plot bitmap as the calculation draws it, as PNG, PlotBitmapSize(S) pixels
 //         (canvas/window_scale.h) for the scale S; its scaling and drawing run only for a plot.
+//         S must lie in kMinScale..kMaxScale, as the command line ensures.
 //
 // Returns the exit status (app/exit_status.h): 0 results written, every line used; 1
 // results written after rejected lines (or notices), or the fit could not be made (no
@@ -48,22 +49,11 @@
 #pragma once
 
 #include <ostream>
-#include <string>
 
-#include "app/batch_format.h"
+#include "app/batch_options.h"
 #include "app/exit_status.h"
-#include "datafile/data_file.h"
 
 namespace fit {
-
-struct BatchOptions {
-  std::string File;  // empty or "-": the input descriptor
-  BatchFormat Format = BatchFormat::Values;
-  bool WindowRules = false;  // read as the data area does, Data ignored
-  DataFileOptions Data;      // decimal comma, columns
-  std::string Plot;          // empty: no plot written; "-": the PNG to `out`
-  double Scale = 1.0;        // kMinScale to kMaxScale (canvas/window_scale.h)
-};
 
 // `input` is read when options.File names none (the program passes its standard input).
 int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ostream& err);

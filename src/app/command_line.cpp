@@ -2,14 +2,35 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
 
+#include "app/program_name.h"
 #include "canvas/window_scale.h"
 
 namespace fit {
 namespace {
 
 QString Name() {
-  return QString::fromLatin1(kProgramName);
+  return QString::fromLatin1(kProgramName.data(), static_cast<qsizetype>(kProgramName.size()));
+}
+
+// The parser works on QStrings, which hold argv's bytes one Latin-1 character each: any
+// byte comes back unchanged, where decoding UTF-8 would turn each ill-formed byte into
+// U+FFFD for good. The parser's own texts and the option names are ASCII, so they come
+// through as well.
+QString FromBytes(const std::string& bytes) {
+  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string Bytes(const QString& latin1) {
+  const QByteArray bytes = latin1.toLatin1();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// A text for the user: the bytes read as UTF-8, U+FFFD for each ill-formed sequence.
+QString Shown(const QString& latin1) {
+  return QString::fromUtf8(latin1.toLatin1());
 }
 
 // Qt's standard options for the window (QGuiApplication, QApplication and the X11
@@ -52,25 +73,30 @@ QString SpelledOption(const QStringList& arguments, const QString& name) {
   return u'-' + name;
 }
 
+// what: may quote arguments, as the parser holds them.
 CommandLine UsageError(const QString& what) {
   CommandLine result;
   result.Next = CommandLine::Action::Exit;
   result.ExitStatus = kExitUsage;
-  result.Error = Name() + QStringLiteral(": ") + what + QStringLiteral("; try '") + Name() +
-                 QStringLiteral(" --help'\n");
+  result.Error = std::string(kMessagePrefix) +
+                 (Shown(what) + QStringLiteral("; try '") + Name() + QStringLiteral(" --help'\n"))
+                     .toStdString();
   return result;
 }
 
 CommandLine Exit(const QString& output) {
   CommandLine result;
   result.Next = CommandLine::Action::Exit;
-  result.Output = output;
+  result.Output = output.toStdString();
   return result;
 }
 
 }  // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
+  QStringList arguments;
+  arguments.reserve(static_cast<qsizetype>(argv.size()));
+  for (const std::string& argument : argv) arguments.append(FromBytes(argument));
   QCommandLineParser parser;
   // "-platform" is one option, as Qt spells its own; short options are single letters.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -155,9 +181,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (files.size() > 1)
     return UsageError(QStringLiteral("one FILE at most, %1 given").arg(files.size()));
   CommandLine result;
-  if (!files.isEmpty()) result.File = files.first();
-  result.Platform = parser.value(QStringLiteral("platform"));
-  result.Display = parser.value(QStringLiteral("display"));
+  BatchOptions& batchOptions = result.Batch;
+  if (!files.isEmpty()) batchOptions.File = Bytes(files.first());
+  result.Platform = Bytes(parser.value(QStringLiteral("platform")));
+  result.Display = Bytes(parser.value(QStringLiteral("display")));
   for (const QCommandLineOption* option :
        {&format, &columns, &decimalComma, &windowRules, &plot, &scale})
     if (!parser.isSet(batch) && parser.isSet(*option))
@@ -168,25 +195,26 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (parser.isSet(format)) {
     const QString name = parser.value(format);
     if (name == QLatin1String("values"))
-      result.Format = BatchFormat::Values;
+      batchOptions.Format = BatchFormat::Values;
     else if (name == QLatin1String("captions"))
-      result.Format = BatchFormat::Captions;
+      batchOptions.Format = BatchFormat::Captions;
     else if (name == QLatin1String("tsv"))
-      result.Format = BatchFormat::Tsv;
+      batchOptions.Format = BatchFormat::Tsv;
     else if (name == QLatin1String("json"))
-      result.Format = BatchFormat::Json;
+      batchOptions.Format = BatchFormat::Json;
     else
       return UsageError(
           QStringLiteral("unknown format '%1' (values, captions, tsv or json)").arg(name));
   }
-  result.WindowRules = parser.isSet(windowRules);
-  result.DecimalComma = parser.isSet(decimalComma);
-  if (result.WindowRules && (result.DecimalComma || parser.isSet(columns)))
+  batchOptions.WindowRules = parser.isSet(windowRules);
+  batchOptions.Data.DecimalComma = parser.isSet(decimalComma);
+  if (batchOptions.WindowRules && (batchOptions.Data.DecimalComma || parser.isSet(columns)))
     return UsageError(
         QStringLiteral("--window-rules reads two numbers a line with the locale's "
                        "separators; --columns and --decimal-comma do not apply"));
   if (parser.isSet(columns)) {
-    // Names come from the header, whose fields never hold a separator.
+    // Names come from the header, whose fields never hold a separator. A byte of a UTF-8
+    // sequence is never one of these ASCII characters.
     const QStringList pair = parser.value(columns).split(u',');
     const auto bad = [](const QString& name) {
       return name.isEmpty() || name.contains(u' ') || name.contains(u'\t') || name.contains(u';') ||
@@ -196,29 +224,24 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       return UsageError(QStringLiteral("--columns needs two columns, such as --columns=2,3 or "
                                        "--columns=time,volts, not '%1'")
                             .arg(parser.value(columns)));
-    result.XColumn = pair[0];
-    result.YColumn = pair[1];
+    batchOptions.Data.XColumn = Bytes(pair[0]);
+    batchOptions.Data.YColumn = Bytes(pair[1]);
   }
-  result.Plot = parser.value(plot);
-  if (parser.isSet(plot) && result.Plot.isEmpty()) return UsageError("--plot needs a file name");
+  batchOptions.Plot = Bytes(parser.value(plot));
+  if (parser.isSet(plot) && batchOptions.Plot.empty())
+    return UsageError("--plot needs a file name");
   if (parser.isSet(scale)) {
+    // The batch mode takes the scale as given: this is the one place its range is checked.
     bool ok = false;
     const QString text = parser.value(scale);
-    result.Scale = text.toDouble(&ok);  // C locale: "1.5", whatever the user's locale
-    if (!ok || !(result.Scale >= kMinScale && result.Scale <= kMaxScale))
+    batchOptions.Scale = text.toDouble(&ok);  // C locale: "1.5", whatever the user's locale
+    if (!ok || !(batchOptions.Scale >= kMinScale && batchOptions.Scale <= kMaxScale))
       return UsageError(QStringLiteral("the scale '%1' is not a number from %2 to %3")
                             .arg(text)
                             .arg(kMinScale)
                             .arg(kMaxScale));
   }
   return result;
-}
-
-QStringList Arguments(int argc, const char* const* argv) {
-  QStringList list;
-  list.reserve(argc);
-  for (int i = 0; i < argc; ++i) list.append(QString::fromLocal8Bit(argv[i]));
-  return list;
 }
 
 }  // namespace fit

@@ -16,6 +16,9 @@
 //   ParseCommandLine({"linefit", "--batch", "--plot", "p.png", "--scale", "2", "-"})
 //                                                -> the batch mode on standard input, with
 //                                                   the plot at scale 2
+//   ParseCommandLine({"linefit", "--batch", "caf\xE9.txt"})
+//                                                -> the batch mode on the file whose name
+//                                                   is those bytes (Latin-1, not UTF-8)
 //   ParseCommandLine({"linefit", "--plot", "p.png"})
 //       -> exit 2, error "linefit: --plot needs --batch; try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--batch", "--format=csv"})
@@ -28,15 +31,19 @@
 // left in argv for QApplication, which takes them out itself. Options are single- or
 // double-dash long names ("-platform" and "--platform" alike).
 //
+// Every argument is taken as the bytes argv holds: the FILE argument, --plot's file name and
+// --columns' names reach the batch mode and the window exactly as given, in any encoding;
+// the texts written back to the user read them as UTF-8.
+//
 // Adding an option: declare it in ParseCommandLine beside --help and --version, carry its
-// value in a field of CommandLine (with an Action of its own for a mode that opens no
-// window), and describe it in data/linefit.1.
+// value in a field of CommandLine, or of BatchOptions for the batch mode (with an Action of
+// its own for a mode that opens no window), and describe it in data/linefit.1.
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
-#include "app/batch_format.h"
+#include "app/batch_options.h"
 #include "app/exit_status.h"
 
 namespace fit {
@@ -45,31 +52,22 @@ struct CommandLine {
   enum class Action {
     OpenWindow,  // construct the application and show the window
     Exit,        // print Output and Error, then exit with ExitStatus
-    RunBatch,    // the batch mode (app/batch.h) on File: no application object
+    RunBatch,    // the batch mode (app/batch.h) on Batch: no application object
   };
   Action Next = Action::OpenWindow;  // what main does
   int ExitStatus = kExitSuccess;
-  QString Output;  // for standard output: the help or the version text
-  QString Error;   // for standard error: one line naming the usage error
-  QString File;    // the optional FILE argument; empty when none was given
+  std::string Output;  // for standard output: the help or the version text
+  std::string Error;   // for standard error: one line naming the usage error
   // OpenWindow: Qt's -platform option's value and the X11 -display option's; empty when
   // not given.
-  QString Platform;
-  QString Display;
-  // The batch mode's options (RunBatch only): --format=F, --window-rules, --decimal-comma,
-  // --columns=X,Y, --plot OUT.png (or - for standard output), --scale S (kMinScale to
-  // kMaxScale, canvas/window_scale.h).
-  BatchFormat Format = BatchFormat::Values;
-  bool WindowRules = false;
-  bool DecimalComma = false;
-  QString XColumn = QStringLiteral("1");  // a 1-based number or a header name
-  QString YColumn = QStringLiteral("2");
-  QString Plot;
-  double Scale = 1.0;
+  std::string Platform;
+  std::string Display;
+  // Batch.File is the optional FILE argument, empty when none was given, for the window as
+  // well; the other fields are the batch mode's options (RunBatch only): --format=F,
+  // --window-rules, --decimal-comma, --columns=X,Y, --plot OUT.png (or - for standard
+  // output), --scale S (kMinScale to kMaxScale, canvas/window_scale.h).
+  BatchOptions Batch;
 };
-
-// The program's name as the command line and its texts spell it.
-inline constexpr char kProgramName[] = "linefit";
 
 // What --version prints after its first line, "linefit " and the version (FIT_VERSION).
 inline constexpr char kVersionNotice[] =
@@ -77,10 +75,7 @@ inline constexpr char kVersionNotice[] =
     "MIT License: free to use, copy, modify and distribute, without any warranty;\n"
     "see /usr/share/doc/linefit/copyright.\n";
 
-// arguments: the whole argv, the program's path first (see Arguments below).
-CommandLine ParseCommandLine(const QStringList& arguments);
-
-// argv as text, in the locale's 8-bit encoding, without an application object.
-QStringList Arguments(int argc, const char* const* argv);
+// arguments: the whole argv, the program's path first.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace fit

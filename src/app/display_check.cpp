@@ -38,14 +38,14 @@ bool HasDisplayForWindow(const DisplayEnvironment& environment) {
                                                                    : environment.PlatformOption);
 }
 
-DisplayEnvironment CurrentDisplayEnvironment(const QString& platformOption,
-                                             const QString& displayOption) {
+DisplayEnvironment CurrentDisplayEnvironment(const std::string& platformOption,
+                                             const std::string& displayOption) {
   DisplayEnvironment environment;
   environment.Display = Variable("DISPLAY");
   environment.WaylandDisplay = Variable("WAYLAND_DISPLAY");
   environment.PlatformVariable = Variable("QT_QPA_PLATFORM");
-  environment.PlatformOption = platformOption.toLocal8Bit().toStdString();
-  environment.DisplayOption = displayOption.toLocal8Bit().toStdString();
+  environment.PlatformOption = platformOption;
+  environment.DisplayOption = displayOption;
   return environment;
 }
 

@@ -18,7 +18,6 @@
 //   {PlatformVariable "offscreen", PlatformOption "xcb"} -> false (the option wins)
 #pragma once
 
-#include <QString>
 #include <string>
 
 namespace fit {
@@ -37,13 +36,13 @@ bool HasDisplayForWindow(const DisplayEnvironment& environment);
 
 // The process's environment, with the -platform and -display options' values from the
 // command line.
-DisplayEnvironment CurrentDisplayEnvironment(const QString& platformOption,
-                                             const QString& displayOption);
+DisplayEnvironment CurrentDisplayEnvironment(const std::string& platformOption,
+                                             const std::string& displayOption);
 
-// The one line the program prints (on standard error, then exit status kExitUsage) when
-// HasDisplayForWindow is false. scripts/run prints the same.
-inline constexpr char kNoDisplayMessage[] =
-    "linefit: no display to open the window on; set DISPLAY or WAYLAND_DISPLAY, or use "
-    "--batch\n";
+// The one line the program prints after kMessagePrefix (app/program_name.h), on standard
+// error and then exit status kExitUsage, when HasDisplayForWindow is false:
+// "linefit: no display to open the window on; ...". scripts/run prints the same.
+inline constexpr char kNoDisplayReason[] =
+    "no display to open the window on; set DISPLAY or WAYLAND_DISPLAY, or use --batch";
 
 }  // namespace fit

@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "app/app_icon.h"
 #include "app/app_title.h"
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
+#include "app/program_name.h"
 #include "app/quit_on_signal.h"
 #include "text/separators.h"
 #include "ui/close_request.h"
@@ -20,8 +22,8 @@
 
 namespace {
 
-// file: the FILE argument of the command line, empty when none was given.
-int RunWindow(int& argc, char** argv, const QString& file) {
+// file: the FILE argument of the command line as its bytes, empty when none was given.
+int RunWindow(int& argc, char** argv, const std::string& file) {
   fit::LoadSeparators();
   QApplication app(argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral(FIT_VERSION));
@@ -36,7 +38,7 @@ int RunWindow(int& argc, char** argv, const QString& file) {
 
   fit::TForm1 Form1;
   const fit::CloseRequestFilter closeRequests(&Form1);  // the close button during notices
-  if (!file.isEmpty()) Form1.StartWithFile(file.toLocal8Bit().toStdString());
+  if (!file.empty()) Form1.StartWithFile(file);
   Form1.show();
   return app.exec();
 }
@@ -44,34 +46,24 @@ int RunWindow(int& argc, char** argv, const QString& file) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const fit::CommandLine commandLine = fit::ParseCommandLine(fit::Arguments(argc, argv));
+  const fit::CommandLine commandLine = fit::ParseCommandLine({argv, argv + argc});
   switch (commandLine.Next) {
     case fit::CommandLine::Action::Exit:
-      std::fputs(commandLine.Output.toLocal8Bit().constData(), stdout);
-      std::fputs(commandLine.Error.toLocal8Bit().constData(), stderr);
+      std::fputs(commandLine.Output.c_str(), stdout);
+      std::fputs(commandLine.Error.c_str(), stderr);
       return commandLine.ExitStatus;
-    case fit::CommandLine::Action::RunBatch: {
+    case fit::CommandLine::Action::RunBatch:
       fit::LoadSeparators();
-      fit::BatchOptions options;
-      options.File = commandLine.File.toLocal8Bit().toStdString();
-      options.Format = commandLine.Format;
-      options.WindowRules = commandLine.WindowRules;
-      options.Data.DecimalComma = commandLine.DecimalComma;
-      options.Data.XColumn = commandLine.XColumn.toLocal8Bit().toStdString();
-      options.Data.YColumn = commandLine.YColumn.toLocal8Bit().toStdString();
-      options.Plot = commandLine.Plot.toLocal8Bit().toStdString();
-      options.Scale = commandLine.Scale;
       std::ios::sync_with_stdio(false);
       std::cerr.unsetf(std::ios::unitbuf);  // one write per notice line, not per piece
-      return fit::RunBatch(options, STDIN_FILENO, std::cout, std::cerr);
-    }
+      return fit::RunBatch(commandLine.Batch, STDIN_FILENO, std::cout, std::cerr);
     case fit::CommandLine::Action::OpenWindow:
       break;
   }
   if (!fit::HasDisplayForWindow(
           fit::CurrentDisplayEnvironment(commandLine.Platform, commandLine.Display))) {
-    std::fputs(fit::kNoDisplayMessage, stderr);
+    std::cerr << fit::kMessagePrefix << fit::kNoDisplayReason << '\n';
     return fit::kExitUsage;
   }
-  return RunWindow(argc, argv, commandLine.File);
+  return RunWindow(argc, argv, commandLine.Batch.File);
 }

@@ -3,39 +3,63 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <locale.h>
-#include <clocale>
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/extended.h"
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "datafile/data_file.h"
+#include "run_linefit.h"
 #include "support/built_in_points.h"
-
-extern char** environ;
+#include "text/normal_form.h"
 
 namespace {
 
-const std::string kBuiltIn =
-    "   1.0,   2.1\n   2.0,   3.9\n   3.0,   6.1\n   4.0,   7.9\n   5.0,  11.0\n";
+using fit::testing::ChildOptions;
+using fit::testing::ChildResult;
+using fit::testing::RunLinefit;
+
+// Standard input from the file at `path`, or written by `feed` while the program runs.
+ChildOptions StandardInput(const std::string& path) {
+  ChildOptions options;
+  options.InputPath = path;
+  return options;
+}
+ChildOptions FedBy(std::function<void(int fd)> feed) {
+  ChildOptions options;
+  options.Feed = std::move(feed);
+  return options;
+}
+// Standard output into the file at `path`, not read back.
+ChildOptions StandardOutput(const std::string& path) {
+  ChildOptions options;
+  options.OutPath = path;
+  return options;
+}
+
+// The built-in points as the window's data area shows them, "   1.0,   2.1" a line.
+const std::string& BuiltInText() {
+  static const std::string text = [] {
+    std::string lines;
+    for (const fit::TRealPoint& p : fit::testing::BuiltInPoints())
+      lines += fit::NormalForm(p.X, p.Y) + '\n';
+    return lines;
+  }();
+  return text;
+}
 const std::string kBuiltInCaptions =
     "Best fit line Y=   2.2X -    0.3\nCorrelation Coefficient (R)= 0.9946\nR Squared = 0.9893\n";
 // The five built-in points in the default format.
@@ -64,76 +88,12 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-struct ProcessResult {
-  int Status = -1;
-  std::string Out, Err;
-  long MaxRssKb = 0;
-};
-
-// Runs the program with `args` in an environment without any display and with a platform
-// plugin that does not exist (an application object would abort): standard input
-// from `input` (a path) or from `feed` (written through a pipe while the program runs).
-ProcessResult RunLinefit(const std::vector<std::string>& args,
-                         const std::string& input = "/dev/null",
-                         const std::function<void(int)>& feed = {},
-                         const std::string& outPath = "") {
-  std::vector<std::string> envText;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view entry(*e);
-    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
-        entry.starts_with("QT_QPA_PLATFORM="))
-      continue;
-    envText.emplace_back(entry);
-  }
-  envText.emplace_back("QT_QPA_PLATFORM=no-such-platform");
-  std::vector<char*> env;
-  for (std::string& e : envText) env.push_back(e.data());
-  env.push_back(nullptr);
-
-  std::vector<std::string> argvText = {FIT_PROGRAM};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argvText) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const std::string out = outPath.empty() ? TempDir() + "/stdout" : outPath;
-  const std::string err = TempDir() + "/stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int pipeFds[2] = {-1, -1};
-  if (feed) {
-    EXPECT_EQ(pipe(pipeFds), 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  }
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  if (feed) {
-    close(pipeFds[0]);
-    feed(pipeFds[1]);
-    close(pipeFds[1]);
-  }
-  int status = 0;
-  rusage usage{};
-  EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
-  ProcessResult r;
-  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.Out = outPath.empty() ? ReadFile(out) : "";
-  r.Err = ReadFile(err);
-  r.MaxRssKb = usage.ru_maxrss;
-  return r;
-}
-
 TEST(BatchProcess, FileStandardInputAndDashGiveTheSameCaptions) {
-  const std::string file = WriteFile("builtin.txt", kBuiltIn);
-  for (const ProcessResult& r : {RunLinefit({"--batch", "--format=captions", file}),
-                                 RunLinefit({"--batch", "--format=captions"}, file),
-                                 RunLinefit({"--batch", "--format=captions", "-"}, file)}) {
+  const std::string file = WriteFile("builtin.txt", BuiltInText());
+  for (const ChildResult& r :
+       {RunLinefit({"--batch", "--format=captions", file}),
+        RunLinefit({"--batch", "--format=captions"}, StandardInput(file)),
+        RunLinefit({"--batch", "--format=captions", "-"}, StandardInput(file))}) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, kBuiltInCaptions);
     EXPECT_EQ(r.Err, "");
@@ -141,8 +101,8 @@ TEST(BatchProcess, FileStandardInputAndDashGiveTheSameCaptions) {
 }
 
 TEST(BatchProcess, WindowRulesNoticesOneLineEach) {
-  const ProcessResult bad = RunLinefit({"--batch", "--window-rules", "--format=captions",
-                                        WriteFile("bad.txt", "x 1\n" + kBuiltIn + "1 y\n")});
+  const ChildResult bad = RunLinefit({"--batch", "--window-rules", "--format=captions",
+                                      WriteFile("bad.txt", "x 1\n" + BuiltInText() + "1 y\n")});
   EXPECT_EQ(bad.Status, 1);
   EXPECT_EQ(bad.Out, kBuiltInCaptions);
   EXPECT_EQ(bad.Err,
@@ -162,7 +122,7 @@ TEST(BatchProcess, AFitThatCannotBeMade) {
              {"--batch"}, {"--batch", "--format=tsv"}, {"--batch", "--window-rules"}}) {
       std::vector<std::string> args = options;
       args.push_back(file);
-      const ProcessResult r = RunLinefit(args);
+      const ChildResult r = RunLinefit(args);
       EXPECT_EQ(r.Status, 1) << file;
       EXPECT_EQ(r.Out, "");
       EXPECT_EQ(r.Err, "linefit: " + file +
@@ -172,34 +132,43 @@ TEST(BatchProcess, AFitThatCannotBeMade) {
 }
 
 TEST(BatchProcess, TheFormats) {
-  const std::string file = WriteFile("formats.txt", kBuiltIn);
-  const ProcessResult values = RunLinefit({"--batch", file});
-  EXPECT_EQ(values.Status, 0);
-  EXPECT_EQ(values.Err, "");
-  EXPECT_EQ(values.Out, kBuiltInValues);
-  const ProcessResult tsv = RunLinefit({"--batch", "--format=tsv", file});
-  EXPECT_EQ(tsv.Out,
-            "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n"
-            "5\t2.18\t-0.34000000000000000014\t0.9946149761964533382\t0.9892589508742714406\t"
-            "0.131148770486040013\t0.43497126341863090929\t0.41472882706655441734\t0\n");
-  const ProcessResult json =
-      RunLinefit({"--batch", "--format=json", WriteFile("formats.csv", "\"x\",y\\1\n" + kBuiltIn)});
-  EXPECT_EQ(json.Out,
-            "{\"n\": 5, \"M\": 2.18, \"B\": -0.34000000000000000014, \"R\": 0.9946149761964533382, "
-            "\"R2\": 0.9892589508742714406, \"se_M\": 0.131148770486040013, "
-            "\"se_B\": 0.43497126341863090929, \"s\": 0.41472882706655441734, \"rejected\": 0, "
-            "\"header\": [\"\\\"x\\\"\", \"y\\\\1\"]}\n");
-  // Two points: a line, but no spread to estimate.
-  const ProcessResult two =
-      RunLinefit({"--batch", "--format=json", WriteFile("two.txt", "0 0\n1 1\n")});
-  EXPECT_EQ(two.Status, 0);
-  EXPECT_EQ(two.Out,
-            "{\"n\": 2, \"M\": 1, \"B\": 0, \"R\": 1.0000000000000000001, "
-            "\"R2\": 1.0000000000000000002, \"se_M\": null, \"se_B\": null, \"s\": null, "
-            "\"rejected\": 0, \"header\": []}\n");
-  const ProcessResult twoTsv =
-      RunLinefit({"--batch", "--format=tsv", WriteFile("two.txt", "0 0\n1 1\n")});
-  EXPECT_TRUE(twoTsv.Out.ends_with("\tnan\tnan\tnan\t0\n")) << twoTsv.Out;
+  const std::string builtIn = WriteFile("formats.txt", BuiltInText());
+  const std::string two = WriteFile("two.txt", "0 0\n1 1\n");
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Out;
+  } rows[] = {
+      {"values", {"--batch", builtIn}, kBuiltInValues},
+      {"tsv",
+       {"--batch", "--format=tsv", builtIn},
+       "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n"
+       "5\t2.18\t-0.34000000000000000014\t0.9946149761964533382\t0.9892589508742714406\t"
+       "0.131148770486040013\t0.43497126341863090929\t0.41472882706655441734\t0\n"},
+      {"json with the header's names",
+       {"--batch", "--format=json", WriteFile("formats.csv", "\"x\",y\\1\n" + BuiltInText())},
+       "{\"n\": 5, \"M\": 2.18, \"B\": -0.34000000000000000014, \"R\": 0.9946149761964533382, "
+       "\"R2\": 0.9892589508742714406, \"se_M\": 0.131148770486040013, "
+       "\"se_B\": 0.43497126341863090929, \"s\": 0.41472882706655441734, \"rejected\": 0, "
+       "\"header\": [\"\\\"x\\\"\", \"y\\\\1\"]}\n"},
+      // Two points: a line, but no spread to estimate.
+      {"json of two points",
+       {"--batch", "--format=json", two},
+       "{\"n\": 2, \"M\": 1, \"B\": 0, \"R\": 1.0000000000000000001, "
+       "\"R2\": 1.0000000000000000002, \"se_M\": null, \"se_B\": null, \"s\": null, "
+       "\"rejected\": 0, \"header\": []}\n"},
+      {"tsv of two points",
+       {"--batch", "--format=tsv", two},
+       "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n"
+       "2\t1\t0\t1.0000000000000000001\t1.0000000000000000002\tnan\tnan\tnan\t0\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const ChildResult r = RunLinefit(row.Args);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, row.Out);
+    EXPECT_EQ(r.Err, "");
+  }
 }
 
 // The values of a tsv line or a JSON object, by key, as text.
@@ -234,7 +203,7 @@ TEST(BatchProcess, ValuesReadBackToTheComputedBits) {
     std::string Columns;
   };
   const FileRow files[] = {{FIT_TEST_DATA "/norris.dat", "--columns=x,y"},
-                           {WriteFile("builtin_values.txt", kBuiltIn), "--columns=1,2"},
+                           {WriteFile("builtin_values.txt", BuiltInText()), "--columns=1,2"},
                            {WriteFile("random.tsv", random), "--columns=1,2"},
                            {WriteFile("three.txt", "0 1\n1 3\n2 5\n"), "--columns=1,2"},
                            {WriteFile("two_values.txt", "0 0\n1 1\n"), "--columns=1,2"}};
@@ -249,8 +218,8 @@ TEST(BatchProcess, ValuesReadBackToTheComputedBits) {
     ASSERT_TRUE(s.Fitted);
     const long double want[] = {s.M, s.B, s.R, s.RSquared, s.SeM, s.SeB, s.S};
     const char* const keys[] = {"M", "B", "R", "R2", "se_M", "se_B", "s"};
-    const ProcessResult tsv = RunLinefit({"--batch", "--format=tsv", file.Columns, file.Path});
-    const ProcessResult json = RunLinefit({"--batch", "--format=json", file.Columns, file.Path});
+    const ChildResult tsv = RunLinefit({"--batch", "--format=tsv", file.Columns, file.Path});
+    const ChildResult json = RunLinefit({"--batch", "--format=json", file.Columns, file.Path});
     ASSERT_EQ(tsv.Status, 0) << tsv.Err;
     ASSERT_EQ(json.Status, 0) << json.Err;
     const std::vector<std::string> values = TsvValues(tsv.Out);
@@ -274,8 +243,10 @@ TEST(BatchProcess, ValuesReadBackToTheComputedBits) {
       EXPECT_FALSE(digits.find('.') != std::string::npos && digits.ends_with('0')) << text;
     }
   }
-  const ProcessResult norris =
+  const ChildResult norris =
       RunLinefit({"--batch", "--format=tsv", "--columns=x,y", FIT_TEST_DATA "/norris.dat"});
+  EXPECT_EQ(norris.Status, 0);
+  EXPECT_EQ(norris.Err, "");
   const std::vector<std::string> values = TsvValues(norris.Out);
   ASSERT_EQ(values.size(), 9u);
   const long double certified[] = {1.00211681802045L,      -0.262323073774029L, 0.999993745883712L,
@@ -303,10 +274,10 @@ bool BuildLocale(const std::string& name) {
 }
 
 // Runs with LC_ALL set to `locale` ("C", or one that BuildLocale made).
-ProcessResult RunInLocale(const std::string& locale, const std::vector<std::string>& args) {
+ChildResult RunInLocale(const std::string& locale, const std::vector<std::string>& args) {
   setenv("LOCPATH", (TempDir() + "/locales").c_str(), 1);
   setenv("LC_ALL", locale.c_str(), 1);
-  ProcessResult r = RunLinefit(args);
+  ChildResult r = RunLinefit(args);
   unsetenv("LC_ALL");
   unsetenv("LOCPATH");
   return r;
@@ -317,11 +288,11 @@ ProcessResult RunInLocale(const std::string& locale, const std::vector<std::stri
 TEST(BatchProcess, WindowRulesFollowTheLocale) {
   if (!BuildLocale("de_DE"))
     GTEST_SKIP() << "localedef could not build de_DE.UTF-8 (Debian packages: libc-bin, locales)";
-  const ProcessResult r =
+  const ChildResult r =
       RunInLocale("de_DE.UTF-8",
                   {"--batch", "--window-rules", "--format=captions",
                    WriteFile("comma.txt", "1,5 2\n2,5 3,5\n4 1.000,25\n1.5 3\n   1,0,   2,1\n")});
-  const ProcessResult tsv =
+  const ChildResult tsv =
       RunInLocale("de_DE.UTF-8", {"--batch", "--window-rules", "--format=tsv",
                                   WriteFile("comma2.txt", "1 0,5\n2 1,75\n3 3\n")});
   // The points (1.5, 2), (2.5, 3.5), (4, 1000.25) and (15, 3): "." is the thousands
@@ -405,12 +376,15 @@ TEST(BatchProcess, RealLookingFilesInEveryLocale) {
       std::vector<std::string> args = {"--batch"};
       args.insert(args.end(), file.Options.begin(), file.Options.end());
       args.push_back(path);
-      const ProcessResult r = RunInLocale(locale, args);
+      const ChildResult r = RunInLocale(locale, args);
       EXPECT_EQ(r.Status, file.Status);
       EXPECT_EQ(r.Out, want);
       EXPECT_EQ(r.Err, err);
       args.insert(args.begin() + 1, "--format=captions");
-      EXPECT_EQ(RunInLocale(locale, args).Out, kBuiltInCaptions) << "the point, not the comma";
+      const ChildResult captions = RunInLocale(locale, args);
+      EXPECT_EQ(captions.Status, file.Status);
+      EXPECT_EQ(captions.Out, kBuiltInCaptions) << "the point, not the comma";
+      EXPECT_EQ(captions.Err, err);
     }
   }
 }
@@ -425,7 +399,7 @@ TEST(BatchProcess, FilesThatCannotBeRead) {
   std::vector<ShapeRow> rows = {{TempDir() + "/missing.txt", "No such file or directory"},
                                 {dir, "Is a directory"}};
   if (geteuid() != 0) {
-    const std::string locked = WriteFile("locked.txt", kBuiltIn);
+    const std::string locked = WriteFile("locked.txt", BuiltInText());
     chmod(locked.c_str(), 0);
     rows.push_back({locked, "Permission denied"});
   } else {
@@ -434,11 +408,40 @@ TEST(BatchProcess, FilesThatCannotBeRead) {
     rows.push_back({"/proc/self/mem", "Input/output error"});
   }
   for (const ShapeRow& row : rows) {
-    const ProcessResult r = RunLinefit({"--batch", row.Path});
+    const ChildResult r = RunLinefit({"--batch", row.Path});
     EXPECT_EQ(r.Status, 2) << row.Path;
     EXPECT_EQ(r.Out, "");
     EXPECT_EQ(r.Err, "linefit: cannot read " + row.Path + ": " + row.Reason + "\n");
   }
+}
+
+// A file name is the bytes given on the command line, UTF-8 or not; a message shows an
+// ill-formed byte escaped.
+TEST(BatchProcess, FileNamesAreTheBytesGiven) {
+  const std::string latin1 = WriteFile("caf\xE9.txt", BuiltInText());  // not UTF-8
+  const std::string utf8 = WriteFile("caf\xC3\xA9.txt", BuiltInText());
+  for (const std::string& file : {latin1, utf8}) {
+    const ChildResult r = RunLinefit({"--batch", "--format=captions", file});
+    EXPECT_EQ(r.Status, 0) << file;
+    EXPECT_EQ(r.Out, kBuiltInCaptions);
+    EXPECT_EQ(r.Err, "");
+  }
+  const ChildResult rejected = RunLinefit(
+      {"--batch", "--format=captions", WriteFile("bad\xE9.txt", BuiltInText() + "n/a 5\n")});
+  EXPECT_EQ(rejected.Status, 1);
+  EXPECT_EQ(rejected.Out, kBuiltInCaptions);
+  EXPECT_EQ(rejected.Err, TempDir() + "/bad\\xe9.txt:6: 'n/a' is not a number\n" + TempDir() +
+                              "/bad\\xe9.txt: 5 lines gave points, 1 did not\n");
+  // The plot's name too: the file is there under those very bytes.
+  const std::string plot = TempDir() + "/plot\xE9.png";
+  const ChildResult plotted = RunLinefit({"--batch", "--plot", plot, latin1});
+  EXPECT_EQ(plotted.Status, 0);
+  EXPECT_EQ(plotted.Err, "");
+  EXPECT_TRUE(ReadFile(plot).starts_with("\x89PNG")) << "no PNG named " << plot;
+  const ChildResult missing = RunLinefit({"--batch", TempDir() + "/missing\xE9.txt"});
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_EQ(missing.Err,
+            "linefit: cannot read " + TempDir() + "/missing\\xe9.txt: No such file or directory\n");
 }
 
 // A NUL byte refuses the input as a whole, at once: /dev/zero ends at its first byte.
@@ -447,7 +450,7 @@ TEST(BatchProcess, BinaryFilesAreRefused) {
   for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 131 + i / 7 + 1) & 0xFF);
   const std::string file = WriteFile("binary.dat", "1 2\n2 3\n3 5\n" + binary);
   for (const std::string& path : {file, std::string("/dev/zero")}) {
-    const ProcessResult r = RunLinefit({"--batch", path});
+    const ChildResult r = RunLinefit({"--batch", path});
     EXPECT_EQ(r.Status, 2);
     EXPECT_EQ(r.Out, "");
     EXPECT_EQ(r.Err, "linefit: " + path + ": not a text file\n");
@@ -458,22 +461,23 @@ TEST(BatchProcess, BinaryFilesAreRefused) {
 // What the input holds reaches the terminal only escaped: a title sequence, a bell, a
 // clear-screen and C1 controls stay text.
 TEST(BatchProcess, InputEchoedOnStandardErrorCannotDriveTheTerminal) {
-  const ProcessResult r =
-      RunLinefit({"--batch", WriteFile("hostile.txt",
-                                       "0 1\nx\033]0title\007y 1\n1 2\n\033[2J 1\n2 3\n\xC2\x9B"
-                                       "5 6\n3 5\n")});
+  const std::string file = WriteFile("hostile.txt",
+                                     "0 1\nx\033]0title\007y 1\n1 2\n\033[2J 1\n2 3\n\xC2\x9B"
+                                     "5 6\n3 5\n");
+  const ChildResult r = RunLinefit({"--batch", "--format=tsv", file});
   EXPECT_EQ(r.Status, 1);
-  EXPECT_EQ(r.Err.find('\033'), std::string::npos);
-  EXPECT_EQ(r.Err.find('\007'), std::string::npos);
-  EXPECT_EQ(r.Err.find("\xC2\x9B"), std::string::npos);
-  EXPECT_NE(r.Err.find(":2: 'x\\x1b]0title\\x07y' is not a number\n"), std::string::npos) << r.Err;
-  EXPECT_NE(r.Err.find(":4: '\\x1b[2J' is not a number\n"), std::string::npos) << r.Err;
-  EXPECT_NE(r.Err.find(":6: '\\xc2\\x9b5' is not a number\n"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err, file + ":2: 'x\\x1b]0title\\x07y' is not a number\n" + file +
+                       ":4: '\\x1b[2J' is not a number\n" + file +
+                       ":6: '\\xc2\\x9b5' is not a number\n" + file +
+                       ": 4 lines gave points, 3 did not\n");
   // A notice under the window's rules quotes the whole line, escaped as well.
-  const ProcessResult window = RunLinefit(
-      {"--batch", "--window-rules", WriteFile("hostile2.txt", "x\033]0;t\007 1\n1 2\n2 3\n3 5\n")});
-  EXPECT_EQ(window.Err.find('\033'), std::string::npos) << window.Err;
-  EXPECT_NE(window.Err.find("x\\x1b]0;t\\x07"), std::string::npos) << window.Err;
+  const ChildResult window =
+      RunLinefit({"--batch", "--window-rules", "--format=captions",
+                  WriteFile("hostile2.txt", "x\033]0;t\007 1\n1 2\n2 3\n3 5\n")});
+  EXPECT_EQ(window.Status, 1);
+  EXPECT_EQ(window.Err,
+            "The string x\\x1b]0;t\\x07 in position 9 of line x\\x1b]0;t\\x07 1 is not a valid "
+            "number, line will be ignored\n");
 }
 
 // Past ten rejections only their number is told, and every line is counted.
@@ -481,7 +485,7 @@ TEST(BatchProcess, ManyRejectedLines) {
   std::string text = "1 2\n2 3\n3 5\n";
   for (int i = 0; i < 25; ++i) text += "bad\n";
   const std::string file = WriteFile("many.txt", text);
-  const ProcessResult r = RunLinefit({"--batch", "--format=tsv", file});
+  const ChildResult r = RunLinefit({"--batch", "--format=tsv", file});
   EXPECT_EQ(r.Status, 1);
   std::string want;
   for (int line = 4; line < 14; ++line)
@@ -503,10 +507,11 @@ TEST(BatchProcess, AFileReadInPartsAsOneStream) {
   }
   const std::string file = WriteFile("parts.csv", text);
   ASSERT_GT(text.size(), 4u << 20);
-  const ProcessResult parts = RunLinefit({"--batch", "--format=tsv", file});
-  const ProcessResult stream = RunLinefit({"--batch", "--format=tsv"}, "", [&](int fd) {
-    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  });
+  const ChildResult parts = RunLinefit({"--batch", "--format=tsv", file});
+  const ChildResult stream = RunLinefit({"--batch", "--format=tsv"}, FedBy([&](int fd) {
+                                          EXPECT_EQ(write(fd, text.data(), text.size()),
+                                                    static_cast<ssize_t>(text.size()));
+                                        }));
   EXPECT_EQ(parts.Status, 1);
   EXPECT_EQ(parts.Out, stream.Out);
   std::string err = stream.Err;
@@ -517,52 +522,111 @@ TEST(BatchProcess, AFileReadInPartsAsOneStream) {
       << parts.Err;
 }
 
+// A usage or file error: status 2, nothing on standard output but what was written before
+// the error, and one line on standard error.
 TEST(BatchProcess, UsageErrors) {
-  const std::string file = WriteFile("usage.txt", kBuiltIn);
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--bogus"},
-           {"--batch", "--format=csv", file},
-           {"--batch", "--plot", "p.jpg", file},
-           {"--batch", "--plot", "png", file},
-           {"--batch", "--plot", WriteFile("in.png", kBuiltIn), TempDir() + "/in.png"},
-           {"--batch", "--columns=z,y", WriteFile("columns.csv", "x,y\n1,2\n2,3\n")},
-           {"--batch", "--columns=x,y", file},
-           {"--batch", file, "--plot"},
-           {"--batch", "--scale", "abc", "--plot", "x.png", file},
-           {"--batch", "--scale=0", "--plot", "x.png", file},
-           {"--batch", "--scale=100", "--plot", "x.png", file},
-           {"--batch", file, file},
-           {"--plot", "x.png", file},
-       }) {
-    const ProcessResult r = RunLinefit(args);
-    EXPECT_EQ(r.Status, 2) << args[0] << " " << args[1];
-    EXPECT_EQ(r.Out, "");
-    EXPECT_TRUE(r.Err.starts_with("linefit: ")) << r.Err;
-  }
-  const std::string named = WriteFile("points.png", kBuiltIn);
-  EXPECT_EQ(RunLinefit({"--batch", "--plot", named, named}).Err,
-            "linefit: the plot would overwrite the input " + named + "\n");
-  EXPECT_EQ(RunLinefit({"--batch", "--plot", named}, named).Status, 2) << "standard input too";
-  EXPECT_EQ(RunLinefit({"--batch", "--plot", "p.jpg", file}).Err,
-            "linefit: the plot is written as PNG; its name must end in .png: p.jpg\n");
-  EXPECT_EQ(RunLinefit({"--batch", "--columns=x,y", file}).Err,
-            "linefit: " + file + ": no column named 'x'\n");
-  const ProcessResult full = RunLinefit({"--batch", file}, "/dev/null", {}, "/dev/full");
-  EXPECT_EQ(full.Status, 2);
-  EXPECT_TRUE(full.Err.starts_with("linefit: cannot write the results")) << full.Err;
-  const ProcessResult nowhere =
-      RunLinefit({"--batch", "--plot", TempDir() + "/no/such/dir/p.png", file});
-  EXPECT_EQ(nowhere.Status, 2);
-  EXPECT_EQ(nowhere.Out, kBuiltInValues);
-  EXPECT_TRUE(nowhere.Err.starts_with("linefit: cannot write " + TempDir() + "/no/such/dir/p.png"));
-  // A device is written in place, never renamed over: through a link with a .png name.
+  const std::string file = WriteFile("usage.txt", BuiltInText());
+  const std::string inPng = WriteFile("in.png", BuiltInText());
+  const std::string columns = WriteFile("columns.csv", "x,y\n1,2\n2,3\n");
+  const std::string nowhere = TempDir() + "/no/such/dir/p.png";
   const std::string fullPng = TempDir() + "/full.png";
   unlink(fullPng.c_str());
   ASSERT_EQ(symlink("/dev/full", fullPng.c_str()), 0);
-  const ProcessResult fullPlot = RunLinefit({"--batch", "--plot", fullPng, file});
-  EXPECT_EQ(fullPlot.Status, 2);
-  EXPECT_EQ(fullPlot.Out, kBuiltInValues);
-  EXPECT_EQ(fullPlot.Err, "linefit: cannot write " + fullPng + ": No space left on device\n");
+  const std::string kTry = "; try 'linefit --help'\n";
+  struct UsageRow {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Err;
+    std::string Out;  // what the results had written before the error
+    ChildOptions Options;
+  };
+  const UsageRow rows[] = {
+      {"unknown option", {"--bogus"}, "linefit: unknown option '--bogus'" + kTry, "", {}},
+      {"unknown format",
+       {"--batch", "--format=csv", file},
+       "linefit: unknown format 'csv' (values, captions, tsv or json)" + kTry,
+       "",
+       {}},
+      {"plot not PNG",
+       {"--batch", "--plot", "p.jpg", file},
+       "linefit: the plot is written as PNG; its name must end in .png: p.jpg\n",
+       "",
+       {}},
+      {"plot named only png",
+       {"--batch", "--plot", "png", file},
+       "linefit: the plot is written as PNG; its name must end in .png: png\n",
+       "",
+       {}},
+      {"plot over the input file",
+       {"--batch", "--plot", inPng, TempDir() + "/in.png"},
+       "linefit: the plot would overwrite the input " + inPng + "\n",
+       "",
+       {}},
+      {"plot over standard input",
+       {"--batch", "--plot", inPng},
+       "linefit: the plot would overwrite the input " + inPng + "\n",
+       "",
+       StandardInput(inPng)},
+      {"unknown column in a header",
+       {"--batch", "--columns=z,y", columns},
+       "linefit: " + columns + ": no column named 'z'\n",
+       "",
+       {}},
+      {"no header to name a column",
+       {"--batch", "--columns=x,y", file},
+       "linefit: " + file + ": no column named 'x'\n",
+       "",
+       {}},
+      {"plot without its name",
+       {"--batch", file, "--plot"},
+       "linefit: missing value after '--plot'" + kTry,
+       "",
+       {}},
+      {"scale not a number",
+       {"--batch", "--scale", "abc", "--plot", "x.png", file},
+       "linefit: the scale 'abc' is not a number from 0.25 to 16" + kTry,
+       "",
+       {}},
+      {"scale zero",
+       {"--batch", "--scale=0", "--plot", "x.png", file},
+       "linefit: the scale '0' is not a number from 0.25 to 16" + kTry,
+       "",
+       {}},
+      {"scale too large",
+       {"--batch", "--scale=100", "--plot", "x.png", file},
+       "linefit: the scale '100' is not a number from 0.25 to 16" + kTry,
+       "",
+       {}},
+      {"two files", {"--batch", file, file}, "linefit: one FILE at most, 2 given" + kTry, "", {}},
+      {"plot without --batch",
+       {"--plot", "x.png", file},
+       "linefit: --plot needs --batch" + kTry,
+       "",
+       {}},
+      {"results to a full device",
+       {"--batch", file},
+       "linefit: cannot write the results: No space left on device\n",
+       "",
+       StandardOutput("/dev/full")},
+      {"plot into a missing directory",
+       {"--batch", "--plot", nowhere, file},
+       "linefit: cannot write " + nowhere + ": No such file or directory\n",
+       kBuiltInValues,
+       {}},
+      // A device is written in place, never renamed over: through a link with a .png name.
+      {"plot through a link to a full device",
+       {"--batch", "--plot", fullPng, file},
+       "linefit: cannot write " + fullPng + ": No space left on device\n",
+       kBuiltInValues,
+       {}},
+  };
+  for (const UsageRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const ChildResult r = RunLinefit(row.Args, row.Options);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, row.Out);
+    EXPECT_EQ(r.Err, row.Err);
+  }
 }
 
 // A plot that does not fit on its file system: one line, status 2, and no file, neither
@@ -577,8 +641,8 @@ TEST(BatchProcess, PlotToAFullFileSystem) {
     std::ofstream filler(dir + "/filler", std::ios::binary);
     filler << std::string(4096, 'f');  // the one page the file system has
   }
-  const ProcessResult r =
-      RunLinefit({"--batch", "--plot", dir + "/p.png", WriteFile("full.txt", kBuiltIn)});
+  const ChildResult r =
+      RunLinefit({"--batch", "--plot", dir + "/p.png", WriteFile("full.txt", BuiltInText())});
   std::vector<std::string> left;
   if (DIR* d = opendir(dir.c_str())) {
     while (const dirent* e = readdir(d))
@@ -596,9 +660,11 @@ TEST(BatchProcess, PlotToAFullFileSystem) {
 
 TEST(BatchProcess, PlotAtAScale) {
   const std::string png = TempDir() + "/scaled.png";
-  const ProcessResult r =
-      RunLinefit({"--batch", "--plot", png, "--scale", "1.5", WriteFile("s.txt", kBuiltIn)});
+  const ChildResult r =
+      RunLinefit({"--batch", "--plot", png, "--scale", "1.5", WriteFile("s.txt", BuiltInText())});
   EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, kBuiltInValues);
+  EXPECT_EQ(r.Err, "");
   const std::string bytes = ReadFile(png);
   ASSERT_GT(bytes.size(), 24u);
   ASSERT_EQ(bytes.substr(1, 3), "PNG");
@@ -613,10 +679,10 @@ TEST(BatchProcess, PlotAtAScale) {
 }
 
 TEST(BatchProcess, PlotToStandardOutput) {
-  const std::string file = WriteFile("stdout.txt", kBuiltIn);
+  const std::string file = WriteFile("stdout.txt", BuiltInText());
   const std::string png = TempDir() + "/same.png";
   ASSERT_EQ(RunLinefit({"--batch", "--plot", png, file}).Status, 0);
-  const ProcessResult r = RunLinefit({"--batch", "--plot", "-", file});
+  const ChildResult r = RunLinefit({"--batch", "--plot", "-", file});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Err, "");
   EXPECT_EQ(r.Out, ReadFile(png)) << "the PNG alone, as the named file holds it";
@@ -624,15 +690,16 @@ TEST(BatchProcess, PlotToStandardOutput) {
 
 // A line longer than 1 MiB streams past and is rejected; nothing holds it whole.
 TEST(BatchProcess, OverlongLineIsRejectedWhileItStreams) {
-  const ProcessResult r = RunLinefit({"--batch"}, "", [&](int fd) {
-    const std::string start = "1 2\n";
-    EXPECT_EQ(write(fd, start.data(), start.size()), 4);
-    const std::string block(1 << 20, '7');
-    for (int i = 0; i < 200; ++i)
-      if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
-    const std::string end = " 1\n2 3\n3 5";
-    EXPECT_EQ(write(fd, end.data(), end.size()), static_cast<ssize_t>(end.size()));
-  });
+  const ChildResult r = RunLinefit(
+      {"--batch"}, FedBy([&](int fd) {
+        const std::string start = "1 2\n";
+        EXPECT_EQ(write(fd, start.data(), start.size()), 4);
+        const std::string block(1 << 20, '7');
+        for (int i = 0; i < 200; ++i)
+          if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+        const std::string end = " 1\n2 3\n3 5";
+        EXPECT_EQ(write(fd, end.data(), end.size()), static_cast<ssize_t>(end.size()));
+      }));
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err,
             "standard input:2: line longer than 1048576 bytes\n"
@@ -644,12 +711,13 @@ TEST(BatchProcess, OverlongLineIsRejectedWhileItStreams) {
 // Memory follows the points, not the text: 10^7 lines of one number each (each rejected,
 // counted, not kept), 120 MB streamed through a pipe.
 TEST(BatchProcess, TenMillionLinesStreamInSmallMemory) {
-  const ProcessResult r = RunLinefit({"--batch"}, "", [&](int fd) {
-    std::string block;
-    for (int i = 0; i < 10000; ++i) block += "12345678901\n";
-    for (int i = 0; i < 1000; ++i)
-      if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
-  });
+  const ChildResult r = RunLinefit(
+      {"--batch"}, FedBy([&](int fd) {
+        std::string block;
+        for (int i = 0; i < 10000; ++i) block += "12345678901\n";
+        for (int i = 0; i < 1000; ++i)
+          if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+      }));
   EXPECT_EQ(r.Status, 1);
   EXPECT_TRUE(
       r.Err.ends_with("standard input: 9999990 more lines gave no point\n"

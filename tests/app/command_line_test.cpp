@@ -2,14 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace fit {
 namespace {
 
 using Action = CommandLine::Action;
+using Args = std::vector<std::string>;
+
+// argv: the program's path, then `arguments`.
+CommandLine Parse(const char* program, const Args& arguments) {
+  Args argv = {program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return ParseCommandLine(argv);
+}
 
 struct Case {
   const char* name;
-  QStringList arguments;  // after the program's path
+  Args arguments;  // after the program's path
   Action action;
   int exitStatus;
   const char* output;
@@ -86,12 +97,12 @@ TEST(CommandLine, ParsesEachForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CommandLine got = ParseCommandLine(QStringList{"/usr/bin/linefit"} + c.arguments);
+    const CommandLine got = Parse("/usr/bin/linefit", c.arguments);
     EXPECT_EQ(got.Next, c.action);
     EXPECT_EQ(got.ExitStatus, c.exitStatus);
-    EXPECT_EQ(got.Output.toStdString(), c.output);
-    EXPECT_EQ(got.Error.toStdString(), *c.error ? std::string(c.error) + kTry : "");
-    EXPECT_EQ(got.File.toStdString(), c.file);
+    EXPECT_EQ(got.Output, c.output);
+    EXPECT_EQ(got.Error, *c.error ? std::string(c.error) + kTry : "");
+    EXPECT_EQ(got.Batch.File, c.file);
   }
 }
 
@@ -99,7 +110,7 @@ TEST(CommandLine, ParsesEachForm) {
 // open on (display_check.h).
 TEST(CommandLine, KeepsThePlatformAndDisplayOptions) {
   const struct {
-    QStringList arguments;
+    Args arguments;
     const char* platform;
     const char* display;
   } cases[] = {
@@ -109,18 +120,18 @@ TEST(CommandLine, KeepsThePlatformAndDisplayOptions) {
       {{"--", "-platform"}, "", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.join(' ').toStdString());
-    const CommandLine got = ParseCommandLine(QStringList{"linefit"} + c.arguments);
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const CommandLine got = Parse("linefit", c.arguments);
     EXPECT_EQ(got.Next, Action::OpenWindow);
-    EXPECT_EQ(got.Platform.toStdString(), c.platform);
-    EXPECT_EQ(got.Display.toStdString(), c.display);
+    EXPECT_EQ(got.Platform, c.platform);
+    EXPECT_EQ(got.Display, c.display);
   }
 }
 
 TEST(CommandLine, BatchOptions) {
   struct BatchCase {
     const char* name;
-    QStringList arguments;
+    Args arguments;
     const char* error;  // empty: the batch mode with the fields below
     const char* file;
     BatchFormat format;
@@ -202,20 +213,19 @@ TEST(CommandLine, BatchOptions) {
   };
   for (const BatchCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const CommandLine got = ParseCommandLine(QStringList{"linefit"} + c.arguments);
+    const CommandLine got = Parse("linefit", c.arguments);
     if (*c.error) {
       EXPECT_EQ(got.Next, Action::Exit);
       EXPECT_EQ(got.ExitStatus, 2);
-      EXPECT_EQ(got.Error.toStdString(),
-                std::string("linefit: ") + c.error + "; try 'linefit --help'\n");
+      EXPECT_EQ(got.Error, std::string("linefit: ") + c.error + "; try 'linefit --help'\n");
       continue;
     }
     EXPECT_EQ(got.Next, Action::RunBatch);
-    EXPECT_EQ(got.Error.toStdString(), "");
-    EXPECT_EQ(got.File.toStdString(), c.file);
-    EXPECT_EQ(got.Format, c.format);
-    EXPECT_EQ(got.Plot.toStdString(), c.plot);
-    EXPECT_EQ(got.Scale, c.scale);
+    EXPECT_EQ(got.Error, "");
+    EXPECT_EQ(got.Batch.File, c.file);
+    EXPECT_EQ(got.Batch.Format, c.format);
+    EXPECT_EQ(got.Batch.Plot, c.plot);
+    EXPECT_EQ(got.Batch.Scale, c.scale);
   }
 }
 
@@ -223,7 +233,7 @@ TEST(CommandLine, BatchOptions) {
 TEST(CommandLine, BatchReadingOptions) {
   struct ReadingCase {
     const char* name;
-    QStringList arguments;
+    Args arguments;
     const char* error;  // empty: the batch mode with the fields below
     const char* x;
     const char* y;
@@ -250,29 +260,30 @@ TEST(CommandLine, BatchReadingOptions) {
   };
   for (const ReadingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const CommandLine got = ParseCommandLine(QStringList{"linefit"} + c.arguments);
+    const CommandLine got = Parse("linefit", c.arguments);
     if (*c.error) {
       EXPECT_EQ(got.ExitStatus, 2);
-      EXPECT_EQ(got.Error.toStdString(),
+      EXPECT_EQ(got.Error,
                 std::string("linefit: ") + kColumnsError + c.error + "; try 'linefit --help'\n");
       continue;
     }
     EXPECT_EQ(got.Next, Action::RunBatch);
-    EXPECT_EQ(got.XColumn.toStdString(), c.x);
-    EXPECT_EQ(got.YColumn.toStdString(), c.y);
-    EXPECT_EQ(got.DecimalComma, c.decimalComma);
-    EXPECT_EQ(got.WindowRules, c.windowRules);
+    EXPECT_EQ(got.Batch.Data.XColumn, c.x);
+    EXPECT_EQ(got.Batch.Data.YColumn, c.y);
+    EXPECT_EQ(got.Batch.Data.DecimalComma, c.decimalComma);
+    EXPECT_EQ(got.Batch.WindowRules, c.windowRules);
   }
-  for (const QStringList& arguments : {QStringList{"--batch", "--window-rules", "--decimal-comma"},
-                                       QStringList{"--batch", "--window-rules", "--columns=1,2"}}) {
-    const CommandLine got = ParseCommandLine(QStringList{"linefit"} + arguments);
+  for (const Args& arguments : {Args{"--batch", "--window-rules", "--decimal-comma"},
+                                Args{"--batch", "--window-rules", "--columns=1,2"}}) {
+    const CommandLine got = Parse("linefit", arguments);
     EXPECT_EQ(got.ExitStatus, 2);
-    EXPECT_EQ(got.Error.toStdString(), "linefit: " + kRulesError + "; try 'linefit --help'\n");
+    EXPECT_EQ(got.Error, "linefit: " + kRulesError + "; try 'linefit --help'\n");
   }
-  for (const char* option : {"--columns=1,2", "--decimal-comma", "--window-rules"}) {
-    const CommandLine got = ParseCommandLine({"linefit", option});
+  for (const std::string option : {"columns=1,2", "decimal-comma", "window-rules"}) {
+    const CommandLine got = ParseCommandLine({"linefit", "--" + option});
     EXPECT_EQ(got.ExitStatus, 2) << option;
-    EXPECT_TRUE(got.Error.contains("needs --batch")) << got.Error.toStdString();
+    EXPECT_EQ(got.Error, "linefit: --" + option.substr(0, option.find('=')) +
+                             " needs --batch; try 'linefit --help'\n");
   }
 }
 
@@ -281,20 +292,55 @@ TEST(CommandLine, HelpNamesTheProgramAndItsOptions) {
     const CommandLine got = ParseCommandLine({"linefit", option});
     EXPECT_EQ(got.Next, Action::Exit);
     EXPECT_EQ(got.ExitStatus, 0);
-    EXPECT_TRUE(got.Error.isEmpty());
-    EXPECT_TRUE(got.Output.startsWith("Usage: linefit [options] [FILE]\n"))
-        << got.Output.toStdString();
+    EXPECT_EQ(got.Error, "");
+    EXPECT_TRUE(got.Output.starts_with("Usage: linefit [options] [FILE]\n")) << got.Output;
     for (const char* name : {"--version", "--batch", "--format <F>", "values", "captions", "tsv",
                              "json", "--columns <X,Y>", "--decimal-comma", "--window-rules",
                              "--plot <OUT.png>", "--scale <S>"})
-      EXPECT_TRUE(got.Output.contains(name)) << name << " in " << got.Output.toStdString();
-    EXPECT_FALSE(got.Output.contains("-platform <")) << "Qt's options are not listed";
+      EXPECT_NE(got.Output.find(name), std::string::npos) << name << " in " << got.Output;
+    EXPECT_EQ(got.Output.find("-platform <"), std::string::npos) << "Qt's options are not listed";
   }
 }
 
-TEST(CommandLine, ArgumentsKeepsEveryArgumentInOrder) {
-  const char* const argv[] = {"linefit", "-platform", "offscreen", "caf\xc3\xa9.txt"};
-  EXPECT_EQ(Arguments(4, argv), (QStringList{"linefit", "-platform", "offscreen", "café.txt"}));
+// File names, the plot's name and column names are argv's bytes as given, UTF-8 or not;
+// a message that quotes an argument shows an ill-formed byte as U+FFFD.
+TEST(CommandLine, ArgumentsStayTheBytesGiven) {
+  const std::string latin1 = "caf\xE9.txt";  // not UTF-8
+  const std::string utf8 = "caf\xC3\xA9.txt";
+  const struct {
+    const char* name;
+    Args arguments;
+    std::string file, plot, x, y;
+  } cases[] = {
+      {"a Latin-1 name in the window", {latin1}, latin1, "", "1", "2"},
+      {"a UTF-8 name in the window", {utf8}, utf8, "", "1", "2"},
+      {"a Latin-1 input and plot",
+       {"--batch", latin1, "--plot=\xFF.png"},
+       latin1,
+       "\xFF.png",
+       "1",
+       "2"},
+      {"columns by name",
+       {"--batch", "--columns=t\xE9,\xC3\xA9t\xC3\xA9"},
+       "",
+       "",
+       "t\xE9",
+       "\xC3\xA9t\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandLine got = Parse("linefit", c.arguments);
+    EXPECT_EQ(got.Error, "");
+    EXPECT_EQ(got.Batch.File, c.file);
+    EXPECT_EQ(got.Batch.Plot, c.plot);
+    EXPECT_EQ(got.Batch.Data.XColumn, c.x);
+    EXPECT_EQ(got.Batch.Data.YColumn, c.y);
+  }
+  EXPECT_EQ(ParseCommandLine({"linefit", "--caf\xE9"}).Error,
+            "linefit: unknown option '--caf\xEF\xBF\xBD'; try 'linefit --help'\n");
+  EXPECT_EQ(ParseCommandLine({"linefit", "--batch", "--format=\xC3\xA9\xE9"}).Error,
+            "linefit: unknown format '\xC3\xA9\xEF\xBF\xBD' (values, captions, tsv or json); try "
+            "'linefit --help'\n");
 }
 
 }  // namespace

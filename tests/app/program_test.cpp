@@ -1,44 +1,31 @@
 // The built program as a user's shell sees it.
 #include <gtest/gtest.h>
+
 #include <signal.h>
+#include <unistd.h>
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "run_linefit.h"
+
+namespace fit::testing {
 namespace {
 
-struct Outcome {
-  QProcess::ExitStatus how;
-  int status;
-  std::string out, err;
-};
-
-// The program with no display at all and a platform plugin that does not exist: if it
-// constructed its application object, Qt would abort.
-QProcessEnvironment WithoutDisplay() {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("DISPLAY");
-  env.remove("WAYLAND_DISPLAY");
-  env.insert("QT_QPA_PLATFORM", "no-such-platform");
-  return env;
-}
-
-Outcome RunProgram(const QStringList& arguments, const QProcessEnvironment& env) {
-  QProcess p;
-  p.setProcessEnvironment(env);
-  p.start(FIT_PROGRAM, arguments);
-  EXPECT_TRUE(p.waitForFinished(60000));
-  return {p.exitStatus(), p.exitCode(), p.readAllStandardOutput().toStdString(),
-          p.readAllStandardError().toStdString()};
+ChildOptions InEnvironment(std::vector<std::string> environment) {
+  ChildOptions options;
+  options.Environment = std::move(environment);
+  return options;
 }
 
 TEST(Program, AnswersWithoutADisplay) {
   struct Case {
-    QStringList arguments;
+    std::vector<std::string> arguments;
     int status;
     std::string out, err;
   };
@@ -51,14 +38,15 @@ TEST(Program, AnswersWithoutADisplay) {
        ""},
       {{"--frobnicate"}, 2, "", "linefit: unknown option '--frobnicate'; try 'linefit --help'\n"},
       {{"one.txt", "two.txt"}, 2, "", "linefit: one FILE at most, 2 given; try 'linefit --help'\n"},
+      // An ill-formed byte is shown as U+FFFD, whatever the terminal.
+      {{"--fr\xF6"}, 2, "", "linefit: unknown option '--fr\xEF\xBF\xBD'; try 'linefit --help'\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.join(' ').toStdString());
-    const Outcome run = RunProgram(c.arguments, WithoutDisplay());
-    EXPECT_EQ(run.how, QProcess::NormalExit);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ChildResult run = RunLinefit(c.arguments);
+    EXPECT_EQ(run.Status, c.status);
+    EXPECT_EQ(run.Out, c.out);
+    EXPECT_EQ(run.Err, c.err);
   }
 }
 
@@ -70,7 +58,7 @@ TEST(Program, SaysWhenThereIsNoDisplay) {
       "--batch\n";
   const struct {
     const char* name;
-    QStringList arguments;
+    std::vector<std::string> arguments;
     const char* platformVariable;  // nullptr: unset
   } cases[] = {
       {"nothing set", {}, nullptr},
@@ -80,80 +68,93 @@ TEST(Program, SaysWhenThereIsNoDisplay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QProcessEnvironment env = WithoutDisplay();
-    env.remove("QT_QPA_PLATFORM");
-    if (c.platformVariable) env.insert("QT_QPA_PLATFORM", c.platformVariable);
-    const Outcome run = RunProgram(c.arguments, env);
-    EXPECT_EQ(run.how, QProcess::NormalExit);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, message);
+    const ChildResult run =
+        RunLinefit(c.arguments, InEnvironment(WithoutDisplay(c.platformVariable)));
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, message);
   }
 }
 
 // True once the process catches SIGTERM (bit 15 of SigCgt in /proc/PID/status).
-bool CatchesSigterm(qint64 pid) {
-  QFile status(QString("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return false;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("SigCgt:"))
-      return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+bool CatchesSigterm(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("SigCgt:"))
+      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+  return false;
+}
+
+// True once the program has installed its handler, within 30 seconds.
+bool WaitUntilCatchesSigterm(int pid) {
+  for (int i = 0; i < 600; ++i) {
+    if (CatchesSigterm(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   return false;
 }
 
 TEST(Program, QuitsCleanlyOnSigtermAndSigint) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
-    QProcess p;
-    QProcessEnvironment env = WithoutDisplay();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(FIT_PROGRAM, QStringList{});
-    ASSERT_TRUE(p.waitForStarted());
-    for (int i = 0; i < 600 && !CatchesSigterm(p.processId()); ++i) QThread::msleep(50);
-    ASSERT_TRUE(CatchesSigterm(p.processId()));
-    kill(static_cast<pid_t>(p.processId()), signal);
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    bool caught = false;
+    ChildOptions options = InEnvironment(WithoutDisplay("offscreen"));
+    options.WhileRunning = [&](int pid) {
+      caught = WaitUntilCatchesSigterm(pid);
+      // Not caught in time: ended all the same, and the test fails.
+      kill(pid, caught ? signal : SIGKILL);
+    };
+    const ChildResult run = RunLinefit({}, options);
+    EXPECT_TRUE(caught);
+    EXPECT_EQ(run.Status, 0) << run.Err;
   }
+}
+
+// False once the process has ended (a zombie not yet waited for counts as ended).
+bool Running(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("State:")) return line.find('Z') == std::string::npos;
+  return false;
 }
 
 // A file of 10^5 bad lines opens with its first notice showing and 99,999 to follow; the
 // signal ends the program within a second, without building the dialogs that remain.
 TEST(Program, SignalWithNoticesPendingEndsAtOnce) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString path = dir.filePath("bad.txt");
+  const std::string path =
+      ::testing::TempDir() + "linefit_bad_" + std::to_string(getpid()) + ".txt";
   {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    for (int j = 0; j < 100000; ++j) file.write(QByteArray("bad") + QByteArray::number(j) + " 1\n");
+    std::ofstream file(path, std::ios::binary);
+    for (int j = 0; j < 100000; ++j) file << "bad" << j << " 1\n";
+    ASSERT_TRUE(file.good());
   }
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(FIT_PROGRAM, QStringList{path});
-    ASSERT_TRUE(p.waitForStarted());
-    for (int i = 0; i < 600 && !CatchesSigterm(p.processId()); ++i) QThread::msleep(50);
-    ASSERT_TRUE(CatchesSigterm(p.processId()));
-    // The window opens and reads the file; the first notice waits for an answer.
-    QThread::msleep(1500);
-    ASSERT_EQ(p.state(), QProcess::Running);
-    QElapsedTimer clock;
-    clock.start();
-    kill(static_cast<pid_t>(p.processId()), signal);
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const qint64 ms = clock.elapsed();
-    std::printf("signal %d with notices pending: ended after %lld ms\n", signal,
-                static_cast<long long>(ms));
+    bool caught = false, running = false;
+    std::chrono::steady_clock::time_point signalled;
+    ChildOptions options = InEnvironment(WithoutDisplay("offscreen"));
+    options.WhileRunning = [&](int pid) {
+      caught = WaitUntilCatchesSigterm(pid);
+      if (caught) {
+        // The window opens and reads the file; the first notice waits for an answer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        running = Running(pid);
+      }
+      signalled = std::chrono::steady_clock::now();
+      kill(pid, caught && running ? signal : SIGKILL);
+    };
+    const ChildResult run = RunLinefit({path}, options);
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - signalled)
+                             .count();
+    ASSERT_TRUE(caught);
+    ASSERT_TRUE(running);
+    std::printf("signal %d with notices pending: ended after %lld ms\n", signal, ms);
     EXPECT_LT(ms, 1000);
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(run.Status, 0) << run.Err;
   }
+  std::remove(path.c_str());
 }
 
 }  // namespace
+}  // namespace fit::testing

@@ -86,6 +86,7 @@ ChildResult RunChild(const ChildOptions& options) {
     if (spawned == 0) options.Feed(pipeFds[1]);
     close(pipeFds[1]);
   }
+  if (spawned == 0 && options.WhileRunning) options.WhileRunning(static_cast<int>(pid));
   if (spawned == 0) {
     int status = 0;
     rusage usage{};

@@ -5,7 +5,8 @@
 //       -> {Status 3, Out "out\n", Err "err\n"}
 //   RunChild({.Argv = {"/bin/cat"}, .Feed = [](int fd) { write(fd, "ab", 2); }})
 //       -> {Status 0, Out "ab"}    (Feed writes standard input while the child runs)
-//   a child ended by signal 9 -> Status 128 + 9
+//   RunChild({.Argv = {"/bin/sleep", "60"}, .WhileRunning = [](int pid) { kill(pid, 9); }})
+//       -> {Status 128 + 9}    (a child ended by a signal)
 #pragma once
 
 #include <functional>
@@ -25,6 +26,9 @@ struct ChildOptions {
   std::function<void(int fd)> Feed;
   // Where standard output goes; empty: a temporary file read back into Out.
   std::string OutPath;
+  // Runs once the child has started (and after Feed), given its process id; the child is
+  // then waited for.
+  std::function<void(int pid)> WhileRunning;
 };
 
 struct ChildResult {

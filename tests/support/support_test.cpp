@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -69,6 +70,16 @@ TEST(RunChildTest, StatusStreamsAndInput) {
   EXPECT_EQ(fed.Status, 0);
   EXPECT_EQ(fed.Out, "ab");
   EXPECT_EQ(RunChild(Shell("kill -9 $$")).Status, 128 + 9);
+  // WhileRunning sees the child itself, before it is waited for.
+  ChildOptions sleeper = Shell("echo started; exec sleep 60");
+  int seen = 0;
+  sleeper.WhileRunning = [&](int pid) {
+    seen = pid;
+    EXPECT_EQ(kill(pid, SIGTERM), 0);
+  };
+  const ChildResult ended = RunChild(sleeper);
+  EXPECT_GT(seen, 0);
+  EXPECT_EQ(ended.Status, 128 + SIGTERM);
 }
 
 TEST(RunChildTest, EnvironmentWithoutDropsExactlyTheNames) {
