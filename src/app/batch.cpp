@@ -289,7 +289,7 @@ bool WritePlot(const QImage& picture, const std::string& path, std::ostream& err
                           std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
                           reason))
     return true;
-  err << kMessagePrefix << "cannot write " << path << ": " << reason << '\n';
+  err << kMessagePrefix << "cannot write " << TerminalText(path) << ": " << reason << '\n';
   return false;
 }
 
