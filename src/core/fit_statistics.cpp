@@ -12,8 +12,8 @@ FitStatistics ComputeFitStatistics(const TRealPointArray& points) {
   FitStatistics result;
   result.N = points.size();
   result.SeM = result.SeB = result.S = kUndefined;
-  long double m = 0.0L, b = 0.0L, r = 0.0L;
-  result.Fitted = FitLine(points, m, b, r);
+  long double m = 0.0L, b = 0.0L, r = 0.0L, sumX = 0.0L;
+  result.Fitted = FitLine(points, m, b, r, sumX);
   if (!result.Fitted) {
     result.M = result.B = result.R = result.RSquared = kUndefined;
     return result;
@@ -24,10 +24,8 @@ FitStatistics ComputeFitStatistics(const TRealPointArray& points) {
   result.RSquared = CheckedMul(r, r);
   if (result.N <= 2) return result;
 
-  // The fit passed its test, so the X sums are finite; the second pass needs their mean.
+  // The fit passed its test, so its sum of X is finite; the second pass needs their mean.
   const long double n = static_cast<long double>(result.N);
-  long double sumX = 0.0L;
-  for (const TRealPoint& p : points) sumX = CheckedAdd(sumX, p.X);
   const long double xMean = CheckedDiv(sumX, n);
   long double sxx = 0.0L, ssr = 0.0L;
   for (const TRealPoint& p : points) {
