@@ -1,5 +1,6 @@
 #include "core/fit_statistics.h"
 
+#include <cmath>
 #include <limits>
 
 #include "core/checked_arith.h"
@@ -27,12 +28,24 @@ FitStatistics ComputeFitStatistics(const TRealPointArray& points) {
   // The fit passed its test, so its sum of X is finite; the second pass needs their mean.
   const long double n = static_cast<long double>(result.N);
   const long double xMean = CheckedDiv(sumX, n);
+  // Plain arithmetic first: both sums add squares, so once a term is infinite or NaN the
+  // sum stays non-finite, and only then is the pass made again operation by operation, for
+  // the error of the first one that fails. The same operations in the same order either way.
   long double sxx = 0.0L, ssr = 0.0L;
   for (const TRealPoint& p : points) {
-    const long double dx = CheckedSub(p.X, xMean);
-    sxx = CheckedAdd(sxx, CheckedMul(dx, dx));
-    const long double e = CheckedSub(CheckedSub(p.Y, CheckedMul(m, p.X)), b);
-    ssr = CheckedAdd(ssr, CheckedMul(e, e));
+    const long double dx = p.X - xMean;
+    sxx += dx * dx;
+    const long double e = p.Y - m * p.X - b;
+    ssr += e * e;
+  }
+  if (!std::isfinite(sxx) || !std::isfinite(ssr)) {
+    sxx = ssr = 0.0L;
+    for (const TRealPoint& p : points) {
+      const long double dx = CheckedSub(p.X, xMean);
+      sxx = CheckedAdd(sxx, CheckedMul(dx, dx));
+      const long double e = CheckedSub(CheckedSub(p.Y, CheckedMul(m, p.X)), b);
+      ssr = CheckedAdd(ssr, CheckedMul(e, e));
+    }
   }
   const long double s = CheckedSqrt(CheckedDiv(ssr, CheckedSub(n, 2.0L)));
   result.S = s;
