@@ -1,5 +1,6 @@
 #include "core/fit_statistics.h"
 
+#include <cmath>
 #include <limits>
 
 #include "core/checked_arith.h"
@@ -12,8 +13,8 @@ FitStatistics ComputeFitStatistics(const TRealPointArray& points) {
   FitStatistics result;
   result.N = points.size();
   result.SeM = result.SeB = result.S = kUndefined;
-  long double m = 0.0L, b = 0.0L, r = 0.0L;
-  result.Fitted = FitLine(points, m, b, r);
+  long double m = 0.0L, b = 0.0L, r = 0.0L, sumX = 0.0L;
+  result.Fitted = FitLine(points, m, b, r, sumX);
   if (!result.Fitted) {
     result.M = result.B = result.R = result.RSquared = kUndefined;
     return result;
@@ -24,17 +25,27 @@ FitStatistics ComputeFitStatistics(const TRealPointArray& points) {
   result.RSquared = CheckedMul(r, r);
   if (result.N <= 2) return result;
 
-  // The fit passed its test, so the X sums are finite; the second pass needs their mean.
+  // The fit passed its test, so its sum of X is finite; the second pass needs their mean.
   const long double n = static_cast<long double>(result.N);
-  long double sumX = 0.0L;
-  for (const TRealPoint& p : points) sumX = CheckedAdd(sumX, p.X);
   const long double xMean = CheckedDiv(sumX, n);
+  // Plain arithmetic first: both sums add squares, so once a term is infinite or NaN the
+  // sum stays non-finite, and only then is the pass made again operation by operation, for
+  // the error of the first one that fails. The same operations in the same order either way.
   long double sxx = 0.0L, ssr = 0.0L;
   for (const TRealPoint& p : points) {
-    const long double dx = CheckedSub(p.X, xMean);
-    sxx = CheckedAdd(sxx, CheckedMul(dx, dx));
-    const long double e = CheckedSub(CheckedSub(p.Y, CheckedMul(m, p.X)), b);
-    ssr = CheckedAdd(ssr, CheckedMul(e, e));
+    const long double dx = p.X - xMean;
+    sxx += dx * dx;
+    const long double e = p.Y - m * p.X - b;
+    ssr += e * e;
+  }
+  if (!std::isfinite(sxx) || !std::isfinite(ssr)) {
+    sxx = ssr = 0.0L;
+    for (const TRealPoint& p : points) {
+      const long double dx = CheckedSub(p.X, xMean);
+      sxx = CheckedAdd(sxx, CheckedMul(dx, dx));
+      const long double e = CheckedSub(CheckedSub(p.Y, CheckedMul(m, p.X)), b);
+      ssr = CheckedAdd(ssr, CheckedMul(e, e));
+    }
   }
   const long double s = CheckedSqrt(CheckedDiv(ssr, CheckedSub(n, 2.0L)));
   result.S = s;

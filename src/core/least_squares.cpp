@@ -8,6 +8,12 @@
 namespace fit {
 
 bool FitLine(const TRealPointArray& points, long double& M, long double& B, long double& R) {
+  long double sumX = 0.0L;
+  return FitLine(points, M, B, R, sumX);
+}
+
+bool FitLine(const TRealPointArray& points, long double& M, long double& B, long double& R,
+             long double& sumXOut) {
   long double sumX = 0.0L, sumY = 0.0L, sumX2 = 0.0L, sumY2 = 0.0L, sumXY = 0.0L;
   // Plain arithmetic in the loop: from finite inputs the only possible error is an
   // overflow of a product or a sum, and a sum that once became infinite stays non-finite,
@@ -22,6 +28,7 @@ bool FitLine(const TRealPointArray& points, long double& M, long double& B, long
   if (!std::isfinite(sumX) || !std::isfinite(sumY) || !std::isfinite(sumX2) ||
       !std::isfinite(sumY2) || !std::isfinite(sumXY))
     RaiseArithError(ArithErrorKind::Overflow);
+  sumXOut = sumX;
 
   // From here on each operation is its own statement, so that the first one to fail is
   // the one that raises, in the order written.

@@ -26,5 +26,9 @@ void LeastSquares(const TRealPointArray& points, long double& M, long double& B,
 
 // LeastSquares without its notice: false (and zeros) where it would show it.
 bool FitLine(const TRealPointArray& points, long double& M, long double& B, long double& R);
+// The same, also giving the sum of X of its pass over the points (set before the test of
+// the products, so also when it returns false): the bits a second pass would add up.
+bool FitLine(const TRealPointArray& points, long double& M, long double& B, long double& R,
+             long double& sumXOut);
 
 }  // namespace fit

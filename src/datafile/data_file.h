@@ -94,6 +94,8 @@ class DataFileReader {
   // After another fatal error the bytes are only looked at for a NUL byte.
   void Feed(std::string_view bytes);
   void Finish();  // the end of the input: a last line without LF
+  // Room for `points` points before they come, so that the array never grows by copies.
+  void ReservePoints(std::size_t points) { result_.Points.reserve(points); }
   bool Failed() const { return !result_.Fatal.empty(); }
   // True when no byte still to come can change the result: the input is not text.
   bool Refused() const { return result_.Fatal == kNotATextFile; }

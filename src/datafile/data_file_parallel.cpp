@@ -117,6 +117,9 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
     std::vector<char> block(kBlockBytes);
     for (std::size_t p; !stop && (p = nextPart++) < parts;) {
       DataFileReader reader(options, layout);
+      // A point takes at least 4 bytes ("1 2" and a line end): an upper bound, of which
+      // only the pages written are ever mapped.
+      reader.ReservePoints(static_cast<std::size_t>((starts[p + 1] - starts[p]) / 4 + 1));
       if (!FeedRange(fd, starts[p], starts[p + 1], reader, block)) {
         const std::lock_guard lock(failure);
         readError = errno;
