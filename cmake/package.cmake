@@ -1,6 +1,6 @@
-# The Debian package (scripts/package): build/package/linefit_1.0.0.0_amd64.deb.
-# The dependencies come from the program's shared libraries (dpkg-shlibdeps), plus Qt's
-# platform plugins, without which the window cannot open.
+# The Debian package (scripts/package): build/package/linefit_<version>_amd64.deb, with
+# the version of the project() declaration. The dependencies come from the program's shared
+# libraries (dpkg-shlibdeps), plus Qt's platform plugins, without which the window cannot open.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME linefit)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -39,5 +39,8 @@ if(FIT_PACKAGE_STRIP)
     --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/linefit\"
     COMMAND_ERROR_IS_FATAL ANY)")
 endif()
+
+# The built package's path for the scripts: build/package/package-files.txt.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_files.cmake)
 
 include(CPack)

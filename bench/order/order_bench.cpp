@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/time_recorder.h"
 #include "core/point_order.h"
-#include "time_recorder.h"
 
 namespace {
 

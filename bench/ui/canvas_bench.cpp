@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "time_recorder.h"
-#include "ui/canvas.h"
+#include "bench/time_recorder.h"
+#include "canvas/canvas.h"
 
 namespace {
 

@@ -45,8 +45,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/stopwatch.h"
 #include "report/notice.h"
-#include "stopwatch.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "window_driver.h"

@@ -56,8 +56,8 @@
 #include <vector>
 
 #include "area/data_area.h"
+#include "bench/stopwatch.h"
 #include "report/notice.h"
-#include "stopwatch.h"
 #include "support/window_support.h"
 #include "ui/form.h"
 #include "window_driver.h"

@@ -1,6 +1,6 @@
 // The application icon: data/linefit.svg rendered at build time at the sizes of the hicolor
-// icon theme (16, 22, 24, 32, 48, 64, 128 and 256 pixels), embedded as the resources
-// ":/icons/linefit-<size>.png". The installed theme icons are the same renderings.
+// icon theme (FIT_ICON_SIZES in the top-level CMakeLists.txt: 16 to 256 pixels), embedded
+// as the resources ":/icons/linefit-<size>.png". The installed theme icons are the same renderings.
 #pragma once
 
 #include <QIcon>

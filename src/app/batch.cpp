@@ -22,21 +22,21 @@
 #include "app/area_lines.h"
 #include "app/program_name.h"
 #include "area/data_area.h"
+#include "canvas/calculation.h"
+#include "canvas/canvas.h"
+#include "canvas/window_scale.h"
+#include "core/arith_error.h"
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "core/points.h"
 #include "datafile/data_file_parallel.h"
 #include "io/file_read.h"
 #include "io/file_write.h"
-#include "report/arith_error.h"
 #include "report/notice.h"
 #include "text/results_table.h"
 #include "text/separators.h"
 #include "text/shortest_text.h"
 #include "text/terminal_text.h"
-#include "ui/calculation.h"
-#include "ui/canvas.h"
-#include "ui/window_scale.h"
 
 namespace fit {
 namespace {
@@ -381,7 +381,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       status = sinks.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
     }
   } catch (const ArithError& error) {
-    ReportArithError(error);
+    ReportError(error.what());
     status = kExitArithError;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();

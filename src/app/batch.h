@@ -37,7 +37,7 @@
 //         byte of the input echoed here is escaped (text/terminal_text.h). With WindowRules,
 //         the window's notices, one line each, in place of the reasons.
 //   Plot  the plot bitmap as the calculation draws it, as PNG, PlotBitmapSize(S) pixels
-//         (ui/window_scale.h) for the scale S; its scaling and drawing run only for a plot.
+//         (canvas/window_scale.h) for the scale S; its scaling and drawing run only for a plot.
 //         S must lie in kMinScale..kMaxScale, as the command line ensures.
 //
 // Returns the exit status (app/exit_status.h): 0 results written, every line used; 1

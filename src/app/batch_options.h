@@ -23,7 +23,7 @@ struct BatchOptions {
   bool WindowRules = false;  // read as the data area does, Data ignored
   DataFileOptions Data;      // decimal comma, columns
   std::string Plot;          // empty: no plot written; "-": the PNG to `out`
-  // kMinScale to kMaxScale (ui/window_scale.h); the command line refuses any other.
+  // kMinScale to kMaxScale (canvas/window_scale.h); the command line refuses any other.
   double Scale = 1.0;
 };
 

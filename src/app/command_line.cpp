@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "app/program_name.h"
-#include "ui/window_scale.h"
+#include "canvas/window_scale.h"
 
 namespace fit {
 namespace {

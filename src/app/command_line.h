@@ -6,8 +6,8 @@
 //   ParseCommandLine({"linefit", "-platform", "offscreen"})
 //                                                -> open the window, Platform "offscreen"
 //                                                   (Qt's option, left to Qt)
-//   ParseCommandLine({"linefit", "--version"})   -> exit 0, output "linefit 1.0.0.0\n"
-//                                                   and the copyright and licence lines
+//   ParseCommandLine({"linefit", "--version"})   -> exit 0, output "linefit <version>\n" (the
+//                                                   project's version), copyright, licence
 //   ParseCommandLine({"linefit", "--batch", "--format=tsv", "data.txt"})
 //                                                -> the batch mode, tab-separated values
 //   ParseCommandLine({"linefit", "--batch", "--columns=time,volts", "--decimal-comma"})
@@ -65,11 +65,11 @@ struct CommandLine {
   // Batch.File is the optional FILE argument, empty when none was given, for the window as
   // well; the other fields are the batch mode's options (RunBatch only): --format=F,
   // --window-rules, --decimal-comma, --columns=X,Y, --plot OUT.png (or - for standard
-  // output), --scale S (kMinScale to kMaxScale, ui/window_scale.h).
+  // output), --scale S (kMinScale to kMaxScale, canvas/window_scale.h).
   BatchOptions Batch;
 };
 
-// What --version prints after its first line, "linefit 1.0.0.0".
+// What --version prints after its first line, "linefit " and the version (FIT_VERSION).
 inline constexpr char kVersionNotice[] =
     "Copyright (c) 2026 The LineFit developers\n"
     "MIT License: free to use, copy, modify and distribute, without any warranty;\n"

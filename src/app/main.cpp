@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/app_icon.h"
+#include "app/app_title.h"
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/program_name.h"
 #include "app/quit_on_signal.h"
-#include "report/app_title.h"
 #include "text/separators.h"
 #include "ui/close_request.h"
 #include "ui/dialogs.h"

@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "base/extended.h"
-#include "report/arith_error.h"
+#include "core/arith_error.h"
 
 namespace fit {
 

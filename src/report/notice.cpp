@@ -28,15 +28,18 @@ void Report(const std::string& text) {
 
 }  // namespace
 
+std::string ReportText(std::string_view text) {
+  std::string out(text);
+  if (!out.empty() && static_cast<unsigned char>(out.back()) > static_cast<unsigned char>('.'))
+    out.push_back('.');
+  return out;
+}
+
 void ShowNotice(std::string_view text) {
   if (NoticeSink())
     NoticeSink()(text);
   else
     WriteToStandardError(text);
-}
-
-void ReportArithError(const ArithError& error) {
-  Report(ReportText(error.what()));
 }
 
 void ReportOutOfMemory() {
@@ -52,8 +55,6 @@ void ReportCurrentException() noexcept {
   try {
     try {
       throw;
-    } catch (const ArithError& error) {
-      ReportArithError(error);
     } catch (const std::bad_alloc&) {
       ReportOutOfMemory();
     } catch (const std::exception& error) {

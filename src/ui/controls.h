@@ -47,7 +47,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/canvas.h"
+#include "canvas/canvas.h"
 #include "ui/memo_lines.h"
 
 class QAction;

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "report/dialog_text.h"
 #include "report/notice.h"
+#include "ui/dialog_text.h"
 
 namespace fit {
 namespace {

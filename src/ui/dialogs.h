@@ -56,7 +56,7 @@ bool NoticeDialogOpen();
 
 void ShowErrorReportDialog(const QString& title, const QString& text);
 
-// Installs both dialogs as the sinks of ShowNotice and ReportArithError (texts arrive as
+// Installs both dialogs as the sinks of ShowNotice and ReportError (texts arrive as
 // UTF-8), captioned with `title`. Each dialog shows its text as ShortenForDialog gives it;
 // the sinks installed before or instead of these still receive every text whole.
 void InstallDialogs(const QString& title);

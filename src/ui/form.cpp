@@ -27,20 +27,20 @@
 #include <utility>
 
 #include "area/data_area.h"
+#include "canvas/calculation.h"
+#include "canvas/window_scale.h"
+#include "core/arith_error.h"
 #include "core/fit_statistics.h"
-#include "report/arith_error.h"
 #include "report/notice.h"
 #include "text/normal_form.h"
 #include "text/results_table.h"
 #include "text/separators.h"
-#include "ui/calculation.h"
 #include "ui/dialogs.h"
 #include "ui/file_load.h"
 #include "ui/file_text.h"
 #include "ui/fitted_font.h"
 #include "ui/long_work.h"
 #include "ui/window_placement.h"
-#include "ui/window_scale.h"
 
 namespace fit {
 

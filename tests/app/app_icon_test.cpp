@@ -23,7 +23,7 @@ TEST(ApplicationIcon, EmbedsEveryThemeSize) {
     sizes.append(image.width());
   }
   std::sort(sizes.begin(), sizes.end());
-  EXPECT_EQ(sizes, (QList<int>{16, 22, 24, 32, 48, 64, 128, 256}));
+  EXPECT_EQ(sizes, (QList<int>{FIT_ICON_SIZES}));
 }
 
 }  // namespace

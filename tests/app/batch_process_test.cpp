@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/run_linefit.h"
 #include "base/extended.h"
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "datafile/data_file.h"
+#include "run_linefit.h"
 #include "support/built_in_points.h"
 #include "text/normal_form.h"
 

@@ -16,10 +16,10 @@
 #include "../ui/ui_support.h"
 #include "app/batch.h"
 #include "base/extended.h"
+#include "canvas/calculation.h"
 #include "core/least_squares.h"
 #include "text/parse_real.h"
 #include "text/round_trip_text.h"
-#include "ui/calculation.h"
 
 namespace fit {
 namespace {

@@ -30,7 +30,8 @@ struct Case {
 
 // The --version text in full: the licence lines are what a packager and a user look for.
 constexpr char kVersionText[] =
-    "linefit 1.0.0.0\n"
+    "linefit " FIT_VERSION
+    "\n"
     "Copyright (c) 2026 The LineFit developers\n"
     "MIT License: free to use, copy, modify and distribute, without any warranty;\n"
     "see /usr/share/doc/linefit/copyright.\n";

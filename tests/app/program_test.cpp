@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/run_linefit.h"
+#include "run_linefit.h"
 
 namespace fit::testing {
 namespace {
@@ -32,7 +32,7 @@ TEST(Program, AnswersWithoutADisplay) {
   const Case cases[] = {
       {{"--version"},
        0,
-       "linefit 1.0.0.0\nCopyright (c) 2026 The LineFit developers\n"
+       "linefit " FIT_VERSION "\nCopyright (c) 2026 The LineFit developers\n"
        "MIT License: free to use, copy, modify and distribute, without any warranty;\n"
        "see /usr/share/doc/linefit/copyright.\n",
        ""},

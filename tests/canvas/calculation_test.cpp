@@ -1,12 +1,13 @@
-// The worked example of ui/calculation.h, run as written there: the built-in points on the
+// The worked example of canvas/calculation.h, run as written there: the built-in points on the
 // plot of 659 x 271 pixels, against the same drawing made step by step on a canvas.
-#include "ui/calculation.h"
+#include "canvas/calculation.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/arith_error.h"
 #include "report/notice.h"
 #include "support/built_in_points.h"
 #include "support/expect_throw.h"

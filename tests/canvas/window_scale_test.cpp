@@ -1,7 +1,7 @@
 // The window's scale without a window: the rounding rule and the plot bitmap's size.
 #include <gtest/gtest.h>
 
-#include "ui/window_scale.h"
+#include "canvas/window_scale.h"
 
 namespace fit {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <ostream>
 
+#include "core/arith_error.h"
 #include "core/points.h"
-#include "report/arith_error.h"
 #include "support/bits.h"
 #include "support/built_in_points.h"
 #include "support/expect_throw.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/extended.h"
-#include "report/dialog_text.h"
 #include "text/parse_real.h"
+#include "ui/dialog_text.h"
 #include "ui_support.h"
 
 namespace fit::testing {

@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "report/app_title.h"
-#include "report/arith_error.h"
+#include "core/arith_error.h"
 #include "report/notice.h"
 #include "support/notice_recorder.h"
 
 namespace fit {
 namespace {
-
-TEST(ArithErrorText, EachKindHasItsText) {
-  EXPECT_EQ(ArithErrorText(ArithErrorKind::ZeroDivide), "Floating point division by zero");
-  EXPECT_EQ(ArithErrorText(ArithErrorKind::InvalidOp), "Invalid floating point operation");
-  EXPECT_EQ(ArithErrorText(ArithErrorKind::Overflow), "Floating point overflow");
-  EXPECT_STREQ(ArithError(ArithErrorKind::Overflow).what(), "Floating point overflow");
-}
 
 TEST(ReportText, FullStopOnlyAfterBytesBeyondTheStop) {
   const struct {
@@ -36,23 +28,6 @@ TEST(ReportText, FullStopOnlyAfterBytesBeyondTheStop) {
       {"caf\xc3\xa9", "caf\xc3\xa9."},  // a UTF-8 byte above 0x7F
   };
   for (const auto& c : cases) EXPECT_EQ(ReportText(c.text), c.report) << c.text;
-}
-
-TEST(ApplicationTitle, FileNameUpToFirstDotWithTailLowerCased) {
-  const struct {
-    const char* path;
-    const char* title;
-  } cases[] = {
-      {"FitTool.exe", "Fittool"},
-      {"/usr/local/bin/LineFit", "Linefit"},
-      {"build/default/src/app/linefit", "linefit"},
-      {"a.b.c", "a"},
-      {"ABC", "Abc"},
-      {"lower", "lower"},
-      {".hidden", ""},
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ApplicationTitle(c.path), c.title) << c.path;
 }
 
 TEST(RunEventHandler, ReportsAnArithmeticErrorOnceAndReturns) {

@@ -56,7 +56,7 @@ class SinkRecorder {
 
 // The notices of ShowNotice.
 using NoticeRecorder = SinkRecorder<&SetNoticeSink>;
-// The final texts of ReportArithError, ReportError, ReportOutOfMemory and
+// The final texts of ReportError, ReportOutOfMemory and
 // ReportCurrentException.
 using ReportRecorder = SinkRecorder<&SetErrorReportSink>;
 

@@ -10,7 +10,7 @@
 #include <QTextLayout>
 #include <functional>
 
-#include "ui/calculation.h"
+#include "canvas/calculation.h"
 #include "ui_support.h"
 
 namespace fit {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "report/app_title.h"
+#include "app/app_title.h"
 #include "ui_support.h"
 
 namespace fit {

@@ -11,7 +11,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
-#include "report/app_title.h"
+#include "app/app_title.h"
 #include "text/normal_form.h"
 #include "ui_support.h"
 

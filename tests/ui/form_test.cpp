@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/app_title.h"
 #include "core/points.h"
-#include "report/app_title.h"
 #include "support/built_in_points.h"
 #include "text/normal_form.h"
 #include "ui/fitted_font.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/batch.h"
-#include "ui/window_scale.h"
+#include "canvas/window_scale.h"
 #include "ui_support.h"
 
 namespace fit {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/text_bytes.h"
-#include "report/dialog_text.h"
+#include "ui/dialog_text.h"
 
 namespace fit {
 namespace {

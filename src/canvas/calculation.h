@@ -20,8 +20,8 @@
 #include <functional>
 #include <string>
 
+#include "canvas/canvas.h"
 #include "core/points.h"
-#include "ui/canvas.h"
 
 namespace fit {
 

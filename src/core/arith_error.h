@@ -4,14 +4,12 @@
 // handler had already changed stays) and is shown by the top-level report: RunEventHandler
 // (report/notice.h) catches it where control returns to the GUI toolkit.
 //
-//   ArithErrorText(ArithErrorKind::ZeroDivide) -> "Floating point division by zero"
-//   ReportText("Floating point overflow")      -> "Floating point overflow."
-//   ReportText("Done.")                        -> "Done."   (nothing after '.')
-//   ReportText("(x)")                          -> "(x)"     (')' comes before '.')
+//   ArithErrorText(ArithErrorKind::ZeroDivide)      -> "Floating point division by zero"
+//   ArithError(ArithErrorKind::Overflow).what()      -> "Floating point overflow"
+//   reported by ReportCurrentException (report/notice.h) as "Floating point overflow."
 #pragma once
 
 #include <exception>
-#include <string>
 #include <string_view>
 
 namespace fit {
@@ -33,9 +31,5 @@ class ArithError : public std::exception {
  private:
   ArithErrorKind kind_;
 };
-
-// The text of the top-level report: a full stop is appended when the last byte of `text`
-// comes after '.' in byte order. An empty text stays empty.
-std::string ReportText(std::string_view text);
 
 }  // namespace fit

@@ -1,4 +1,4 @@
-#include "ui/window_scale.h"
+#include "canvas/window_scale.h"
 
 #include <QScreen>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "report/dialog_text.h"
+#include "ui/dialog_text.h"
 
 #include <algorithm>
 #include <vector>

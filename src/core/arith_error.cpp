@@ -1,4 +1,4 @@
-#include "report/arith_error.h"
+#include "core/arith_error.h"
 
 namespace fit {
 
@@ -17,13 +17,6 @@ std::string_view ArithErrorText(ArithErrorKind kind) {
 const char* ArithError::what() const noexcept {
   // The texts are string literals, so data() is NUL-terminated.
   return ArithErrorText(kind_).data();
-}
-
-std::string ReportText(std::string_view text) {
-  std::string out(text);
-  if (!out.empty() && static_cast<unsigned char>(out.back()) > static_cast<unsigned char>('.'))
-    out.push_back('.');
-  return out;
 }
 
 }  // namespace fit

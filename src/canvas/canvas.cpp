@@ -1,4 +1,4 @@
-#include "ui/canvas.h"
+#include "canvas/canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "report/app_title.h"
+#include "app/app_title.h"
 
 namespace fit {
 

@@ -1,4 +1,4 @@
-#include "ui/calculation.h"
+#include "canvas/calculation.h"
 
 #include <cmath>
 #include <string_view>

@@ -1,0 +1,23 @@
+# cmake -D BUILD_DIR=... -D TARGETS=a;b -D HEADERS=x.h;y.h -P check_probes.cmake
+# Builds each probe target alone; each must fail with its header not found.
+list(LENGTH TARGETS count)
+math(EXPR last "${count} - 1")
+set(failures)
+foreach(i RANGE ${last})
+  list(GET TARGETS ${i} target)
+  list(GET HEADERS ${i} header)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build "${BUILD_DIR}" --target ${target}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REPLACE "." "\\." pattern "${header}")
+  if(status EQUAL 0)
+    list(APPEND failures "${target} compiled: it sees ${header}")
+  elseif(NOT output MATCHES "${pattern}('| file not found|: No such file)")
+    list(APPEND failures "${target} failed for another reason than ${header}:\n${output}")
+  else()
+    message(STATUS "${target}: ${header} not found, as it must be")
+  endif()
+endforeach()
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
