@@ -43,20 +43,9 @@ using fit::bench::ShownForm;
 
 // `whole`: "%d %d" lines instead, each of which the exit rewrites in its normal form.
 QString MakeText(int n, bool whole) {
-  std::mt19937_64 rng(4242 + static_cast<unsigned>(n));
-  std::uniform_int_distribution<long long> milli(-1000000, 999999);
-  std::string text;
-  text.reserve(static_cast<std::size_t>(n) * 20);
-  char line[64];
-  for (int i = 0; i < n; ++i) {
-    const double x = static_cast<double>(milli(rng)) / 1000.0;
-    const double y = static_cast<double>(milli(rng)) / 1000.0;
-    const int len = whole ? std::snprintf(line, sizeof line, "%s%d %d", i ? "\n" : "",
-                                          static_cast<int>(x), static_cast<int>(y))
-                          : std::snprintf(line, sizeof line, "%s%.3f %.3f", i ? "\n" : "", x, y);
-    text.append(line, static_cast<std::size_t>(len));
-  }
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  return fit::bench::RandomPairLines(n, [whole](int) {
+    return whole ? fit::bench::PairForm::Integers : fit::bench::PairForm::ThreeDecimals;
+  });
 }
 
 // The ping chain and what it saw while it ran; the progress dialogs of the window are

@@ -76,20 +76,10 @@ using fit::bench::ShownForm;
 int decimals = 0;  // 0: the two kinds in turn
 
 QString MakeText(int n) {
-  std::mt19937_64 rng(4242 + static_cast<unsigned>(n));
-  std::uniform_int_distribution<long long> milli(-1000000, 999999);
-  std::string text;
-  text.reserve(static_cast<std::size_t>(n) * 20);
-  char line[64];
-  for (int i = 0; i < n; ++i) {
-    const double x = static_cast<double>(milli(rng)) / 1000.0;
-    const double y = static_cast<double>(milli(rng)) / 1000.0;
+  return fit::bench::RandomPairLines(n, [](int i) {
     const bool three = decimals == 3 || (decimals == 0 && i % 2 != 0);
-    const int len = std::snprintf(line, sizeof line, three ? "%s%.3f %.3f" : "%s%.1f %.1f",
-                                  i ? "\n" : "", x, y);
-    text.append(line, static_cast<std::size_t>(len));
-  }
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return three ? fit::bench::PairForm::ThreeDecimals : fit::bench::PairForm::OneDecimal;
+  });
 }
 
 const char* const kBuiltIn =

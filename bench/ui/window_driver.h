@@ -8,7 +8,10 @@
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <random>
+#include <string>
 
 #include "ui/form.h"
 
@@ -25,6 +28,43 @@ inline std::unique_ptr<TForm1> ShownForm() {
   form->activateWindow();
   if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active");
   return form;
+}
+
+// How RandomPairLines writes one line's two values.
+enum class PairForm {
+  ThreeDecimals,  // "%.3f %.3f": its normal form does not read back, so it keeps its text
+  OneDecimal,     // "%.1f %.1f": rewritten once, then already its normal form
+  Integers,       // "%d %d" of the integer parts: rewritten once
+};
+
+// n lines of random values in [-1000, 1000) with three decimals, the same for the same n,
+// line i written as form(i); lines joined by "\n".
+inline QString RandomPairLines(int n, const std::function<PairForm(int)>& form) {
+  std::mt19937_64 rng(4242 + static_cast<unsigned>(n));
+  std::uniform_int_distribution<long long> milli(-1000000, 999999);
+  std::string text;
+  text.reserve(static_cast<std::size_t>(n) * 20);
+  char line[64];
+  for (int i = 0; i < n; ++i) {
+    const double x = static_cast<double>(milli(rng)) / 1000.0;
+    const double y = static_cast<double>(milli(rng)) / 1000.0;
+    const char* const sep = i ? "\n" : "";
+    int len = 0;
+    switch (form(i)) {
+      case PairForm::ThreeDecimals:
+        len = std::snprintf(line, sizeof line, "%s%.3f %.3f", sep, x, y);
+        break;
+      case PairForm::OneDecimal:
+        len = std::snprintf(line, sizeof line, "%s%.1f %.1f", sep, x, y);
+        break;
+      case PairForm::Integers:
+        len = std::snprintf(line, sizeof line, "%s%d %d", sep, static_cast<int>(x),
+                            static_cast<int>(y));
+        break;
+    }
+    text.append(line, static_cast<std::size_t>(len));
+  }
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace fit::bench
