@@ -252,7 +252,8 @@ TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
     form.StartWithFile(input.Path());
     EXPECT_TRUE(recorder.Log.empty()) << "nothing is read before the window runs";
     form.show();
-    QTest::qWait(20);
+    // The load runs once the window shows; its one notice says it is done.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.Log.empty(); }, 10000));
     const std::string lines = separators.Decimal == "."
                                   ? "0.5 0.071\n1 0.128\n1.5 0.1893\n2 0.2541\n2.5 0.3101\n"
                                     "0.1 -0.0047\n"
@@ -287,7 +288,7 @@ TEST(StartWithFile, UnreadableFileReportsAndKeepsTheBuiltInPoints) {
   TForm1 form;
   form.StartWithFile("/nonexistent/points.txt");
   form.show();
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.Log.empty(); }, 10000));
   EXPECT_EQ(recorder.Log,
             (std::vector<std::string>{
                 "R:Cannot read /nonexistent/points.txt: No such file or directory."}));
