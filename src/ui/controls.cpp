@@ -273,15 +273,6 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
 
 namespace {
 
-// The busy cursor for the length of a scope.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 // Where a piece of `text` that starts at `from` and takes at least `want` characters ends:
 // after the first line break from there on ("\r\n" counting as one), or at the end. A line
 // is never cut: Qt lays out the whole line again for each piece that goes into it.

@@ -45,13 +45,10 @@ class LoadProgress {
  public:
   LoadProgress(QWidget* window, const std::string& path, int delayMs)
       : window_(window), path_(path), delayMs_(delayMs) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     clock_.start();
   }
-  ~LoadProgress() {
-    delete dialog_.data();
-    QApplication::restoreOverrideCursor();
-  }
+  // The dialog goes before the busy cursor does.
+  ~LoadProgress() { delete dialog_.data(); }
   LoadProgress(const LoadProgress&) = delete;
   LoadProgress& operator=(const LoadProgress&) = delete;
 
@@ -104,6 +101,7 @@ class LoadProgress {
   QElapsedTimer clock_;
   qint64 lastEvents_ = 0;
   QPointer<QProgressDialog> dialog_;
+  BusyCursor busy_;  // from the first moment
   bool cancelled_ = false;
 };
 

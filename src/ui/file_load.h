@@ -24,12 +24,13 @@
 
 #include "core/points.h"
 #include "datafile/data_file.h"
+#include "ui/long_work.h"
 
 class QPlainTextEdit;
 
 namespace fit {
 
-inline constexpr int kLoadProgressDelayMs = 500;
+inline constexpr int kLoadProgressDelayMs = kProgressDelayMs;  // as for every long work
 inline constexpr const char* kLoadProgressDialogName = "LoadProgressDialog";
 inline constexpr std::size_t kNoticeNamesLines = 5;  // the rejections a notice names
 

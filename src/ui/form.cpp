@@ -85,30 +85,6 @@ QString FromUtf8(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// The busy cursor for the length of a handler, lifted while a dialog is open so that the
-// dialog shows the ordinary pointer.
-class BusyCursor {
- public:
-  BusyCursor() { Resume(); }
-  ~BusyCursor() { Suspend(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
-  void Suspend() {
-    if (!on_) return;
-    QApplication::restoreOverrideCursor();
-    on_ = false;
-  }
-  void Resume() {
-    if (on_) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    on_ = true;
-  }
-
- private:
-  bool on_ = false;
-};
-
 // For the length of a handler: every notice first runs `before` (bring the window up to
 // date, lift the busy cursor), then goes to the sink that was installed, then runs
 // `after`. The previous sink is back in place when the hook ends.

@@ -23,6 +23,18 @@ class SteadyProgressDialog : public QProgressDialog {
 
 }  // namespace
 
+void BusyCursor::Suspend() {
+  if (!on_) return;
+  QApplication::restoreOverrideCursor();
+  on_ = false;
+}
+
+void BusyCursor::Resume() {
+  if (on_) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  on_ = true;
+}
+
 LongWork::LongWork(QWidget* window, const QString& label, Kind kind)
     : window_(window), label_(label), kind_(kind) {
   clock_.start();

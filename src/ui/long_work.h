@@ -27,6 +27,22 @@ inline constexpr const char* kLongWorkProgressName = "LongWorkProgressDialog";
 inline constexpr const char* kInsertProgressText = "Inserting text\u2026";
 inline constexpr const char* kExitProgressText = "Reading the data area\u2026";
 
+// The busy cursor for the length of a scope; Suspend() lifts it while a dialog is open, so
+// that the dialog shows the ordinary pointer, and Resume() brings it back.
+class BusyCursor {
+ public:
+  BusyCursor() { Resume(); }
+  ~BusyCursor() { Suspend(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+  void Suspend();
+  void Resume();
+
+ private:
+  bool on_ = false;
+};
+
 class LongWork {
  public:
   enum Kind { Cancellable, NotCancellable };
