@@ -170,7 +170,7 @@ void DataFileReader::Line(std::string_view line) {
     return;
   }
   const char decimal = layout_.DecimalComma ? ',' : '.';
-  TRealPoint point;
+  TRealPoint point{};
   for (int i = 0; i < 2; ++i) {
     const std::string_view field = i == 0 ? x : y;
     long double& value = i == 0 ? point.X : point.Y;
@@ -183,7 +183,12 @@ void DataFileReader::Line(std::string_view line) {
       return;
     }
   }
-  result_.Points.push_back(point);
+  if (slots_ == nullptr)
+    result_.Points.push_back(point);
+  else if (slotsUsed_ < slotCount_)
+    slots_[slotsUsed_++] = point;
+  else
+    overflowed_ = true;
   ++result_.LinesUsed;
 }
 

@@ -94,8 +94,16 @@ class DataFileReader {
   // After another fatal error the bytes are only looked at for a NUL byte.
   void Feed(std::string_view bytes);
   void Finish();  // the end of the input: a last line without LF
-  // Room for `points` points before they come, so that the array never grows by copies.
-  void ReservePoints(std::size_t points) { result_.Points.reserve(points); }
+  // The points go to into[0, count), in order, instead of into Result().Points: for a
+  // part of a file whose lines were counted, each line giving at most one point. Points past
+  // `count` (the file grew between the count and the reading) are dropped and Overflowed()
+  // tells; they are still counted in LinesUsed.
+  void WritePointsTo(TRealPoint* into, std::size_t count) {
+    slots_ = into;
+    slotCount_ = count;
+  }
+  std::size_t SlotsUsed() const { return slotsUsed_; }
+  bool Overflowed() const { return overflowed_; }
   bool Failed() const { return !result_.Fatal.empty(); }
   // True when no byte still to come can change the result: the input is not text.
   bool Refused() const { return result_.Fatal == kNotATextFile; }
@@ -116,6 +124,9 @@ class DataFileReader {
   std::string pending_;   // a line cut by the end of a chunk
   bool atStart_ = true;   // the byte order mark may still come
   bool tooLong_ = false;  // the current line passed kLongestDataLine: skip to LF
+  TRealPoint* slots_ = nullptr;
+  std::size_t slotCount_ = 0, slotsUsed_ = 0;
+  bool overflowed_ = false;
 };
 
 // The whole input at once.

@@ -1,6 +1,5 @@
 #include "datafile/data_file_parallel.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,11 @@ namespace fit {
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+// The first part holds the byte order mark and the header, and is read before the others
+// start: small, since nothing runs beside it.
+constexpr std::uint64_t kFirstPartBytes = std::uint64_t{1} << 16;
+// What is read at a time to find the line start after a part's nominal end.
+constexpr std::size_t kProbeBytes = std::size_t{1} << 12;
 
 // pread in full, EINTR retried; the bytes read (fewer at the end of the file) or -1.
 long long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
@@ -64,23 +68,75 @@ bool FeedRange(int fd, std::uint64_t begin, std::uint64_t end, DataFileReader& r
   return true;
 }
 
+// What a part's job tells: go on, stop taking parts (those taken still finish), or a read
+// error (errno holds it).
+enum class Step { Next, Stop, ReadError };
+
+// job(i, block) for every i in [0, count) on up to `threads` threads, each with a buffer of
+// kBlockBytes; parts are taken in increasing order. False after a read error, with errno.
+template <typename Job>
+bool OnEveryPart(unsigned threads, std::size_t count, Job job) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> readError{0};
+  auto work = [&] {
+    std::vector<char> block(kBlockBytes);
+    for (std::size_t i; !stop && (i = next++) < count;) {
+      const Step step = job(i, block);
+      if (step == Step::ReadError) readError = errno;
+      if (step != Step::Next) stop = true;
+    }
+  };
+  std::vector<std::thread> pool;
+  const unsigned used = std::max(1U, std::min<unsigned>(threads, static_cast<unsigned>(count)));
+  for (unsigned t = 1; t < used; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  errno = readError;
+  return readError == 0;
+}
+
+// The LF bytes in [begin, end); false with errno on a read error.
+bool CountLines(int fd, std::uint64_t begin, std::uint64_t end, std::vector<char>& block,
+                std::size_t& lines) {
+  lines = 0;
+  for (std::uint64_t at = begin; at < end;) {
+    const long long got =
+        ReadAt(fd, block.data(), std::min<std::uint64_t>(block.size(), end - at), at);
+    if (got < 0) return false;
+    if (got == 0) break;
+    // A plain loop, which the compiler vectorises: a memchr per line costs twice the time.
+    std::size_t found = 0;
+    for (long long k = 0; k < got; ++k) found += block[static_cast<std::size_t>(k)] == '\n';
+    lines += found;
+    at += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// Writes a byte into every page of bytes [begin, end) of `base`, on the calling thread: the
+// first touch of a page costs a fault, which the threads then take side by side rather than
+// the one that zeroes the array.
+void TouchPages(unsigned char* base, std::size_t begin, std::size_t end) {
+  constexpr std::size_t kPage = 4096;
+  for (std::size_t at = begin; at < end; at += kPage) base[at] = 0;
+}
+
 }  // namespace
 
 bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& options,
                           unsigned threads, DataFileResult& result, std::string& reason) {
-  // A part's array that is freed must go back to the system at once, not stay in a
-  // thread's heap while the joined array grows: every array from 256 KiB up is mapped on
-  // its own.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-
+  auto failed = [&] {
+    reason = std::strerror(errno);
+    return false;
+  };
   std::vector<char> buffer(kBlockBytes);
+  std::vector<char> probe(kProbeBytes);
   std::vector<std::uint64_t> starts{0};
   while (starts.back() < size) {
+    const std::uint64_t step = starts.size() == 1 ? kFirstPartBytes : kDataFilePartBytes;
     std::uint64_t next = 0;
-    if (!LineStartFrom(fd, starts.back() + kDataFilePartBytes - 1, size, next, buffer)) {
-      reason = std::strerror(errno);
-      return false;
-    }
+    if (!LineStartFrom(fd, starts.back() + step - 1, size, next, probe)) return failed();
     starts.push_back(std::max(next, starts.back() + 1));
   }
   const std::size_t parts = starts.size() - 1;
@@ -88,78 +144,86 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
   // The first parts, until the layout is known.
   DataFileReader first(options);
   std::size_t part = 0;
-  for (; part < parts && !first.Layout().Known && !first.Failed(); ++part) {
-    if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) {
-      reason = std::strerror(errno);
-      return false;
-    }
-  }
+  for (; part < parts && !first.Layout().Known && !first.Failed(); ++part)
+    if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) return failed();
   if (part == parts || first.Failed()) {
     for (; part < parts && !first.Failed(); ++part)
-      if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) {
-        reason = std::strerror(errno);
-        return false;
-      }
+      if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) return failed();
     first.Finish();
     result = first.TakeResult();
     return true;
   }
   first.Finish();
   const DataFileLayout layout = first.Layout();
+  result = first.TakeResult();
 
-  std::vector<DataFileResult> results(parts - part + 1);
-  results[0] = first.TakeResult();
-  std::atomic<std::size_t> nextPart{part};
-  std::atomic<bool> stop{false};
-  std::mutex failure;
-  int readError = 0;
-  auto work = [&] {
-    std::vector<char> block(kBlockBytes);
-    for (std::size_t p; !stop && (p = nextPart++) < parts;) {
-      DataFileReader reader(options, layout);
-      // A point takes at least 4 bytes ("1 2" and a line end): an upper bound, of which
-      // only the pages written are ever mapped.
-      reader.ReservePoints(static_cast<std::size_t>((starts[p + 1] - starts[p]) / 4 + 1));
-      if (!FeedRange(fd, starts[p], starts[p + 1], reader, block)) {
-        const std::lock_guard lock(failure);
-        readError = errno;
-        stop = true;
-        return;
-      }
-      reader.Finish();
-      if (reader.Failed()) stop = true;  // a later part need not be read
-      results[p - part + 1] = reader.TakeResult();
-    }
-  };
-  std::vector<std::thread> pool;
-  const unsigned count =
-      std::max(1U, std::min<unsigned>(threads, static_cast<unsigned>(parts - part)));
-  for (unsigned t = 1; t < count; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
-  if (readError != 0) {
-    reason = std::strerror(readError);
-    return false;
+  // Every later part's lines, each giving at most one point, fix where its points go in
+  // the one array of them all: the points are read into their places, side by side.
+  const std::size_t later = parts - part;
+  auto bounds = [&](std::size_t i) { return std::pair(starts[part + i], starts[part + i + 1]); };
+  std::vector<std::size_t> offsets(later + 1);
+  if (!OnEveryPart(threads, later, [&](std::size_t i, std::vector<char>& block) {
+        const auto [begin, end] = bounds(i);
+        // The last line of the file may end without LF.
+        if (!CountLines(fd, begin, end, block, offsets[i + 1])) return Step::ReadError;
+        offsets[i + 1] += part + i + 1 == parts ? 1 : 0;
+        return Step::Next;
+      }))
+    return failed();
+  offsets[0] = result.Points.size();
+  for (std::size_t i = 0; i < later; ++i) offsets[i + 1] += offsets[i];
+
+  TRealPointArray points;
+  points.reserve(offsets[later]);
+  auto* const bytes = reinterpret_cast<unsigned char*>(points.data());
+  OnEveryPart(threads, later, [&](std::size_t i, std::vector<char>&) {
+    TouchPages(bytes, offsets[i] * sizeof(TRealPoint), offsets[i + 1] * sizeof(TRealPoint));
+    return Step::Next;
+  });
+  points.resize(offsets[later]);
+  std::copy(result.Points.begin(), result.Points.end(), points.begin());
+  TRealPointArray().swap(result.Points);
+
+  std::vector<DataFileResult> results(later);
+  std::vector<std::size_t> used(later, 0);
+  std::atomic<bool> overflowed{false};
+  if (!OnEveryPart(threads, later, [&](std::size_t i, std::vector<char>& block) {
+        DataFileReader reader(options, layout);
+        reader.WritePointsTo(points.data() + offsets[i], offsets[i + 1] - offsets[i]);
+        const auto [begin, end] = bounds(i);
+        if (!FeedRange(fd, begin, end, reader, block)) return Step::ReadError;
+        reader.Finish();
+        used[i] = reader.SlotsUsed();
+        if (reader.Overflowed()) overflowed = true;
+        results[i] = reader.TakeResult();
+        // A part after a fatal one need not be read.
+        return reader.Failed() ? Step::Stop : Step::Next;
+      }))
+    return failed();
+  if (overflowed) {  // the file changed between the count and the reading: read it again whole
+    DataFileReader whole(options);
+    if (!FeedRange(fd, 0, size, whole, buffer)) return failed();
+    whole.Finish();
+    result = whole.TakeResult();
+    return true;
   }
 
-  // Joined in file order. A part after a fatal one may be missing; it is never looked at.
-  std::size_t total = 0;
-  for (const DataFileResult& r : results) total += r.Points.size();
-  result = std::move(results[0]);
-  TRealPointArray points;
-  points.reserve(total);
-  points.insert(points.end(), result.Points.begin(), result.Points.end());
-  TRealPointArray().swap(result.Points);
-  for (std::size_t i = 1; i < results.size(); ++i) {
+  // Joined in file order; a part that gave fewer points than it has lines moves the rest
+  // down. A part after a fatal one may be missing; it is never looked at.
+  std::size_t at = offsets[0];
+  for (std::size_t i = 0; i < later; ++i) {
     DataFileResult& next = results[i];
     if (!next.Fatal.empty()) {  // a NUL byte: the whole input is refused, as one reader does
       result = std::move(next);
       return true;
     }
-    points.insert(points.end(), next.Points.begin(), next.Points.end());
-    TRealPointArray().swap(next.Points);
+    if (at != offsets[i])
+      std::memmove(static_cast<void*>(points.data() + at), points.data() + offsets[i],
+                   used[i] * sizeof(TRealPoint));
+    at += used[i];
     AppendDataFileResult(result, std::move(next));
   }
+  points.resize(at);
   result.Points = std::move(points);
   return true;
 }

@@ -2,18 +2,22 @@
 // whole file: the same points in file order, the same counts, the same first rejections
 // with their line numbers, the same Fatal.
 //
-// The file is cut into parts of about kDataFilePartBytes, each ending just after an LF.
-// The first parts are read by the whole-input reader until the first line with fields
-// has fixed the layout (byte order mark and header included); every later part is read on
-// one of the threads by a part reader with that layout; the parts are then joined in file
-// order (AppendDataFileResult), the points into one array of exactly their number.
+// The file is cut into parts of about kDataFilePartBytes (the first one smaller), each
+// ending just after an LF. The first parts are read by the whole-input reader until the
+// first line with fields has fixed the layout (byte order mark and header included). The
+// later parts' lines are counted on every core; since a line gives at most one point, the
+// counts fix where each part's points go in one array, and every part is then read on one
+// of the threads by a part reader with that layout, straight into its place. The counts
+// and rejections are joined in file order (AppendDataFileResult); a part that gave fewer
+// points than it has lines moves the points after it down.
 //
 //   a 100 MB file of "x,y" then "0.5,0.071" lines, 8 threads
 //     -> the header {"x","y"}, the points in file order; a rejected line k reported as
 //        line k of the file, whichever part held it
 //
-// Memory: the points and, per thread, the part being read; a part's array is freed as it
-// is joined.
+// Memory: one array of as many points as the later parts have lines (the file read twice
+// from the page cache), and a block of kBlockBytes per thread. Should the file grow
+// between the count and the reading, it is read again by one reader.
 #pragma once
 
 #include <cstddef>
