@@ -8,7 +8,10 @@
 //   s    = sqrt(SSR / (n - 2))            the residual standard deviation
 //   SeM  = s / sqrt(Sxx)                  the standard error of M
 //   SeB  = s * sqrt(1/n + xMean^2 / Sxx)  the standard error of B
-// each operation checked as the core's arithmetic is (core/checked_arith.h).
+// each operation checked as the core's arithmetic is (core/checked_arith.h). Sxx and SSR
+// add their terms in order in chunks of 2^15 points, then the chunks' sums in order: the
+// plain sums up to 2^15 points, and the same bits on any number of cores (large lists
+// are summed on all of them).
 //
 //   the five built-in points -> M = 2.18, B = -0.34, R = 0.994615..., S = sqrt(0.172)
 //                               = 0.4147288..., SeM = S / sqrt(10) = 0.1311487...,

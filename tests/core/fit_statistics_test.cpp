@@ -88,6 +88,35 @@ TEST(FitStatistics, EdgeCases) {
   }
 }
 
+// Long lists, whose second pass is summed in chunks (on every core from 2^18 points): the
+// spread matches sums taken in binary128, every point counted once, to about the last bits.
+TEST(FitStatistics, LongListsCountEveryPointOnce) {
+  std::mt19937_64 random(22);
+  std::uniform_real_distribution<double> noise(-50, 50);
+  for (const std::size_t n : {std::size_t{1} << 15, (std::size_t{1} << 15) + 1,
+                              3 * (std::size_t{1} << 15) - 7, (std::size_t{1} << 18) + 12345}) {
+    SCOPED_TRACE(n);
+    TRealPointArray points(n);
+    for (std::size_t i = 0; i < n; ++i)
+      points[i] = {static_cast<long double>(i) / 8,
+                   2.5L * i + static_cast<long double>(noise(random))};
+    const FitStatistics s = ComputeFitStatistics(points);
+    ASSERT_TRUE(s.Fitted);
+    __float128 sumX = 0, sxx = 0, ssr = 0;
+    for (const TRealPoint& p : points) sumX += p.X;
+    const __float128 xMean = sumX / n;
+    for (const TRealPoint& p : points) {
+      sxx += (p.X - xMean) * (p.X - xMean);
+      const __float128 e = p.Y - static_cast<__float128>(s.M) * p.X - s.B;
+      ssr += e * e;
+    }
+    const long double wantS = std::sqrt(static_cast<long double>(ssr / (n - 2)));
+    const long double wantSeM = wantS / std::sqrt(static_cast<long double>(sxx));
+    EXPECT_NEAR(static_cast<double>(s.S / wantS - 1), 0.0, 1e-16);
+    EXPECT_NEAR(static_cast<double>(s.SeM / wantSeM - 1), 0.0, 1e-16);
+  }
+}
+
 // The fit's own arithmetic errors come through: eight equal Y make its variance term
 // negative.
 TEST(FitStatistics, ArithmeticErrorsPropagate) {
