@@ -1,10 +1,12 @@
-// The window manager's close request reaching the window while a notice is open: real
-// widgets on a real X server (the xcb platform), the request sent as a window manager
-// sends it, a WM_PROTOCOLS / WM_DELETE_WINDOW ClientMessage to the main window.
+// The close request reaching the window while a notice is open: real widgets on a real X
+// server (the xcb platform), the request sent as a window manager sends it, a WM_PROTOCOLS /
+// WM_DELETE_WINDOW ClientMessage to the main window, and as every platform plugin hands it
+// to Qt (the way a Wayland compositor's xdg_toplevel.close arrives).
 // Run by with_xvfb.sh, which starts a private Xvfb; without DISPLAY the program skips (77).
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "ui/close_request.h"
@@ -73,10 +76,23 @@ class NoticeCounter : public QObject {
   }
 };
 
+// What a platform plugin does with its platform's close request (Wayland's plugin on
+// xdg_toplevel.close): the event is queued, for the event loop to deliver.
+void HandCloseEventToQt(QWidget& window) {
+  QWindowSystemInterface::handleCloseEvent(window.windowHandle());
+}
+
+struct Sender {
+  const char* name;
+  std::function<void(QWidget&)> send;
+};
+const Sender kSenders[] = {{"WM_DELETE_WINDOW", SendCloseRequest},
+                           {"window-system close event", HandCloseEventToQt}};
+
 // 10^4 bad lines: the first notice is answered with Enter, the close request comes while the
 // second one ("Skip the rest" offered) is open. The exit ends there, the window closes, and
 // no further dialog is built.
-TEST(CloseRequest, EndsTheNoticesAndClosesTheWindow) {
+void EndsTheNotices(const std::function<void(QWidget&)>& send) {
   RealDialogs dialogs(QStringLiteral("Linefit"));
   auto form = ShownForm();
   const CloseRequestFilter filter(form.get());
@@ -106,7 +122,7 @@ TEST(CloseRequest, EndsTheNoticesAndClosesTheWindow) {
       ++seen;
       EXPECT_EQ(box->buttons().size(), 2);
       sinceRequest.start();
-      SendCloseRequest(*form);
+      send(*form);
     }
   });
   poll.start(5);
@@ -122,17 +138,27 @@ TEST(CloseRequest, EndsTheNoticesAndClosesTheWindow) {
   EXPECT_EQ(counter.Shown, 2);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(form->Points(), before) << "an exit that was ended leaves the points";
-  RecordProperty("close_request_to_end_ms", static_cast<int>(toEnd));
+  ::testing::Test::RecordProperty("close_request_to_end_ms", static_cast<int>(toEnd));
   std::printf("close request to the end of the exit: %lld ms\n", static_cast<long long>(toEnd));
+}
+
+TEST(CloseRequest, EndsTheNoticesAndClosesTheWindow) {
+  for (const Sender& sender : kSenders) {
+    SCOPED_TRACE(sender.name);
+    EndsTheNotices(sender.send);
+  }
 }
 
 // With no notice open the request goes Qt's usual way: the window closes, nothing else.
 TEST(CloseRequest, WithoutNoticesClosesAsUsual) {
-  auto form = ShownForm();
-  const CloseRequestFilter filter(form.get());
-  ASSERT_TRUE(filter.Active());
-  SendCloseRequest(*form);
-  QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 5000);
+  for (const Sender& sender : kSenders) {
+    SCOPED_TRACE(sender.name);
+    auto form = ShownForm();
+    const CloseRequestFilter filter(form.get());
+    ASSERT_TRUE(filter.Active());
+    sender.send(*form);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 5000);
+  }
 }
 
 }  // namespace
