@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../ui/ui_support.h"
-#include "app/batch.h"
+#include "app/image_plotter.h"
 #include "base/extended.h"
 #include "canvas/calculation.h"
 #include "core/least_squares.h"
