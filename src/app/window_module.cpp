@@ -1,9 +1,12 @@
 #include "app/window_module.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <system_error>
 
 #include "app/program_name.h"
 #include "text/terminal_text.h"
@@ -24,14 +27,16 @@ std::string WindowModulePath(std::string_view executable) {
 }
 
 bool LoadWindowModule(WindowModule& module, std::string& error) {
-  std::error_code failure;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", failure);
-  if (failure) {
+  char executable[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof executable) {
     error = CannotLoad(kWindowModuleFromProgram,
-                       "the program's own path is unknown (/proc/self/exe): " + failure.message());
+                       std::string("the program's own path is unknown (/proc/self/exe): ") +
+                           (length < 0 ? std::strerror(errno) : "too long"));
     return false;
   }
-  const std::string path = WindowModulePath(executable.string());
+  const std::string path =
+      WindowModulePath(std::string_view(executable, static_cast<std::size_t>(length)));
   // Every symbol bound now, so that a module that does not fit fails here, in one line,
   // rather than later in a crash; kept to itself, so that its copies of the program's
   // libraries and its Qt do not stand in for anything of the executable.
