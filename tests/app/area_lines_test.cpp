@@ -101,7 +101,8 @@ std::string RandomText(std::mt19937& random, int pieces) {
 TEST(AreaLines, WellFormedUtf8DecodesAsQtDoes) {
   std::mt19937 random(2026);
   for (int i = 0; i < 100000; ++i) {
-    const std::string bytes = "x" + RandomText(random, 6);
+    std::string bytes = "x";
+    bytes += RandomText(random, 6);
     const QByteArray qt =
         QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toUtf8();
     ASSERT_EQ(WellFormedUtf8(bytes), qt.toStdString()) << ::testing::PrintToString(bytes);
