@@ -37,8 +37,13 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-wayland")
 option(FIT_PACKAGE_STRIP "Strip the installed program as Debian does (preset package)" OFF)
 if(FIT_PACKAGE_STRIP)
   find_program(FIT_STRIP strip REQUIRED)
+  # The executable, then the window module, which only needs its dynamic symbols.
   install(CODE "execute_process(COMMAND \"${FIT_STRIP}\" --remove-section=.comment
     --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/linefit\"
+    COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND \"${FIT_STRIP}\" --strip-unneeded --remove-section=.comment
+    --remove-section=.note
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${FIT_WINDOW_MODULE_DIR}/linefit-window.so\"
     COMMAND_ERROR_IS_FATAL ANY)")
 endif()
 

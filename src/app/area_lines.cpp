@@ -1,34 +1,39 @@
 #include "app/area_lines.h"
 
-#include <QByteArray>
-#include <QString>
+#include "base/well_formed_utf8.h"
 
 namespace fit {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// The characters besides LF that end a line of the area, in UTF-8: CR, U+2029, U+FDD0 and
+// U+FDD1. Their length at `at` in the well-formed `text`, 0 when none stands there.
+std::size_t LineEndAt(std::string_view text, std::size_t at) {
+  if (text[at] == '\r') return 1;
+  const std::string_view rest = text.substr(at);
+  for (const std::string_view end : {"\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"})
+    if (rest.starts_with(end)) return end.size();
+  return 0;
+}
+
 }  // namespace
 
 void SplitDecodedAreaLine(std::string_view line, bool first,
                           const std::function<void(std::string_view piece)>& piece) {
-  // QString::fromUtf8 drops a leading mark, as the area does for the whole text; the
-  // marks that begin a later line stay.
-  QString text;
   if (first && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
-  for (; line.starts_with(kByteOrderMark); line.remove_prefix(kByteOrderMark.size()))
-    text += QChar(0xFEFF);
-  text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-  qsizetype start = 0;
-  for (qsizetype i = 0; i <= text.size(); ++i) {
-    if (i < text.size()) {
-      const char16_t c = text[i].unicode();
-      if (c != u'\r' && c != u'\u2029' && c != u'\uFDD0' && c != u'\uFDD1') continue;
+  const std::string text = WellFormedUtf8(line);
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t end = LineEndAt(text, at); end > 0) {
+      piece(std::string_view(text).substr(start, at - start));
+      at += end;
+      start = at;
+    } else {
+      ++at;
     }
-    const QByteArray bytes = text.mid(start, i - start).toUtf8();
-    piece(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    start = i + 1;
   }
+  piece(std::string_view(text).substr(start));
 }
 
 std::vector<std::string> AreaLines(std::string_view text) {

@@ -2,16 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
-#include <QString>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <new>
 #include <span>
 #include <string_view>
@@ -22,17 +17,14 @@
 #include "app/area_lines.h"
 #include "app/program_name.h"
 #include "area/data_area.h"
-#include "canvas/calculation.h"
-#include "canvas/canvas.h"
-#include "canvas/window_scale.h"
 #include "core/arith_error.h"
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "core/points.h"
 #include "datafile/data_file_parallel.h"
 #include "io/file_read.h"
-#include "io/file_write.h"
 #include "report/notice.h"
+#include "text/result_captions.h"
 #include "text/results_table.h"
 #include "text/separators.h"
 #include "text/shortest_text.h"
@@ -73,6 +65,13 @@ class StreamSinks {
   StreamSinks& operator=(const StreamSinks&) = delete;
 
   long long Notices() const { return notices_; }
+  // The notice sink itself, for a plotter that has a notice channel of its own.
+  TextSink NoticeSink() {
+    return [this](std::string_view text) {
+      ++notices_;
+      WriteLine(text);
+    };
+  }
 
  private:
   // A notice quotes the input's line: escaped, so that it cannot drive the terminal.
@@ -262,40 +261,10 @@ bool PlotPathRefused(const std::string& plot, int input, std::ostream& err) {
   return false;
 }
 
-// The PNG on the results' stream, for `--plot -`.
-bool WritePlotTo(const QImage& picture, std::ostream& out, std::ostream& err) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  if (!writer.write(picture)) {
-    err << kMessagePrefix << "cannot write the plot: " << writer.errorString().toStdString()
-        << '\n';
-    return false;
-  }
-  out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
-  return true;
-}
-
-bool WritePlot(const QImage& picture, const std::string& path, std::ostream& err) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  std::string reason;
-  if (!writer.write(picture))
-    reason = writer.errorString().toStdString();
-  else if (WriteWholeFile(path,
-                          std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
-                          reason))
-    return true;
-  err << kMessagePrefix << "cannot write " << TerminalText(path) << ": " << reason << '\n';
-  return false;
-}
-
 }  // namespace
 
-int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ostream& err) {
+int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ostream& err,
+             BatchPlotter* plotter) {
   const bool fromInput = options.File.empty() || options.File == "-";
   const std::string name = fromInput ? std::string("standard input") : TerminalText(options.File);
   ReadableFile file;
@@ -309,13 +278,16 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   if (PlotPathRefused(options.Plot, fd, err)) return kExitUsage;
   const bool plotted = !options.Plot.empty();
   const bool plotToOut = options.Plot == "-";
+  if (plotted && plotter == nullptr) {
+    err << kMessagePrefix << "cannot draw the plot: no plotter\n";
+    return kExitUsage;
+  }
 
   // Every format but the window's own reads and writes "." whatever the locale.
   const SeparatorsInForce separators(options.WindowRules ? Separators() : SeparatorPair{});
   StreamSinks sinks(err);
   TRealPointArray points;
   DataFileResult data;
-  QImage picture;
   int status = kExitSuccess;
   try {
     std::string reason;
@@ -350,18 +322,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     results.Rejected = data.LinesRejected;
     results.Header = &data.Header;
     const auto draw = [&] {
-      const QSize size = PlotBitmapSize(options.Scale);
-      std::unique_ptr<TCanvas> canvas;
-      TPointArray screenPoints;
-      return RunCalculation(
-          points, size.width(), size.height(),
-          [&]() -> TCanvas& {
-            picture = QImage(size.width(), size.height(), QImage::Format_RGB32);
-            picture.fill(Qt::white);
-            canvas = std::make_unique<TCanvas>(&picture);
-            return *canvas;
-          },
-          screenPoints);
+      return plotter->Draw(points, options.Scale, Separators(), sinks.NoticeSink());
     };
     // The window's path, notices and arithmetic errors included, when its plot is asked
     // for; otherwise the fit alone, and the plot only once the fit is made.
@@ -389,11 +350,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   }
   // What the calculation drew before an arithmetic error stays in the plot, as it does in
   // the window; a calculation that stopped before drawing leaves no picture.
-  if (plotted && !picture.isNull()) {
-    const bool written =
-        plotToOut ? WritePlotTo(picture, out, err) : WritePlot(picture, options.Plot, err);
-    if (!written) status = kExitUsage;
-  }
+  if (plotted && plotter->Drawn() && !plotter->Write(options.Plot, out, err)) status = kExitUsage;
   err.flush();
   out.flush();
   if (!out) {

@@ -37,25 +37,29 @@
 //         byte of the input echoed here is escaped (text/terminal_text.h). With WindowRules,
 //         the window's notices, one line each, in place of the reasons.
 //   Plot  the plot bitmap as the calculation draws it, as PNG, PlotBitmapSize(S) pixels
-//         (canvas/window_scale.h) for the scale S; its scaling and drawing run only for a plot.
+//         (canvas/window_scale.h) for the scale S; its scaling and drawing run only for a plot,
+//         by `plotter` (app/batch_plotter.h), which a run with a Plot needs.
 //         S must lie in kMinScale..kMaxScale, as the command line ensures.
 //
 // Returns the exit status (app/exit_status.h): 0 results written, every line used; 1
 // results written after rejected lines (or notices), or the fit could not be made (no
 // results); 2 a usage or file error (a file that cannot be read, a NUL byte: "not a text
 // file", an unknown column, a plot name not ending in ".png" or naming the input file);
-// 3 an arithmetic error ended the calculation (or memory ran out). Needs Qt Gui for the
-// drawing surface but no application object and no display.
+// 3 an arithmetic error ended the calculation (or memory ran out). Uses no Qt: only the
+// plotter does.
 #pragma once
 
 #include <ostream>
 
 #include "app/batch_options.h"
+#include "app/batch_plotter.h"
 #include "app/exit_status.h"
 
 namespace fit {
 
 // `input` is read when options.File names none (the program passes its standard input).
-int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ostream& err);
+// `plotter` draws and writes the plot; it may be null when options.Plot is empty.
+int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ostream& err,
+             BatchPlotter* plotter);
 
 }  // namespace fit

@@ -1,245 +1,319 @@
 #include "app/command_line.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QString>
-#include <QStringList>
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <optional>
+#include <string_view>
 
 #include "app/program_name.h"
-#include "canvas/window_scale.h"
+#include "base/scale_range.h"
+#include "base/well_formed_utf8.h"
 
 namespace fit {
 namespace {
 
-QString Name() {
-  return QString::fromLatin1(kProgramName.data(), static_cast<qsizetype>(kProgramName.size()));
+// What --help prints: the usage line, then the options and their descriptions wrapped to
+// 80 columns at the width of the longest option.
+constexpr char kHelpText[] =
+    "Usage: linefit [options] [FILE]\n"
+    "Fits a straight line to X,Y points by linear least squares.\n"
+    "Qt's standard options for the window (-platform, -style,\n"
+    "-qwindowgeometry, ...) are accepted too; see linefit(1).\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help        Show this help and exit.\n"
+    "  -v, --version     Show the name and version and exit.\n"
+    "  --batch           Fit the points of FILE (standard input when FILE is absent\n"
+    "                    or -) without a window and print the results; no display is\n"
+    "                    needed.\n"
+    "  --format <F>      With --batch: the form of the results: values (the default,\n"
+    "                    one labelled value a line), captions (the window's three\n"
+    "                    captions), tsv (tab-separated values with a header line) or\n"
+    "                    json.\n"
+    "  --columns <X,Y>   With --batch: the columns of X and Y, by 1-based number or\n"
+    "                    by the header's name (default 1,2).\n"
+    "  --decimal-comma   With --batch: read \",\" as the decimal separator; fields are\n"
+    "                    then separated by blanks, tabs and semicolons.\n"
+    "  --window-rules    With --batch: read the lines exactly as the window's data\n"
+    "                    area does, with the locale's separators, and write captions\n"
+    "                    as the window does.\n"
+    "  --plot <OUT.png>  With --batch: also write the plot as PNG (- for standard\n"
+    "                    output).\n"
+    "  --scale <S>       With --plot: the plot at S times its size (0.25 to 16).\n"
+    "\n"
+    "Arguments:\n"
+    "  FILE              A file of X,Y points, one pair per line.\n";
+
+// The options the command line knows: the program's own, then Qt's standard options for
+// the window (QGuiApplication, QApplication and the X11 platform), which QApplication reads
+// from argv itself; the parser only has to know them and whether they take a value.
+enum Option : std::size_t {
+  kHelp,
+  kVersion,
+  kBatch,
+  kFormat,
+  kColumns,
+  kDecimalComma,
+  kWindowRules,
+  kPlot,
+  kScale,
+  kPlatform,
+  kDisplay,
+  kOtherQtOption,  // the first of Qt's options whose values nothing here reads
+};
+
+struct OptionName {
+  std::string_view Name;
+  std::size_t Option;
+  bool TakesValue;
+};
+
+constexpr OptionName kOptionNames[] = {
+    {"h", kHelp, false},
+    {"help", kHelp, false},
+    {"v", kVersion, false},
+    {"version", kVersion, false},
+    {"batch", kBatch, false},
+    {"format", kFormat, true},
+    {"columns", kColumns, true},
+    {"decimal-comma", kDecimalComma, false},
+    {"window-rules", kWindowRules, false},
+    {"plot", kPlot, true},
+    {"scale", kScale, true},
+    {"platform", kPlatform, true},
+    {"display", kDisplay, true},
+    {"platformpluginpath", kOtherQtOption, true},
+    {"platformtheme", kOtherQtOption, true},
+    {"plugin", kOtherQtOption, true},
+    {"qwindowgeometry", kOtherQtOption, true},
+    {"qwindowicon", kOtherQtOption, true},
+    {"qwindowtitle", kOtherQtOption, true},
+    {"session", kOtherQtOption, true},
+    {"style", kOtherQtOption, true},
+    {"stylesheet", kOtherQtOption, true},
+    {"qmljsdebugger", kOtherQtOption, true},
+    {"geometry", kOtherQtOption, true},
+    {"name", kOtherQtOption, true},
+    {"title", kOtherQtOption, true},
+    {"visual", kOtherQtOption, true},
+    {"reverse", kOtherQtOption, false},
+    {"widgetcount", kOtherQtOption, false},
+    {"nograb", kOtherQtOption, false},
+    {"dograb", kOtherQtOption, false},
+    {"sync", kOtherQtOption, false},
+    {"testability", kOtherQtOption, false},
+};
+
+const OptionName* FindOption(std::string_view name) {
+  for (const OptionName& option : kOptionNames)
+    if (option.Name == name) return &option;
+  return nullptr;
 }
 
-// The parser works on QStrings, which hold argv's bytes one Latin-1 character each: any
-// byte comes back unchanged, where decoding UTF-8 would turn each ill-formed byte into
-// U+FFFD for good. The parser's own texts and the option names are ASCII, so they come
-// through as well.
-QString FromBytes(const std::string& bytes) {
-  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+// The arguments as read: which options were given, each one's last value, the FILE
+// arguments, and the first unknown option's name or else the last error's text.
+struct Arguments {
+  std::array<bool, kOtherQtOption + 1> Set{};
+  std::array<std::string, kOtherQtOption + 1> Value;
+  std::vector<std::string> Positional;
+  std::optional<std::string> Unknown;
+  std::string Error;  // "missing value after '-platform'"
+  bool Failed = false;
+};
 
-std::string Bytes(const QString& latin1) {
-  const QByteArray bytes = latin1.toLatin1();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-// A text for the user: the bytes read as UTF-8, U+FFFD for each ill-formed sequence.
-QString Shown(const QString& latin1) {
-  return QString::fromUtf8(latin1.toLatin1());
-}
-
-// Qt's standard options for the window (QGuiApplication, QApplication and the X11
-// platform). The parser only has to know them and whether they take a value; QApplication
-// reads them from argv itself.
-void AddQtOptions(QCommandLineParser& parser) {
-  const char* const withValue[] = {
-      "platform",        "platformpluginpath",
-      "platformtheme",   "plugin",
-      "qwindowgeometry", "qwindowicon",
-      "qwindowtitle",    "session",
-      "style",           "stylesheet",
-      "qmljsdebugger",   "display",
-      "geometry",        "name",
-      "title",           "visual",
-  };
-  const char* const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
-  for (const char* name : withValue) {
-    QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-    option.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(option);
+// Every argument after the program's path is "--" (all that follow are FILE arguments),
+// "-" or a word that does not start with "-" (a FILE argument), or an option given with
+// one dash or two: "--name", "-name", "--name=value", or "--name value" for an option
+// that takes a value (whatever the next argument holds). An error does not stop the
+// reading, so that the first unknown option is the one reported.
+Arguments ReadArguments(const std::vector<std::string>& argv) {
+  Arguments read;
+  bool onlyFiles = false;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::string& argument = argv[i];
+    if (onlyFiles || !argument.starts_with('-') || argument == "-") {
+      read.Positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    const std::size_t dashes = argument.starts_with("--") ? 2 : 1;
+    const std::size_t assign = argument.find('=');
+    const std::string_view name = std::string_view(argument).substr(
+        dashes, assign == std::string::npos ? std::string::npos : assign - dashes);
+    const OptionName* option = FindOption(name);
+    if (option == nullptr) {
+      if (!read.Unknown) read.Unknown = std::string(name);
+      read.Failed = true;
+      continue;
+    }
+    read.Set[option->Option] = true;
+    if (!option->TakesValue) {
+      if (assign != std::string::npos) {
+        read.Error = "unexpected value after '" + argument.substr(0, assign) + "'";
+        read.Failed = true;
+      }
+    } else if (assign != std::string::npos) {
+      read.Value[option->Option] = argument.substr(assign + 1);
+    } else if (i + 1 < argv.size()) {
+      read.Value[option->Option] = argv[++i];
+    } else {
+      read.Error = "missing value after '" + argument + "'";
+      read.Failed = true;
+    }
   }
-  for (const char* name : flags) {
-    QCommandLineOption option(QString::fromLatin1(name));
-    option.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(option);
-  }
+  return read;
 }
 
-// The argument as the user typed it for an option the parser does not know, so that the
-// message shows "--frobnicate" or "-x" rather than the bare name.
-QString SpelledOption(const QStringList& arguments, const QString& name) {
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& a = arguments[i];
-    if (a == QLatin1String("--")) break;
-    if (!a.startsWith(u'-')) continue;
-    const QString spelled = a.section(u'=', 0, 0);  // "--plot=x" -> "--plot"
-    if (spelled.mid(spelled.startsWith(QLatin1String("--")) ? 2 : 1) == name) return spelled;
+// The unknown option `name` as the user typed it, so that the message shows "--frobnicate"
+// or "-x" rather than the bare name: the first option argument of that name.
+std::string SpelledOption(const std::vector<std::string>& argv, const std::string& name) {
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::string& a = argv[i];
+    if (a == "--") break;
+    if (!a.starts_with('-')) continue;
+    const std::string spelled = a.substr(0, a.find('='));  // "--plot=x" -> "--plot"
+    if (spelled.substr(spelled.starts_with("--") ? 2 : 1) == name) return spelled;
   }
-  return u'-' + name;
+  return '-' + name;
 }
 
-// what: may quote arguments, as the parser holds them.
-CommandLine UsageError(const QString& what) {
+// what: may quote arguments as their bytes; the message shows them as UTF-8.
+CommandLine UsageError(const std::string& what) {
   CommandLine result;
   result.Next = CommandLine::Action::Exit;
   result.ExitStatus = kExitUsage;
-  result.Error = std::string(kMessagePrefix) +
-                 (Shown(what) + QStringLiteral("; try '") + Name() + QStringLiteral(" --help'\n"))
-                     .toStdString();
+  result.Error = std::string(kMessagePrefix) + WellFormedUtf8(what) + "; try '" +
+                 std::string(kProgramName) + " --help'\n";
   return result;
 }
 
-CommandLine Exit(const QString& output) {
+CommandLine Exit(std::string output) {
   CommandLine result;
   result.Next = CommandLine::Action::Exit;
-  result.Output = output.toStdString();
+  result.Output = std::move(output);
   return result;
+}
+
+// A decimal number in the C locale's form, with blanks around it ("1.5", " 2", "+.5",
+// "2.", "1e1"); no hexadecimal, no infinity and no NaN.
+std::optional<double> ScaleValue(std::string_view text) {
+  // The blanks of Latin-1: the C locale's, NEL and the no-break space.
+  const auto blank = [](char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x85' || c == '\xA0';
+  };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  std::size_t at = text.starts_with('-') ? 1 : 0;
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - from;
+  };
+  std::size_t mantissa = digits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return std::nullopt;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (digits() == 0) return std::nullopt;
+  }
+  if (at != text.size()) return std::nullopt;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The shortest text that reads back as `value`: 0.25, 16.
+std::string Shortest(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
-  QStringList arguments;
-  arguments.reserve(static_cast<qsizetype>(argv.size()));
-  for (const std::string& argument : argv) arguments.append(FromBytes(argument));
-  QCommandLineParser parser;
-  // "-platform" is one option, as Qt spells its own; short options are single letters.
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.setApplicationDescription(
-      QStringLiteral("Fits a straight line to X,Y points by linear least squares.\n"
-                     "Qt's standard options for the window (-platform, -style,\n"
-                     "-qwindowgeometry, ...) are accepted too; see %1(1).")
-          .arg(Name()));
-
-  // The program's own options, in the order --help lists them.
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Show this help and exit."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Show the name and version and exit."));
-  const QCommandLineOption batch(
-      QStringLiteral("batch"),
-      QStringLiteral("Fit the points of FILE (standard input when FILE is absent or -) "
-                     "without a window and print the results; no display is needed."));
-  const QCommandLineOption format(
-      QStringLiteral("format"),
-      QStringLiteral("With --batch: the form of the results: values (the default, one "
-                     "labelled value a line), captions (the window's three captions), tsv "
-                     "(tab-separated values with a header line) or json."),
-      QStringLiteral("F"));
-  const QCommandLineOption columns(
-      QStringLiteral("columns"),
-      QStringLiteral("With --batch: the columns of X and Y, by 1-based number or by the "
-                     "header's name (default 1,2)."),
-      QStringLiteral("X,Y"));
-  const QCommandLineOption decimalComma(
-      QStringLiteral("decimal-comma"),
-      QStringLiteral("With --batch: read \",\" as the decimal separator; fields are then "
-                     "separated by blanks, tabs and semicolons."));
-  const QCommandLineOption windowRules(
-      QStringLiteral("window-rules"),
-      QStringLiteral("With --batch: read the lines exactly as the window's data area does, "
-                     "with the locale's separators, and write captions as the window does."));
-  const QCommandLineOption plot(
-      QStringLiteral("plot"),
-      QStringLiteral("With --batch: also write the plot as PNG (- for standard output)."),
-      QStringLiteral("OUT.png"));
-  const QCommandLineOption scale(
-      QStringLiteral("scale"),
-      QStringLiteral("With --plot: the plot at S times its size (0.25 to 16)."),
-      QStringLiteral("S"));
-  parser.addOption(help);
-  parser.addOption(version);
-  parser.addOption(batch);
-  parser.addOption(format);
-  parser.addOption(columns);
-  parser.addOption(decimalComma);
-  parser.addOption(windowRules);
-  parser.addOption(plot);
-  parser.addOption(scale);
-  parser.addPositionalArgument(QStringLiteral("FILE"),
-                               QStringLiteral("A file of X,Y points, one pair per line."),
-                               QStringLiteral("[FILE]"));
-  AddQtOptions(parser);
-
-  if (!parser.parse(arguments)) {
-    const QStringList unknown = parser.unknownOptionNames();
-    if (!unknown.isEmpty())
-      return UsageError(
-          QStringLiteral("unknown option '%1'").arg(SpelledOption(arguments, unknown.first())));
-    QString text = parser.errorText();  // "Missing value after '-platform'."
-    if (text.endsWith(u'.')) text.chop(1);
-    if (!text.isEmpty()) text[0] = text[0].toLower();
-    return UsageError(text);
+  const Arguments read = ReadArguments(argv);
+  if (read.Failed) {
+    if (read.Unknown)
+      return UsageError("unknown option '" + SpelledOption(argv, *read.Unknown) + "'");
+    return UsageError(read.Error);
   }
-  if (parser.isSet(help)) {
-    // Qt names the program after argv[0], or "<executable_name>" when no application object
-    // exists yet: the usage line is the program's own.
-    const QString text = parser.helpText();
-    return Exit(QStringLiteral("Usage: %1 [options] [FILE]").arg(Name()) +
-                text.mid(text.indexOf(u'\n')));
-  }
-  if (parser.isSet(version))
-    return Exit(Name() + u' ' + QStringLiteral(FIT_VERSION) + u'\n' +
-                QString::fromLatin1(kVersionNotice));
+  if (read.Set[kHelp]) return Exit(kHelpText);
+  if (read.Set[kVersion])
+    return Exit(std::string(kProgramName) + " " FIT_VERSION "\n" + kVersionNotice);
 
-  const QStringList files = parser.positionalArguments();
-  if (files.size() > 1)
-    return UsageError(QStringLiteral("one FILE at most, %1 given").arg(files.size()));
+  if (read.Positional.size() > 1)
+    return UsageError("one FILE at most, " + std::to_string(read.Positional.size()) + " given");
   CommandLine result;
   BatchOptions& batchOptions = result.Batch;
-  if (!files.isEmpty()) batchOptions.File = Bytes(files.first());
-  result.Platform = Bytes(parser.value(QStringLiteral("platform")));
-  result.Display = Bytes(parser.value(QStringLiteral("display")));
-  for (const QCommandLineOption* option :
-       {&format, &columns, &decimalComma, &windowRules, &plot, &scale})
-    if (!parser.isSet(batch) && parser.isSet(*option))
-      return UsageError(QStringLiteral("--%1 needs --batch").arg(option->names().first()));
-  if (!parser.isSet(batch)) return result;
+  if (!read.Positional.empty()) batchOptions.File = read.Positional.front();
+  result.Platform = read.Value[kPlatform];
+  result.Display = read.Value[kDisplay];
+  const bool batch = read.Set[kBatch];
+  for (const Option option : {kFormat, kColumns, kDecimalComma, kWindowRules, kPlot, kScale}) {
+    if (batch || !read.Set[option]) continue;
+    for (const OptionName& name : kOptionNames)
+      if (name.Option == option)
+        return UsageError("--" + std::string(name.Name) + " needs --batch");
+  }
+  if (!batch) return result;
 
   result.Next = CommandLine::Action::RunBatch;
-  if (parser.isSet(format)) {
-    const QString name = parser.value(format);
-    if (name == QLatin1String("values"))
+  if (read.Set[kFormat]) {
+    const std::string& name = read.Value[kFormat];
+    if (name == "values")
       batchOptions.Format = BatchFormat::Values;
-    else if (name == QLatin1String("captions"))
+    else if (name == "captions")
       batchOptions.Format = BatchFormat::Captions;
-    else if (name == QLatin1String("tsv"))
+    else if (name == "tsv")
       batchOptions.Format = BatchFormat::Tsv;
-    else if (name == QLatin1String("json"))
+    else if (name == "json")
       batchOptions.Format = BatchFormat::Json;
     else
-      return UsageError(
-          QStringLiteral("unknown format '%1' (values, captions, tsv or json)").arg(name));
+      return UsageError("unknown format '" + name + "' (values, captions, tsv or json)");
   }
-  batchOptions.WindowRules = parser.isSet(windowRules);
-  batchOptions.Data.DecimalComma = parser.isSet(decimalComma);
-  if (batchOptions.WindowRules && (batchOptions.Data.DecimalComma || parser.isSet(columns)))
+  batchOptions.WindowRules = read.Set[kWindowRules];
+  batchOptions.Data.DecimalComma = read.Set[kDecimalComma];
+  if (batchOptions.WindowRules && (batchOptions.Data.DecimalComma || read.Set[kColumns]))
     return UsageError(
-        QStringLiteral("--window-rules reads two numbers a line with the locale's "
-                       "separators; --columns and --decimal-comma do not apply"));
-  if (parser.isSet(columns)) {
+        "--window-rules reads two numbers a line with the locale's separators; --columns and "
+        "--decimal-comma do not apply");
+  if (read.Set[kColumns]) {
     // Names come from the header, whose fields never hold a separator. A byte of a UTF-8
     // sequence is never one of these ASCII characters.
-    const QStringList pair = parser.value(columns).split(u',');
-    const auto bad = [](const QString& name) {
-      return name.isEmpty() || name.contains(u' ') || name.contains(u'\t') || name.contains(u';') ||
-             name.contains(u'#') || name == QLatin1String("0");
+    const std::string& columns = read.Value[kColumns];
+    const std::size_t comma = columns.find(',');
+    const auto bad = [](std::string_view name) {
+      return name.empty() || name.find_first_of(" \t;#,") != std::string_view::npos || name == "0";
     };
-    if (pair.size() != 2 || bad(pair[0]) || bad(pair[1]))
-      return UsageError(QStringLiteral("--columns needs two columns, such as --columns=2,3 or "
-                                       "--columns=time,volts, not '%1'")
-                            .arg(parser.value(columns)));
-    batchOptions.Data.XColumn = Bytes(pair[0]);
-    batchOptions.Data.YColumn = Bytes(pair[1]);
+    if (comma == std::string::npos || bad(columns.substr(0, comma)) ||
+        bad(columns.substr(comma + 1)))
+      return UsageError(
+          "--columns needs two columns, such as --columns=2,3 or --columns=time,volts, not '" +
+          columns + "'");
+    batchOptions.Data.XColumn = columns.substr(0, comma);
+    batchOptions.Data.YColumn = columns.substr(comma + 1);
   }
-  batchOptions.Plot = Bytes(parser.value(plot));
-  if (parser.isSet(plot) && batchOptions.Plot.empty())
-    return UsageError("--plot needs a file name");
-  if (parser.isSet(scale)) {
+  batchOptions.Plot = read.Value[kPlot];
+  if (read.Set[kPlot] && batchOptions.Plot.empty()) return UsageError("--plot needs a file name");
+  if (read.Set[kScale]) {
     // The batch mode takes the scale as given: this is the one place its range is checked.
-    bool ok = false;
-    const QString text = parser.value(scale);
-    batchOptions.Scale = text.toDouble(&ok);  // C locale: "1.5", whatever the user's locale
-    if (!ok || !(batchOptions.Scale >= kMinScale && batchOptions.Scale <= kMaxScale))
-      return UsageError(QStringLiteral("the scale '%1' is not a number from %2 to %3")
-                            .arg(text)
-                            .arg(kMinScale)
-                            .arg(kMaxScale));
+    const std::string& text = read.Value[kScale];
+    const std::optional<double> scale = ScaleValue(text);
+    if (!scale || !(*scale >= kMinScale && *scale <= kMaxScale))
+      return UsageError("the scale '" + text + "' is not a number from " + Shortest(kMinScale) +
+                        " to " + Shortest(kMaxScale));
+    batchOptions.Scale = *scale;
   }
   return result;
 }

@@ -22,21 +22,9 @@
 
 #include "canvas/canvas.h"
 #include "core/points.h"
+#include "text/result_captions.h"
 
 namespace fit {
-
-struct ResultCaptions {
-  std::string Equation;  // UTF-8, with the separators in force
-  std::string R;
-  std::string R2;
-  // The values the captions show: the fit's M, B and R, and R * R.
-  long double M = 0.0L, B = 0.0L, RValue = 0.0L, RSquared = 0.0L;
-};
-
-// The captions of a fit's M, B and R as the calculation writes them (R2 = R * R, which
-// throws ArithError on overflow), with the separators in force.
-//   FormatCaptions(2.18L, -0.34L, 0.9946L) -> "Best fit line Y=   2.2X -    0.3", ...
-ResultCaptions FormatCaptions(long double M, long double B, long double R);
 
 // screenPoints receives the pixels of the points (the window keeps them as ScreenPoints).
 // `canvas` is asked for the surface only once the fit and the scaling have succeeded, so a

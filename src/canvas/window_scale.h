@@ -37,14 +37,11 @@
 
 #include <QSize>
 
+#include "base/scale_range.h"  // kMinScale, kMaxScale
+
 class QScreen;
 
 namespace fit {
-
-// Scales from a quarter to 16: screens of 24 to 1536 pixels per inch. At 16 the widest
-// layout length (942) is 15072 pixels, far inside QImage's and the pixel arithmetic's range.
-inline constexpr double kMinScale = 0.25;
-inline constexpr double kMaxScale = 16.0;
 
 // The plot's size in pixels at 96 pixels per inch.
 inline constexpr int kPlotWidth = 659;

@@ -5,10 +5,13 @@
 #include <QString>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/area_lines.h"
+#include "base/well_formed_utf8.h"
 
 namespace fit {
 namespace {
@@ -54,6 +57,64 @@ TEST(AreaLines, SplitAsTheDocumentDoes) {
       {"empty lines", "\n\n\r\n"},
   };
   for (const auto& row : rows) EXPECT_EQ(AreaLines(row.text), DocumentLines(row.text)) << row.name;
+}
+
+// Texts made of the pieces where the line split and the decoding could go wrong: line
+// ends of every kind, marks, cut and ill-formed sequences, surrogates, noncharacters.
+std::string RandomText(std::mt19937& random, int pieces) {
+  static const char* const kPieces[] = {"1",
+                                        " ",
+                                        "\t",
+                                        "\n",
+                                        "\r",
+                                        "\r\n",
+                                        "\xE2\x80\xA9",
+                                        "\xE2\x80\xA8",
+                                        "\xEF\xB7\x90",
+                                        "\xEF\xB7\x91",
+                                        "\xEF\xBB\xBF",
+                                        "\xC3\xA9",
+                                        "\xF0\x9F\x98\x80",
+                                        "\xFF",
+                                        "\x80",
+                                        "\xBF",
+                                        "\xC0",
+                                        "\xC1",
+                                        "\xC2",
+                                        "\xE0",
+                                        "\xE2\x82",
+                                        "\xED",
+                                        "\xED\xA0\x80",
+                                        "\xEF\xBF\xBE",
+                                        "\xF0",
+                                        "\xF4\x8F\xBF\xBF",
+                                        "\xF4\x90",
+                                        "\xF5",
+                                        "\xEF\xBF\xBD"};
+  std::string text;
+  for (int i = random() % (pieces + 1); i > 0; --i) text += kPieces[random() % std::size(kPieces)];
+  return text;
+}
+
+// Any bytes come out as Qt's decoder reads them, re-encoded, but for the leading byte order
+// mark that Qt drops (the text here starts with "x").
+TEST(AreaLines, WellFormedUtf8DecodesAsQtDoes) {
+  std::mt19937 random(2026);
+  for (int i = 0; i < 100000; ++i) {
+    std::string bytes = "x";
+    bytes += RandomText(random, 6);
+    const QByteArray qt =
+        QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toUtf8();
+    ASSERT_EQ(WellFormedUtf8(bytes), qt.toStdString()) << ::testing::PrintToString(bytes);
+  }
+}
+
+TEST(AreaLines, RandomTextsSplitAsTheDocumentDoes) {
+  std::mt19937 random(12);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = RandomText(random, 12);
+    ASSERT_EQ(AreaLines(text), DocumentLines(text)) << ::testing::PrintToString(text);
+  }
 }
 
 // The plain-ASCII line needs no decoding and is handed on as it lies in the caller's text.

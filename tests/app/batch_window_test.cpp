@@ -9,15 +9,18 @@
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../ui/ui_support.h"
-#include "app/batch.h"
+#include "app/image_plotter.h"
 #include "base/extended.h"
 #include "canvas/calculation.h"
 #include "core/least_squares.h"
+#include "run_linefit.h"
 #include "text/parse_real.h"
 #include "text/round_trip_text.h"
 
@@ -215,6 +218,61 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, BatchMatchesWindow, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The picture a PNG holds, null for no PNG, in one format for comparing.
+QImage Decoded(const std::string& png) {
+  return QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()),
+                          "png")
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// The program draws with the plotter of its window module, which holds its own copy of
+// the separators and the notice channel: its run, as a process without a display in the C
+// locale (the separators "." and ","), gives what the plotter in process gives, the same
+// picture at two scales and with the PNG on standard output. (The PNGs' bytes differ in
+// the resolution they record: this test has an application object, the program none.)
+TEST(BatchPlotInTheProgram, MatchesThePlotterInProcess) {
+  for (const Case& c : Cases()) {
+    if (c.Separators.Decimal != ".") continue;
+    SCOPED_TRACE(c.Name);
+    const SeparatorsScope separators(c.Separators);
+    const TempFile input(c.Text);
+    for (const char* scale : {"1", "1.5"}) {
+      SCOPED_TRACE(scale);
+      const TempFile inProcess("", ".png"), byProgram("", ".png");
+      BatchOptions options;
+      options.Format = BatchFormat::Captions;
+      options.Plot = inProcess.Path();
+      options.Scale = std::stod(scale);
+      const BatchRun batch = RunBatchOn(input.Path(), options);
+      testing::ChildOptions environment;
+      environment.Environment = testing::WithoutDisplay();
+      environment.Environment.push_back("LC_ALL=C");
+      const testing::ChildResult run =
+          testing::RunLinefit({"--batch", "--window-rules", "--format=captions", "--scale", scale,
+                               "--plot", byProgram.Path(), input.Path()},
+                              environment);
+      EXPECT_EQ(run.Status, batch.Status);
+      EXPECT_EQ(run.Out, batch.Out);
+      EXPECT_EQ(run.Err, batch.Err);
+      const QImage picture = Decoded(FileBytes(inProcess.Path()));
+      EXPECT_EQ(picture.isNull(),
+                c.Status == 3 && c.Name != std::string("ArithmeticErrorAfterTheDots"));
+      EXPECT_EQ(Decoded(FileBytes(byProgram.Path())), picture);
+      if (std::string(scale) == "1") {
+        const testing::ChildResult piped = testing::RunLinefit(
+            {"--batch", "--window-rules", "--plot", "-", input.Path()}, environment);
+        EXPECT_EQ(piped.Status, batch.Status);
+        EXPECT_EQ(Decoded(piped.Out), picture) << "the PNG alone on standard output";
+      }
+    }
+  }
+}
 
 // `linefit FILE` in the window: once the window runs, the file is read as the batch mode
 // reads it (a header, a comment, a bad line, a third column), its points fill the data

@@ -287,6 +287,57 @@ TEST(CommandLine, BatchReadingOptions) {
   }
 }
 
+// How options and their values are taken where the forms meet: an option's value is the
+// next argument whatever it holds; the first unknown option is reported before any other
+// error, else the last error; a repeated option keeps its last value; the scale may have
+// blanks around it and any decimal form, but nothing else.
+TEST(CommandLine, OptionSyntaxWhereFormsMeet) {
+  const struct {
+    Args arguments;
+    const char* error;  // empty: the batch mode with the format and scale below
+    BatchFormat format;
+    double scale;
+  } cases[] = {
+      {{"--plot", "--batch"}, "--plot needs --batch", {}, 0},
+      {{"--batch", "--plot", "--scale", "p.png"}, "", BatchFormat::Values, 1.0},
+      {{"--frob", "-platform"}, "unknown option '--frob'", {}, 0},
+      {{"-platform", "--frob"}, "", {}, 0},  // the window, on platform "--frob"
+      {{"--version=2", "--batch=1", "-x"}, "unknown option '-x'", {}, 0},
+      {{"--version=2", "--batch=1"}, "unexpected value after '--batch'", {}, 0},
+      {{"-h=1"}, "unexpected value after '-h'", {}, 0},
+      {{"---batch"}, "unknown option '---batch'", {}, 0},
+      {{"-batch", "-format", "json", "--format=tsv"}, "", BatchFormat::Tsv, 1.0},
+      {{"--batch", "--scale=2", "--scale", "0.5"}, "", BatchFormat::Values, 0.5},
+      {{"--batch", "--scale= +.5\t"}, "", BatchFormat::Values, 0.5},
+      {{"--batch",
+        "--scale=\xA0"
+        "2."},
+       "",
+       BatchFormat::Values,
+       2.0},
+      {{"--batch", "--scale=16.0000000000000001"}, "", BatchFormat::Values, 16.0},
+      {{"--batch", "--scale=25e-2"}, "", BatchFormat::Values, 0.25},
+      {{"--batch", "--scale=1.5e"}, "the scale '1.5e' is not a number from 0.25 to 16", {}, 0},
+      {{"--batch", "--scale=0x2"}, "the scale '0x2' is not a number from 0.25 to 16", {}, 0},
+      {{"--batch", "--scale=2 2"}, "the scale '2 2' is not a number from 0.25 to 16", {}, 0},
+      {{"--batch", "--scale=inf"}, "the scale 'inf' is not a number from 0.25 to 16", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const CommandLine got = Parse("linefit", c.arguments);
+    if (*c.error) {
+      EXPECT_EQ(got.Error, std::string("linefit: ") + c.error + "; try 'linefit --help'\n");
+      EXPECT_EQ(got.ExitStatus, 2);
+    } else if (got.Next == Action::OpenWindow) {
+      EXPECT_EQ(got.Platform, "--frob");
+    } else {
+      EXPECT_EQ(got.Next, Action::RunBatch) << got.Error;
+      EXPECT_EQ(got.Batch.Format, c.format);
+      EXPECT_EQ(got.Batch.Scale, c.scale);
+    }
+  }
+}
+
 TEST(CommandLine, HelpNamesTheProgramAndItsOptions) {
   for (const char* option : {"--help", "-h"}) {
     const CommandLine got = ParseCommandLine({"linefit", option});

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/batch.h"
+#include "app/image_plotter.h"
 #include "canvas/window_scale.h"
 #include "ui_support.h"
 
