@@ -201,14 +201,34 @@ void TMemo::WrapForLongestLine(int longest) {
 }
 
 void TMemo::setPlainText(const QString& text) {
-  WrapForLongestLine(LongestLine(text, 0, 0));
+  const int longest = LongestLine(text, 0, 0);
+  const bool segmented = longest > kSegmentMax;
+  // A text with segments has no block longer than kSegmentMax.
+  WrapForLongestLine(segmented ? kSegmentMax : longest);
   holdWrapMode_ = true;  // Qt empties the area first: that change must not pick the mode
-  QPlainTextEdit::setPlainText(text);
+  QPlainTextEdit::setPlainText(segmented ? QString() : text);
   holdWrapMode_ = false;
+  QTextDocument* doc = document();
+  ForgetSegments(doc);
+  if (!segmented) return;
+  // As Qt sets a text: no undo step, the cursor at the start, the text unmodified.
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  QTextCursor cursor(doc);
+  InsertLines(cursor, text);
+  doc->setUndoRedoEnabled(undo);
+  doc->setModified(false);
+  setTextCursor(QTextCursor(doc));
+}
+
+QString TMemo::toPlainText() const {
+  QString text = QPlainTextEdit::toPlainText();
+  DropSoftBreaks(document(), text, 0);
+  return text;
 }
 
 void TMemo::FollowChange(int from, int removed, int added) {
-  static_assert(kWrapAnywhereMax <= kCachedLayoutMin);
+  static_assert(kSegmentMax <= kWrapAnywhereMax && kWrapAnywhereMax <= kCachedLayoutMin);
   const QTextDocument* doc = document();
   QTextBlock block = doc->findBlock(from);
   const QTextBlock first = block;
@@ -246,6 +266,81 @@ void TMemo::FollowChange(int from, int removed, int added) {
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
+bool TMemo::EditAcrossSegments(QKeyEvent* event) {
+  QTextDocument* doc = document();
+  if (isReadOnly() || !HasSegments(doc)) return false;
+  QTextCursor cursor = textCursor();
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !(modifiers & Qt::ShiftModifier)) {
+    // Qt's Enter gives the new block the format of the one it splits: in a continuation,
+    // the rest of the line would stay a continuation.
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    InsertLines(cursor, QStringLiteral("\n"));
+    cursor.endEditBlock();
+  } else if (cursor.hasSelection()) {
+    return false;
+  } else if (event->key() == Qt::Key_Backspace && !(modifiers & ~Qt::ShiftModifier)) {
+    // Back over the ends of segments (an emptied segment included) to the character before.
+    int at = cursor.position();
+    QTextBlock block = cursor.block();
+    while (at == block.position() && IsContinuation(block) && block.previous().isValid()) {
+      block = block.previous();
+      at = block.position() + block.length() - 1;
+    }
+    if (at == cursor.position()) return false;
+    QTextCursor edit(doc);
+    edit.setPosition(at);
+    edit.deletePreviousChar();
+  } else if (event == QKeySequence::Delete) {
+    int at = cursor.position();
+    QTextBlock block = cursor.block();
+    while (at == block.position() + block.length() - 1 && IsContinuation(block.next())) {
+      block = block.next();
+      at = block.position();
+    }
+    if (at == cursor.position()) return false;
+    QTextCursor edit(doc);
+    edit.setPosition(at);
+    edit.deleteChar();
+  } else {
+    return false;
+  }
+  setTextCursor(cursor);
+  ensureCursorVisible();
+  return true;
+}
+
+void TMemo::SplitAtCursor() {
+  const QTextBlock block = textCursor().block();
+  if (block.length() - 1 <= kSegmentMax) return;
+  QTextCursor edit(document());
+  edit.joinPreviousEditBlock();
+  SplitLongBlocks(document(), block.position(), block.position() + block.length() - 1);
+  edit.endEditBlock();
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+  if (EditAcrossSegments(event)) {
+    event->accept();
+    return;
+  }
+  const int revision = document()->revision();
+  QPlainTextEdit::keyPressEvent(event);
+  // Undo and redo only go back to states that had their segments; a step joined to them
+  // would drop the redo history.
+  if (document()->revision() != revision && event != QKeySequence::Undo &&
+      event != QKeySequence::Redo)
+    SplitAtCursor();
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+  const int revision = document()->revision();
+  QPlainTextEdit::inputMethodEvent(event);
+  if (document()->revision() != revision) SplitAtCursor();
+}
+
 bool TMemo::HasLineLongerThan(int length) const {
   for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
     if (b.length() - 1 > length) return true;
@@ -274,14 +369,18 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
 namespace {
 
 // Where a piece of `text` that starts at `from` and takes at least `want` characters ends:
-// after the first line break from there on ("\r\n" counting as one), or at the end. A line
-// is never cut: Qt lays out the whole line again for each piece that goes into it.
+// after the first line break from there on ("\r\n" counting as one) when one comes within
+// `want` more characters, else inside the long line there (between two characters, never
+// in a surrogate pair, whose halves would go in separately), or at the end. A long line
+// goes in as segments, so a piece that ends inside it costs no layout of the whole line.
 qsizetype PieceEnd(const QString& text, qsizetype from, qsizetype want) {
+  const qsizetype cut = from + 2 * want;
   for (qsizetype end = from + want; end < text.size(); ++end) {
     const QChar c = text[end];
     if (c == QLatin1Char('\n')) return end + 1;
     if (c == QLatin1Char('\r'))
       return end + 1 < text.size() && text[end + 1] == QLatin1Char('\n') ? end + 2 : end + 1;
+    if (end == cut) return text[end - 1].isHighSurrogate() && c.isLowSurrogate() ? end + 1 : end;
   }
   return text.size();
 }
@@ -343,14 +442,9 @@ bool TMemo::InsertPlainText(const QString& text, const QString& label) {
   // between them, large enough that a short text goes in at once.
   constexpr qint64 kPieceMs = 30;
   qsizetype piece = 1 << 16;
+  // A long line goes in as segments: no block grows past kWrapAnywhereMax, and the wrap
+  // mode stays.
   QTextCursor cursor = textCursor();
-  {
-    const QTextBlock start = document()->findBlock(cursor.selectionStart());
-    const QTextBlock end = document()->findBlock(cursor.selectionEnd());
-    const int longest = LongestLine(text, cursor.selectionStart() - start.position(),
-                                    end.position() + end.length() - 1 - cursor.selectionEnd());
-    if (longest > kWrapAnywhereMax) WrapForLongestLine(longest);
-  }
   const int anchor = cursor.anchor(), position = cursor.position();
   bool started = false;
   // The undo gives the replaced text back but not its selection.
@@ -374,7 +468,7 @@ bool TMemo::InsertPlainText(const QString& text, const QString& label) {
       else
         cursor.beginEditBlock();
       started = true;
-      cursor.insertText(at == 0 && end == text.size() ? text : text.mid(at, end - at));
+      InsertLines(cursor, at == 0 && end == text.size() ? text : text.mid(at, end - at));
       cursor.endEditBlock();
       at = end;
       if (at >= text.size()) break;
@@ -405,6 +499,7 @@ QMimeData* TMemo::createMimeDataFromSelection() const {
   // rest of the text.
   QString text = end - start > (1 << 16) ? document()->toRawText().mid(start, end - start)
                                          : cursor.selectedText();
+  DropSoftBreaks(document(), text, start);  // a segment's end is no line break
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   auto* data = new QMimeData;
   data->setText(text);

@@ -10,9 +10,11 @@
 //   TPanel      a flat container with a raised bevel one pixel wide
 //   TMemo       an editable text area: wraps at blanks within its width, and a word wider
 //               than the area at the area's edge; no scroll bars, Enter starts a line, Tab
-//               moves the focus on. While any line is longer than kWrapAnywhereMax
-//               characters, words wider than the area run past its edge instead (see
-//               below). OnExit runs when the focus moves from it to another control of the
+//               moves the focus on. A typed line longer than kSegmentMax characters is held
+//               as segments (ui/memo_lines.h), each shown from the start of a display line;
+//               its text, copied, read or saved, has no break there. Should a block longer
+//               than kWrapAnywhereMax characters come about all the same, words wider than
+//               the area run past its edge instead while it is there (see below). OnExit runs when the focus moves from it to another control of the
 //               window (not when the window loses activation or its context menu opens,
 //               nor when the focus goes to no control as the window closes).
 //               A paste (Ctrl+V, the context menu, middle-click) or a drop inserts plain
@@ -125,8 +127,12 @@ class TMemo : public QPlainTextEdit {
   //   InsertPlainText("1 2\r\n3 4")  -> true, two lines at the cursor, one undo step
   //   InsertPlainText(8 MB of lines) -> the dialog after 0.5 s; Cancel: false, area unchanged
   bool InsertPlainText(const QString& text, const QString& label = QString());
-  // QPlainTextEdit's, with the wrap mode chosen for `text` before Qt lays it out.
+  // QPlainTextEdit's, with the wrap mode chosen for `text` before Qt lays it out; a line
+  // longer than kSegmentMax goes in as segments (ui/memo_lines.h).
   void setPlainText(const QString& text);
+  // The typed text, each line break "\n": QPlainTextEdit's with no break where a segment
+  // ends. (It hides the base class's, which would show one there.)
+  QString toPlainText() const;
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
@@ -137,6 +143,12 @@ class TMemo : public QPlainTextEdit {
   QMimeData* createMimeDataFromSelection() const override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
+  // Editing where a segment ends is editing as if the line went on: Backspace at the start
+  // of a continuation deletes the character before it, Delete at the end of a segment the
+  // character after it, Enter makes a real line break. A key whose edit leaves the
+  // cursor's block longer than kSegmentMax cuts it into segments in the same undo step.
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
   // Qt lays out each line in one QTextLayout and, by default, frees its shaped glyphs after
@@ -150,6 +162,10 @@ class TMemo : public QPlainTextEdit {
   // the wrap mode by the length of the longest line.
   void FollowChange(int from, int removed, int added);
   bool HasLineLongerThan(int length) const;
+  // The edits of keyPressEvent's first sentence; false when the key is not one of them.
+  bool EditAcrossSegments(QKeyEvent* event);
+  // After an edit at the cursor: its block cut into segments if it has grown too long.
+  void SplitAtCursor();
   // Qt lays out some text before it announces the change (setPlainText moves a cursor over
   // the new text inside its edit), so the two ways whole texts come in set the mode first.
   void WrapForLongestLine(int longest);
