@@ -275,10 +275,7 @@ bool TMemo::EditAcrossSegments(QKeyEvent* event) {
   if (enter && !(modifiers & Qt::ShiftModifier)) {
     // Qt's Enter gives the new block the format of the one it splits: in a continuation,
     // the rest of the line would stay a continuation.
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
     InsertLines(cursor, QStringLiteral("\n"));
-    cursor.endEditBlock();
   } else if (cursor.hasSelection()) {
     return false;
   } else if (event->key() == Qt::Key_Backspace && !(modifiers & ~Qt::ShiftModifier)) {
@@ -327,18 +324,44 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const int revision = document()->revision();
+  // Undo and redo only go back to states that had their segments and line starts; a step
+  // joined to them would drop the redo history.
+  const bool history = event == QKeySequence::Undo || event == QKeySequence::Redo;
+  LineStartKeeper keeper(textCursor());
+  // The block the key made too long is cut right after it: the wrap mode waits for that.
+  holdWrapMode_ = true;
   QPlainTextEdit::keyPressEvent(event);
-  // Undo and redo only go back to states that had their segments; a step joined to them
-  // would drop the redo history.
-  if (document()->revision() != revision && event != QKeySequence::Undo &&
-      event != QKeySequence::Redo)
+  holdWrapMode_ = false;
+  if (document()->revision() == revision) return;
+  if (!history) {
+    keeper.RestoreAfterQt();
     SplitAtCursor();
+  }
+  WrapForLongestBlock();
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
   const int revision = document()->revision();
+  LineStartKeeper keeper(textCursor());
+  holdWrapMode_ = true;
   QPlainTextEdit::inputMethodEvent(event);
-  if (document()->revision() != revision) SplitAtCursor();
+  holdWrapMode_ = false;
+  if (document()->revision() == revision) return;
+  keeper.RestoreAfterQt();
+  SplitAtCursor();
+  WrapForLongestBlock();
+}
+
+void TMemo::WrapForLongestBlock() {
+  // A key changes the text around the cursor only, but it may have taken away the last
+  // long block elsewhere (undo): the whole text is looked at only while the mode is the
+  // one for a long block.
+  if (textCursor().block().length() - 1 > kWrapAnywhereMax) {
+    WrapForLongestLine(textCursor().block().length() - 1);
+  } else if (wordWrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere &&
+             !HasLineLongerThan(kWrapAnywhereMax)) {
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  }
 }
 
 bool TMemo::HasLineLongerThan(int length) const {

@@ -14,16 +14,15 @@
 //               as segments (ui/memo_lines.h), each shown from the start of a display line;
 //               its text, copied, read or saved, has no break there. Should a block longer
 //               than kWrapAnywhereMax characters come about all the same, words wider than
-//               the area run past its edge instead while it is there (see below). OnExit runs when the focus moves from it to another control of the
-//               window (not when the window loses activation or its context menu opens,
-//               nor when the focus goes to no control as the window closes).
-//               A paste (Ctrl+V, the context menu, middle-click) or a drop inserts plain
-//               text at the cursor (the drop point) as one undo step; local files, pasted
-//               or dropped, are read as data files and insert their points' lines
-//               (ui/file_load.h) as one undo step; one that cannot be read inserts
-//               nothing (of any file of the drop) and gives the error report; a long
-//               text shows its progress and can be cancelled (InsertPlainText). In a line
-//               of over 2^21 characters the cursor does not blink
+//               the area run past its edge instead while it is there (see below). OnExit runs when
+//               the focus moves from it to another control of the window (not when the window loses
+//               activation or its context menu opens, nor when the focus goes to no control as the
+//               window closes). A paste (Ctrl+V, the context menu, middle-click) or a drop inserts
+//               plain text at the cursor (the drop point) as one undo step; local files, pasted or
+//               dropped, are read as data files and insert their points' lines (ui/file_load.h) as
+//               one undo step; one that cannot be read inserts nothing (of any file of the drop)
+//               and gives the error report; a long text shows its progress and can be cancelled
+//               (InsertPlainText). In a line of over 2^21 characters the cursor does not blink
 //   TButton     a push button that is neither default nor cancel; Space and Enter on it
 //               click it, one click per key press; DropPressInProgress() makes the mouse
 //               press being delivered produce no click
@@ -166,6 +165,8 @@ class TMemo : public QPlainTextEdit {
   bool EditAcrossSegments(QKeyEvent* event);
   // After an edit at the cursor: its block cut into segments if it has grown too long.
   void SplitAtCursor();
+  // After a key: the mode for the longest block, as FollowChange would have chosen it.
+  void WrapForLongestBlock();
   // Qt lays out some text before it announces the change (setPlainText moves a cursor over
   // the new text inside its edit), so the two ways whole texts come in set the mode first.
   void WrapForLongestLine(int longest);

@@ -73,10 +73,55 @@ void SplitLongBlocks(QTextDocument* doc, int from, int to) {
   }
 }
 
+LineStartKeeper::LineStartKeeper(const QTextCursor& cursor) : doc_(cursor.document()) {
+  if (!HasSegments(doc_)) return;
+  const int start = cursor.selectionStart();
+  const QTextBlock block = doc_->findBlock(start);
+  if (!block.isValid() || block.position() != start) return;
+  start_ = start;
+  continuation_ = IsContinuation(block);
+  revision_ = doc_->revision();
+  marker_ = new QTextCursor(doc_);
+  marker_->setPosition(start);
+  watch_ = QObject::connect(doc_, &QTextDocument::contentsChange, [this](int from, int, int) {
+    if (from_ < 0) from_ = from;
+  });
+}
+
+LineStartKeeper::~LineStartKeeper() {
+  QObject::disconnect(watch_);
+  delete marker_;
+}
+
+void LineStartKeeper::Set() {
+  const QTextBlock block = marker_->block();
+  if (!block.isValid() || IsContinuation(block) == continuation_) return;
+  QTextCursor edit(block);
+  edit.setBlockFormat(WithContinuation(block.blockFormat(), continuation_));
+}
+
+void LineStartKeeper::Restore() {
+  if (marker_) Set();
+}
+
+void LineStartKeeper::RestoreAfterQt() {
+  if (!marker_ || doc_->revision() == revision_ || from_ != start_) return;
+  const QTextBlock block = marker_->block();
+  if (!block.isValid() || IsContinuation(block) == continuation_) return;
+  QTextCursor edit(doc_);
+  edit.joinPreviousEditBlock();
+  Set();
+  edit.endEditBlock();
+}
+
 void InsertLines(QTextCursor& cursor, const QString& text) {
   QTextDocument* doc = cursor.document();
   cursor.beginEditBlock();
-  if (cursor.hasSelection()) cursor.removeSelectedText();
+  if (cursor.hasSelection()) {
+    LineStartKeeper keeper(cursor);
+    cursor.removeSelectedText();
+    keeper.Restore();
+  }
   const int from = cursor.position();
   // Qt gives a block it starts the format of the block the cursor is in: in a segment that
   // continues a line, the first break is made by hand as a real one.
@@ -329,11 +374,16 @@ void MemoLines::Apply(std::vector<Pending>& edits) {
     const int start = block.position();
     cursor.setPosition(start);
     cursor.setPosition(end.position() + end.length() - 1, QTextCursor::KeepAnchor);
-    cursor.insertText(edits[e].Text);
-    if (edits[e].Text.size() > kSegmentMax) {
-      SplitLongBlocks(doc, start, cursor.position());
-      block = doc->findBlock(start);  // the line's first segment, as it was
+    if (end != block) {
+      LineStartKeeper keeper(cursor);
+      cursor.removeSelectedText();
+      keeper.Restore();
     }
+    cursor.insertText(edits[e].Text);
+    if (edits[e].Text.size() > kSegmentMax) SplitLongBlocks(doc, start, cursor.position());
+    // A removal over several blocks from a block's start keeps the last of them, not the
+    // first: the line starts in another block now.
+    if (end != block || edits[e].Text.size() > kSegmentMax) block = doc->findBlock(start);
     hintLine_ = index;
     hintPosition_ = start;
   }

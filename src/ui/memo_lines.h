@@ -33,6 +33,7 @@
 // for looking at block formats.
 #pragma once
 
+#include <QMetaObject>
 #include <QString>
 #include <QTextBlock>
 #include <vector>
@@ -63,6 +64,36 @@ void InsertLines(QTextCursor& cursor, const QString& text);
 // segments of nearly equal length (never between the two halves of a surrogate pair).
 // To be called inside an edit block, before Qt lays the blocks out.
 void SplitLongBlocks(QTextDocument* doc, int from, int to);
+// Qt keeps, of the blocks that a removal joins, the format of the last one when the
+// removal starts at a block's start, and of the first one otherwise. So a removal from the
+// start of a typed line into a continuation would join that line to the one before it,
+// and one from the start of a continuation into the next line would cut a line in two. A
+// keeper made before an edit that may remove the cursor's selection gives the block that
+// holds its start back the state it had:
+//   lines "1 2", "3…" (two segments); the selection from "3" into the second segment
+//   deleted -> without the keeper one line "1 2…", with it two lines as typed
+class LineStartKeeper {
+ public:
+  explicit LineStartKeeper(const QTextCursor& cursor);
+  ~LineStartKeeper();
+  LineStartKeeper(const LineStartKeeper&) = delete;
+  LineStartKeeper& operator=(const LineStartKeeper&) = delete;
+  // After a removal of the selection made by the caller, in the caller's edit block.
+  void Restore();
+  // After an edit made by Qt, in that edit's undo step: only if its first change was at
+  // the selection's start (a Ctrl+Backspace there joins the block before instead).
+  void RestoreAfterQt();
+
+ private:
+  void Set();
+  QTextDocument* doc_;
+  QTextCursor* marker_ = nullptr;  // at the start, moved by the edit as a cursor is
+  QMetaObject::Connection watch_;
+  int start_ = -1, revision_ = 0;
+  int from_ = -1;  // where the first change began, -1 before one
+  bool continuation_ = false;
+};
+
 // Removes from `text`, which holds the document's characters from position `from` on,
 // the block separators that end a segment: what remains is the typed text, the real line
 // breaks still where they were.
