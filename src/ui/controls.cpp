@@ -144,8 +144,14 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
   // The document announces a change before its layout runs.
   connect(document(), &QTextDocument::contentsChange, this,
           [this](int from, int removed, int added) { FollowChange(from, removed, added); });
-  connect(this, &QPlainTextEdit::cursorPositionChanged, this,
-          [this] { SteadyCursorOnLongLines(); });
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    SteadyCursorOnLongLines();
+    TrackLineStart();
+  });
+  connect(this, &QPlainTextEdit::selectionChanged, this, [this] { TrackLineStart(); });
+  // Qt adds an undo step before it announces the change: what it announces without one
+  // is an undo or a redo (or a keystroke merged into the step before).
+  connect(document(), &QTextDocument::undoCommandAdded, this, [this] { freshEdit_ = true; });
 }
 
 TMemo::~TMemo() {
@@ -229,6 +235,7 @@ QString TMemo::toPlainText() const {
 
 void TMemo::FollowChange(int from, int removed, int added) {
   static_assert(kSegmentMax <= kWrapAnywhereMax && kWrapAnywhereMax <= kCachedLayoutMin);
+  NoteLineStartChange(from, removed);
   const QTextDocument* doc = document();
   QTextBlock block = doc->findBlock(from);
   const QTextBlock first = block;
@@ -327,14 +334,13 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
   // Undo and redo only go back to states that had their segments and line starts; a step
   // joined to them would drop the redo history.
   const bool history = event == QKeySequence::Undo || event == QKeySequence::Redo;
-  LineStartKeeper keeper(textCursor());
   // The block the key made too long is cut right after it: the wrap mode waits for that.
   holdWrapMode_ = true;
   QPlainTextEdit::keyPressEvent(event);
   holdWrapMode_ = false;
   if (document()->revision() == revision) return;
   if (!history) {
-    keeper.RestoreAfterQt();
+    FixLineStart();
     SplitAtCursor();
   }
   WrapForLongestBlock();
@@ -342,14 +348,49 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
   const int revision = document()->revision();
-  LineStartKeeper keeper(textCursor());
   holdWrapMode_ = true;
   QPlainTextEdit::inputMethodEvent(event);
   holdWrapMode_ = false;
   if (document()->revision() == revision) return;
-  keeper.RestoreAfterQt();
+  FixLineStart();
   SplitAtCursor();
   WrapForLongestBlock();
+}
+
+void TMemo::TrackLineStart() {
+  edgeStart_ = -1;
+  if (!HasSegments(document())) return;
+  const int start = textCursor().selectionStart();
+  const QTextBlock block = document()->findBlock(start);
+  if (block.position() != start) return;
+  edgeStart_ = start;
+  edgeContinuation_ = IsContinuation(block);
+}
+
+void TMemo::NoteLineStartChange(int from, int removed) {
+  const bool fresh = freshEdit_;
+  freshEdit_ = false;
+  if (fixing_ || !fresh || removed == 0 || from != edgeStart_) return;
+  if (IsContinuation(document()->findBlock(from)) == edgeContinuation_) return;
+  // Not now: the document is not to be changed while it announces a change.
+  fixAt_ = QTextCursor(document());
+  fixAt_.setPosition(from);
+  fixContinuation_ = edgeContinuation_;
+  QTimer::singleShot(0, this, [this] { FixLineStart(); });
+}
+
+void TMemo::FixLineStart() {
+  if (fixAt_.isNull()) return;
+  const QTextBlock block = fixAt_.block();
+  fixAt_ = QTextCursor();
+  // After an undo since, a step joined to the last one would drop the redo history.
+  if (document()->availableRedoSteps() > 0 || IsContinuation(block) == fixContinuation_) return;
+  QTextCursor edit(document());
+  fixing_ = true;  // Qt announces the new format as a change of the block's text
+  edit.joinPreviousEditBlock();
+  SetContinuation(block, fixContinuation_);
+  edit.endEditBlock();
+  fixing_ = false;
 }
 
 void TMemo::WrapForLongestBlock() {

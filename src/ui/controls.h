@@ -43,6 +43,7 @@
 #include <QList>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -167,6 +168,19 @@ class TMemo : public QPlainTextEdit {
   void SplitAtCursor();
   // After a key: the mode for the longest block, as FollowChange would have chosen it.
   void WrapForLongestBlock();
+  // Qt's own removals (keys, Cut and Delete of the context menu, a drag moving text) that
+  // start at a block's start give the joined block the format of the last block removed
+  // into (ui/memo_lines.h, LineStartKeeper): the selection's start is followed, and a
+  // removal from there gets the state it had back, in the removal's undo step.
+  void TrackLineStart();
+  void NoteLineStartChange(int from, int removed);
+  void FixLineStart();  // the fix noted, if any; also from the event loop right after
+  int edgeStart_ = -1;  // the selection's start when it is a block's start, else -1
+  bool edgeContinuation_ = false;
+  bool freshEdit_ = false;  // an undo step was added since the last change
+  QTextCursor fixAt_;       // null when no fix is due
+  bool fixContinuation_ = false;
+  bool fixing_ = false;  // while the fix itself changes the document
   // Qt lays out some text before it announces the change (setPlainText moves a cursor over
   // the new text inside its edit), so the two ways whole texts come in set the mode first.
   void WrapForLongestLine(int longest);

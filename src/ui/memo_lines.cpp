@@ -73,45 +73,30 @@ void SplitLongBlocks(QTextDocument* doc, int from, int to) {
   }
 }
 
-LineStartKeeper::LineStartKeeper(const QTextCursor& cursor) : doc_(cursor.document()) {
-  if (!HasSegments(doc_)) return;
+void SetContinuation(const QTextBlock& block, bool continuation) {
+  if (!block.isValid() || IsContinuation(block) == continuation) return;
+  QTextCursor edit(block);
+  edit.setBlockFormat(WithContinuation(block.blockFormat(), continuation));
+  if (continuation) edit.document()->setProperty(kSegmentsProperty, true);
+}
+
+LineStartKeeper::LineStartKeeper(const QTextCursor& cursor) {
+  QTextDocument* doc = cursor.document();
+  if (!HasSegments(doc)) return;
   const int start = cursor.selectionStart();
-  const QTextBlock block = doc_->findBlock(start);
+  const QTextBlock block = doc->findBlock(start);
   if (!block.isValid() || block.position() != start) return;
-  start_ = start;
   continuation_ = IsContinuation(block);
-  revision_ = doc_->revision();
-  marker_ = new QTextCursor(doc_);
+  marker_ = new QTextCursor(doc);
   marker_->setPosition(start);
-  watch_ = QObject::connect(doc_, &QTextDocument::contentsChange, [this](int from, int, int) {
-    if (from_ < 0) from_ = from;
-  });
 }
 
 LineStartKeeper::~LineStartKeeper() {
-  QObject::disconnect(watch_);
   delete marker_;
 }
 
-void LineStartKeeper::Set() {
-  const QTextBlock block = marker_->block();
-  if (!block.isValid() || IsContinuation(block) == continuation_) return;
-  QTextCursor edit(block);
-  edit.setBlockFormat(WithContinuation(block.blockFormat(), continuation_));
-}
-
 void LineStartKeeper::Restore() {
-  if (marker_) Set();
-}
-
-void LineStartKeeper::RestoreAfterQt() {
-  if (!marker_ || doc_->revision() == revision_ || from_ != start_) return;
-  const QTextBlock block = marker_->block();
-  if (!block.isValid() || IsContinuation(block) == continuation_) return;
-  QTextCursor edit(doc_);
-  edit.joinPreviousEditBlock();
-  Set();
-  edit.endEditBlock();
+  if (marker_) SetContinuation(marker_->block(), continuation_);
 }
 
 void InsertLines(QTextCursor& cursor, const QString& text) {

@@ -33,7 +33,6 @@
 // for looking at block formats.
 #pragma once
 
-#include <QMetaObject>
 #include <QString>
 #include <QTextBlock>
 #include <vector>
@@ -68,8 +67,8 @@ void SplitLongBlocks(QTextDocument* doc, int from, int to);
 // removal starts at a block's start, and of the first one otherwise. So a removal from the
 // start of a typed line into a continuation would join that line to the one before it,
 // and one from the start of a continuation into the next line would cut a line in two. A
-// keeper made before an edit that may remove the cursor's selection gives the block that
-// holds its start back the state it had:
+// keeper made before a removal of the cursor's selection gives the block that holds the
+// selection's start back the state it had (TMemo does the same for Qt's own removals):
 //   lines "1 2", "3…" (two segments); the selection from "3" into the second segment
 //   deleted -> without the keeper one line "1 2…", with it two lines as typed
 class LineStartKeeper {
@@ -78,21 +77,15 @@ class LineStartKeeper {
   ~LineStartKeeper();
   LineStartKeeper(const LineStartKeeper&) = delete;
   LineStartKeeper& operator=(const LineStartKeeper&) = delete;
-  // After a removal of the selection made by the caller, in the caller's edit block.
+  // After the removal, in the caller's edit block.
   void Restore();
-  // After an edit made by Qt, in that edit's undo step: only if its first change was at
-  // the selection's start (a Ctrl+Backspace there joins the block before instead).
-  void RestoreAfterQt();
 
  private:
-  void Set();
-  QTextDocument* doc_;
   QTextCursor* marker_ = nullptr;  // at the start, moved by the edit as a cursor is
-  QMetaObject::Connection watch_;
-  int start_ = -1, revision_ = 0;
-  int from_ = -1;  // where the first change began, -1 before one
   bool continuation_ = false;
 };
+// Makes `block` a continuation, or the start of a typed line.
+void SetContinuation(const QTextBlock& block, bool continuation);
 
 // Removes from `text`, which holds the document's characters from position `from` on,
 // the block separators that end a segment: what remains is the typed text, the real line

@@ -7,10 +7,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <functional>
+#include <memory>
 
 #include "ui/controls.h"
 #include "ui/file_load.h"
@@ -201,6 +203,16 @@ TEST(LongLine, KeysAtTheEndOfASegment) {
       for (Qt::Key k : list) QTest::keyClick(memo, k);
     };
   };
+  // An action of the context menu, by Qt's name for it.
+  const auto menu = [memo](const char* name) {
+    return [memo, name] {
+      std::unique_ptr<QMenu> m(memo->createStandardContextMenu());
+      QAction* action = m->findChild<QAction*>(QString::fromLatin1(name));
+      ASSERT_NE(action, nullptr) << name;
+      action->trigger();
+      QApplication::processEvents();
+    };
+  };
   const auto edited = [&](int at, int removed, const QString& inserted) {
     return QString(text).replace(at, removed, inserted);
   };
@@ -241,6 +253,10 @@ TEST(LongLine, KeysAtTheEndOfASegment) {
        keys({Qt::Key_Delete}), edited(4, cut + 1, "")},
       {"a selection from a continuation's start into the next line deleted", cut, kStart, end + 2,
        keys({Qt::Key_Backspace}), edited(cut, end + 2 - cut, "")},
+      {"Cut from a line's start into a continuation", 4, kStart, cut + 5, menu("edit-cut"),
+       edited(4, cut + 1, "")},
+      {"Delete from a continuation's start into the next line", cut, kStart, end + 2,
+       menu("edit-delete"), edited(cut, end + 2 - cut, "")},
       {"a selection over a whole segment typed over", cut, kStart, second,
        [&] { QTest::keyClicks(memo, QStringLiteral("9")); }, edited(cut, second - cut, "9")},
       {"a selection from the first line into a continuation typed over", 1, kStart, cut + 1,
@@ -257,6 +273,7 @@ TEST(LongLine, KeysAtTheEndOfASegment) {
     for (int undo = 0; undo < 2 && memo->document()->isUndoAvailable(); ++undo)
       QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(memo->document()->isUndoAvailable()) << "more undo steps than the edits";
+    SCOPED_TRACE("undone");
     ExpectText(memo, text);
   }
 }
