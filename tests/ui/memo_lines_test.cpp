@@ -137,15 +137,16 @@ TEST(MemoLines, LongLinesAreWholeLines) {
   lines.BeginBatch();
   EXPECT_EQ(lines.Count(), 4);
   EXPECT_EQ(lines.LineView(1), a);
-  lines.Replace(1, "x");  // long to short
+  lines.Replace(1, "x");  // long to short, then a later line in the same flush
+  lines.Replace(3, "Err. " + b);
   lines.Flush();
   EXPECT_EQ(lines.LineView(1), QStringLiteral("x")) << "a flushed line read from the document";
-  EXPECT_EQ(lines.LineView(3), b) << "a later line read where it was";
+  EXPECT_EQ(lines.LineView(3), "Err. " + b);
   lines.Replace(2, b);  // short to long
   lines.Flush();
-  lines.Replace(3, "Err. " + b);  // long to longer, after a flush that moved it
+  lines.Replace(3, "Err. Err. " + b);  // long to longer, after a flush that moved it
   lines.EndBatch();
-  EXPECT_EQ(memo.toPlainText(), "1\nx\n" + b + "\nErr. " + b + "\n");
+  EXPECT_EQ(memo.toPlainText(), "1\nx\n" + b + "\nErr. Err. " + b + "\n");
   EXPECT_EQ(lines.Count(), 4);
   for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
     EXPECT_LE(block.length() - 1, kSegmentMax);
