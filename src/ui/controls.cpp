@@ -180,16 +180,12 @@ void TMemo::SetSteadyCursor(bool steady) {
 
 namespace {
 
-// The longest line of `text`, its first line counted with `before` characters in front and
-// its last with `after` behind (the rest of the lines it joins).
-int LongestLine(QStringView text, int before, int after) {
+// The longest line of `text`.
+int LongestLine(QStringView text) {
   qsizetype longest = 0, start = 0;
-  bool first = true;
   for (qsizetype i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r')) continue;
-    qsizetype length = i - start + (first ? before : 0) + (i == text.size() ? after : 0);
-    longest = std::max(longest, length);
-    first = false;
+    longest = std::max(longest, i - start);
     if (i + 1 < text.size() && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n'))
       ++i;
     start = i + 1;
@@ -207,7 +203,7 @@ void TMemo::WrapForLongestLine(int longest) {
 }
 
 void TMemo::setPlainText(const QString& text) {
-  const int longest = LongestLine(text, 0, 0);
+  const int longest = LongestLine(text);
   const bool segmented = longest > kSegmentMax;
   // A text with segments has no block longer than kSegmentMax.
   WrapForLongestLine(segmented ? kSegmentMax : longest);
