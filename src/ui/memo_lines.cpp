@@ -176,13 +176,13 @@ QTextBlock MemoLines::LineStart(int j) const {
       line = hintLine_;
     }
   }
-  for (; block.isValid() && line < j; ++line) block = NextLine(block);
+  for (; block.isValid() && line < j; ++line) block = NextLine(block, true);
   return block;
 }
 
-QTextBlock MemoLines::NextLine(QTextBlock block) const {
+QTextBlock MemoLines::NextLine(QTextBlock block, bool segments) {
   block = block.next();
-  if (!HasSegments(edit_->document())) return block;
+  if (!segments) return block;
   while (block.isValid() && IsContinuation(block)) block = block.next();
   return block;
 }
@@ -343,18 +343,20 @@ void MemoLines::Apply(std::vector<Pending>& edits) {
     cursor.beginEditBlock();
     joinEdit_ = batching_;
   }
+  // Looked up once: a property read per line would cost more than the walk itself.
+  bool segments = HasSegments(doc);
   QTextBlock block = LineStart(edits.front().Index);
   int index = edits.front().Index;
   for (std::size_t e = 0; e < edits.size(); ++e) {
     // Several replacements of one line: the last one counts.
     if (e + 1 < edits.size() && edits[e + 1].Index == edits[e].Index) continue;
     while (index < edits[e].Index) {
-      block = NextLine(block);
+      block = NextLine(block, segments);
       ++index;
     }
     // The line's last segment ends it.
     QTextBlock end = block;
-    if (HasSegments(doc))
+    if (segments)
       while (end.next().isValid() && IsContinuation(end.next())) end = end.next();
     const int start = block.position();
     cursor.setPosition(start);
@@ -365,7 +367,10 @@ void MemoLines::Apply(std::vector<Pending>& edits) {
       keeper.Restore();
     }
     cursor.insertText(edits[e].Text);
-    if (edits[e].Text.size() > kSegmentMax) SplitLongBlocks(doc, start, cursor.position());
+    if (edits[e].Text.size() > kSegmentMax) {
+      SplitLongBlocks(doc, start, cursor.position());
+      segments = true;
+    }
     // A removal over several blocks from a block's start keeps the last of them, not the
     // first: the line starts in another block now.
     if (end != block || edits[e].Text.size() > kSegmentMax) block = doc->findBlock(start);

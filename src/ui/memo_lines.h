@@ -123,9 +123,10 @@ class MemoLines {
   void Apply(std::vector<Pending>& edits);
   void Forget() const;
   void ReadAll() const;
-  // The first block of line j, and the first block of the line after `block`'s.
+  // The first block of line j, and the first block of the line after `block`'s (in a
+  // document with `segments`: HasSegments).
   QTextBlock LineStart(int j) const;
-  QTextBlock NextLine(QTextBlock block) const;
+  static QTextBlock NextLine(QTextBlock block, bool segments);
   QString DocumentLine(int j) const;  // line j read from the document, batch or not
 
   QPlainTextEdit* edit_;
