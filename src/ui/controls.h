@@ -117,8 +117,9 @@ class TMemo : public QPlainTextEdit {
   // Replaces the selection by `text` (line breaks "\n", "\r\n", "\r" each start a line)
   // in one undo step, without Qt's rich-text fragment: the paths of a paste and a drop, and
   // of any other long insertion. The busy cursor shows from the call on. A long text goes
-  // in by pieces of a few tens of milliseconds, each ending at a line break, the window
-  // repainted between them (no user input reaches it meanwhile); once the insertion has
+  // in by pieces of a few tens of milliseconds, each ending at a line break (or inside a
+  // line too long for one piece), its long lines as segments, the window repainted between
+  // them (no user input reaches it meanwhile); once the insertion has
   // run kProgressDelayMs, a window-modal progress dialog (LongWork: `label`, by default
   // kInsertProgressText, and a Cancel button) shows how far it is. Cancel, or the window
   // closing, undoes what was inserted: the area, its selection and its undo history are
