@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/controls.h"
 #include "ui/file_load.h"
@@ -198,8 +199,8 @@ TEST(LongLine, KeysAtTheEndOfASegment) {
   // The typed-text offset where the line's second segment starts, and where the line ends.
   const int cut = ContinuationOffset(memo, 1), end = 4 + static_cast<int>(line.size());
   const int second = ContinuationOffset(memo, 2);
-  const auto keys = [&](std::initializer_list<Qt::Key> list) {
-    return [list, memo] {
+  const auto keys = [&](std::initializer_list<Qt::Key> keyList) {
+    return [list = std::vector<Qt::Key>(keyList), memo] {
       for (Qt::Key k : list) QTest::keyClick(memo, k);
     };
   };
