@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -351,6 +352,24 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
   FixLineStart();
   SplitAtCursor();
   WrapForLongestBlock();
+}
+
+void TMemo::dropEvent(QDropEvent* event) {
+  // Qt moves the text only when the drag came from this area (its viewport starts it).
+  const bool move = event->dropAction() == Qt::MoveAction &&
+                    (event->source() == viewport() || event->source() == this);
+  if (!move) {
+    QPlainTextEdit::dropEvent(event);
+    return;
+  }
+  const int revision = document()->revision();
+  LineStartKeeper keeper(textCursor());
+  QPlainTextEdit::dropEvent(event);
+  if (document()->revision() == revision) return;
+  QTextCursor edit(document());
+  edit.joinPreviousEditBlock();
+  keeper.Restore();
+  edit.endEditBlock();
 }
 
 void TMemo::TrackLineStart() {

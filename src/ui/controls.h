@@ -150,6 +150,9 @@ class TMemo : public QPlainTextEdit {
   // cursor's block longer than kSegmentMax cuts it into segments in the same undo step.
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  // A drag that moves text within the area removes it from where it was: that line start
+  // is kept as for any removal (TrackLineStart below), wherever the text is dropped.
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Qt lays out each line in one QTextLayout and, by default, frees its shaped glyphs after

@@ -89,6 +89,8 @@ LineStartKeeper::LineStartKeeper(const QTextCursor& cursor) {
   continuation_ = IsContinuation(block);
   marker_ = new QTextCursor(doc);
   marker_->setPosition(start);
+  // Text inserted at the start (a move dropped where it was) goes after the mark.
+  marker_->setKeepPositionOnInsert(true);
 }
 
 LineStartKeeper::~LineStartKeeper() {
