@@ -26,11 +26,11 @@
 // blocks, its segments, each after the first marked as the continuation of the block before
 // it (a block-format property, which undo and redo keep). The area shows a segment's end
 // as a wrap; everything that reads lines sees it as no break at all:
-//   the typed line "77…7x" of 10000 characters -> blocks of 3334, 3333 and 3333
+//   the typed line "77…7x" of 10000 characters -> blocks of 3333, 3333 and 3334
 //   characters, the last two continuations; Count() = 1, Line(0) = the 10000 characters
-// InsertLines and SplitLongBlocks are the only ways segments are made; the document
-// remembers that it may hold some (HasSegments), so that an area of short lines never pays
-// for looking at block formats.
+// Segments are made only through the functions below (InsertLines, SplitLongBlocks,
+// SetContinuation); the document remembers that it may hold some (HasSegments), so that an
+// area of short lines never pays for looking at block formats.
 #pragma once
 
 #include <QString>
