@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -144,8 +145,14 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
   // The document announces a change before its layout runs.
   connect(document(), &QTextDocument::contentsChange, this,
           [this](int from, int removed, int added) { FollowChange(from, removed, added); });
-  connect(this, &QPlainTextEdit::cursorPositionChanged, this,
-          [this] { SteadyCursorOnLongLines(); });
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    SteadyCursorOnLongLines();
+    TrackLineStart();
+  });
+  connect(this, &QPlainTextEdit::selectionChanged, this, [this] { TrackLineStart(); });
+  // Qt adds an undo step before it announces the change: what it announces without one
+  // is an undo or a redo (or a keystroke merged into the step before).
+  connect(document(), &QTextDocument::undoCommandAdded, this, [this] { freshEdit_ = true; });
 }
 
 TMemo::~TMemo() {
@@ -174,16 +181,12 @@ void TMemo::SetSteadyCursor(bool steady) {
 
 namespace {
 
-// The longest line of `text`, its first line counted with `before` characters in front and
-// its last with `after` behind (the rest of the lines it joins).
-int LongestLine(QStringView text, int before, int after) {
+// The longest line of `text`.
+int LongestLine(QStringView text) {
   qsizetype longest = 0, start = 0;
-  bool first = true;
   for (qsizetype i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r')) continue;
-    qsizetype length = i - start + (first ? before : 0) + (i == text.size() ? after : 0);
-    longest = std::max(longest, length);
-    first = false;
+    longest = std::max(longest, i - start);
     if (i + 1 < text.size() && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n'))
       ++i;
     start = i + 1;
@@ -201,14 +204,35 @@ void TMemo::WrapForLongestLine(int longest) {
 }
 
 void TMemo::setPlainText(const QString& text) {
-  WrapForLongestLine(LongestLine(text, 0, 0));
+  const int longest = LongestLine(text);
+  const bool segmented = longest > kSegmentMax;
+  // A text with segments has no block longer than kSegmentMax.
+  WrapForLongestLine(segmented ? kSegmentMax : longest);
   holdWrapMode_ = true;  // Qt empties the area first: that change must not pick the mode
-  QPlainTextEdit::setPlainText(text);
+  QPlainTextEdit::setPlainText(segmented ? QString() : text);
   holdWrapMode_ = false;
+  QTextDocument* doc = document();
+  ForgetSegments(doc);
+  if (!segmented) return;
+  // As Qt sets a text: no undo step, the cursor at the start, the text unmodified.
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  QTextCursor cursor(doc);
+  InsertLines(cursor, text);
+  doc->setUndoRedoEnabled(undo);
+  doc->setModified(false);
+  setTextCursor(QTextCursor(doc));
+}
+
+QString TMemo::toPlainText() const {
+  QString text = QPlainTextEdit::toPlainText();
+  DropSoftBreaks(document(), text, 0);
+  return text;
 }
 
 void TMemo::FollowChange(int from, int removed, int added) {
-  static_assert(kWrapAnywhereMax <= kCachedLayoutMin);
+  static_assert(kSegmentMax <= kWrapAnywhereMax && kWrapAnywhereMax <= kCachedLayoutMin);
+  NoteLineStartChange(from, removed);
   const QTextDocument* doc = document();
   QTextBlock block = doc->findBlock(from);
   const QTextBlock first = block;
@@ -246,6 +270,156 @@ void TMemo::FollowChange(int from, int removed, int added) {
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
+bool TMemo::EditAcrossSegments(QKeyEvent* event) {
+  QTextDocument* doc = document();
+  if (isReadOnly() || !HasSegments(doc)) return false;
+  QTextCursor cursor = textCursor();
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !(modifiers & Qt::ShiftModifier)) {
+    // Qt's Enter gives the new block the format of the one it splits: in a continuation,
+    // the rest of the line would stay a continuation.
+    InsertLines(cursor, QStringLiteral("\n"));
+  } else if (cursor.hasSelection()) {
+    return false;
+  } else if (event->key() == Qt::Key_Backspace && !(modifiers & ~Qt::ShiftModifier)) {
+    // Back over the ends of segments (an emptied segment included) to the character before.
+    int at = cursor.position();
+    QTextBlock block = cursor.block();
+    while (at == block.position() && IsContinuation(block) && block.previous().isValid()) {
+      block = block.previous();
+      at = block.position() + block.length() - 1;
+    }
+    if (at == cursor.position()) return false;
+    QTextCursor edit(doc);
+    edit.setPosition(at);
+    edit.deletePreviousChar();
+  } else if (event == QKeySequence::Delete) {
+    int at = cursor.position();
+    QTextBlock block = cursor.block();
+    while (at == block.position() + block.length() - 1 && IsContinuation(block.next())) {
+      block = block.next();
+      at = block.position();
+    }
+    if (at == cursor.position()) return false;
+    QTextCursor edit(doc);
+    edit.setPosition(at);
+    edit.deleteChar();
+  } else {
+    return false;
+  }
+  setTextCursor(cursor);
+  ensureCursorVisible();
+  return true;
+}
+
+void TMemo::SplitAtCursor() {
+  const QTextBlock block = textCursor().block();
+  if (block.length() - 1 <= kSegmentMax) return;
+  QTextCursor edit(document());
+  edit.joinPreviousEditBlock();
+  SplitLongBlocks(document(), block.position(), block.position() + block.length() - 1);
+  edit.endEditBlock();
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+  if (EditAcrossSegments(event)) {
+    event->accept();
+    return;
+  }
+  const int revision = document()->revision();
+  // Undo and redo only go back to states that had their segments and line starts; a step
+  // joined to them would drop the redo history.
+  const bool history = event == QKeySequence::Undo || event == QKeySequence::Redo;
+  // The block the key made too long is cut right after it: the wrap mode waits for that.
+  holdWrapMode_ = true;
+  QPlainTextEdit::keyPressEvent(event);
+  holdWrapMode_ = false;
+  if (document()->revision() == revision) return;
+  if (!history) {
+    FixLineStart();
+    SplitAtCursor();
+  }
+  WrapForLongestBlock();
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+  const int revision = document()->revision();
+  holdWrapMode_ = true;
+  QPlainTextEdit::inputMethodEvent(event);
+  holdWrapMode_ = false;
+  if (document()->revision() == revision) return;
+  FixLineStart();
+  SplitAtCursor();
+  WrapForLongestBlock();
+}
+
+void TMemo::dropEvent(QDropEvent* event) {
+  // Qt moves the text only when the drag came from this area (its viewport starts it).
+  const bool move = event->dropAction() == Qt::MoveAction &&
+                    (event->source() == viewport() || event->source() == this);
+  if (!move) {
+    QPlainTextEdit::dropEvent(event);
+    return;
+  }
+  const int revision = document()->revision();
+  LineStartKeeper keeper(textCursor());
+  QPlainTextEdit::dropEvent(event);
+  if (document()->revision() == revision) return;
+  QTextCursor edit(document());
+  edit.joinPreviousEditBlock();
+  keeper.Restore();
+  edit.endEditBlock();
+}
+
+void TMemo::TrackLineStart() {
+  edgeStart_ = -1;
+  if (!HasSegments(document())) return;
+  const int start = textCursor().selectionStart();
+  const QTextBlock block = document()->findBlock(start);
+  if (block.position() != start) return;
+  edgeStart_ = start;
+  edgeContinuation_ = IsContinuation(block);
+}
+
+void TMemo::NoteLineStartChange(int from, int removed) {
+  const bool fresh = freshEdit_;
+  freshEdit_ = false;
+  if (fixing_ || !fresh || removed == 0 || from != edgeStart_) return;
+  if (IsContinuation(document()->findBlock(from)) == edgeContinuation_) return;
+  // Not now: the document is not to be changed while it announces a change.
+  fixAt_ = QTextCursor(document());
+  fixAt_.setPosition(from);
+  fixContinuation_ = edgeContinuation_;
+  QTimer::singleShot(0, this, [this] { FixLineStart(); });
+}
+
+void TMemo::FixLineStart() {
+  if (fixAt_.isNull()) return;
+  const QTextBlock block = fixAt_.block();
+  fixAt_ = QTextCursor();
+  // After an undo since, a step joined to the last one would drop the redo history.
+  if (document()->availableRedoSteps() > 0 || IsContinuation(block) == fixContinuation_) return;
+  QTextCursor edit(document());
+  fixing_ = true;  // Qt announces the new format as a change of the block's text
+  edit.joinPreviousEditBlock();
+  SetContinuation(block, fixContinuation_);
+  edit.endEditBlock();
+  fixing_ = false;
+}
+
+void TMemo::WrapForLongestBlock() {
+  // A key changes the text around the cursor only, but it may have taken away the last
+  // long block elsewhere (undo): the whole text is looked at only while the mode is the
+  // one for a long block.
+  if (textCursor().block().length() - 1 > kWrapAnywhereMax) {
+    WrapForLongestLine(textCursor().block().length() - 1);
+  } else if (wordWrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere &&
+             !HasLineLongerThan(kWrapAnywhereMax)) {
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  }
+}
+
 bool TMemo::HasLineLongerThan(int length) const {
   for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
     if (b.length() - 1 > length) return true;
@@ -274,14 +448,18 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
 namespace {
 
 // Where a piece of `text` that starts at `from` and takes at least `want` characters ends:
-// after the first line break from there on ("\r\n" counting as one), or at the end. A line
-// is never cut: Qt lays out the whole line again for each piece that goes into it.
+// after the first line break from there on ("\r\n" counting as one) when one comes within
+// `want` more characters, else inside the long line there (between two characters, never
+// in a surrogate pair, whose halves would go in separately), or at the end. A long line
+// goes in as segments, so a piece that ends inside it costs no layout of the whole line.
 qsizetype PieceEnd(const QString& text, qsizetype from, qsizetype want) {
+  const qsizetype cut = from + 2 * want;
   for (qsizetype end = from + want; end < text.size(); ++end) {
     const QChar c = text[end];
     if (c == QLatin1Char('\n')) return end + 1;
     if (c == QLatin1Char('\r'))
       return end + 1 < text.size() && text[end + 1] == QLatin1Char('\n') ? end + 2 : end + 1;
+    if (end == cut) return text[end - 1].isHighSurrogate() && c.isLowSurrogate() ? end + 1 : end;
   }
   return text.size();
 }
@@ -343,14 +521,9 @@ bool TMemo::InsertPlainText(const QString& text, const QString& label) {
   // between them, large enough that a short text goes in at once.
   constexpr qint64 kPieceMs = 30;
   qsizetype piece = 1 << 16;
+  // A long line goes in as segments: no block grows past kWrapAnywhereMax, and the wrap
+  // mode stays.
   QTextCursor cursor = textCursor();
-  {
-    const QTextBlock start = document()->findBlock(cursor.selectionStart());
-    const QTextBlock end = document()->findBlock(cursor.selectionEnd());
-    const int longest = LongestLine(text, cursor.selectionStart() - start.position(),
-                                    end.position() + end.length() - 1 - cursor.selectionEnd());
-    if (longest > kWrapAnywhereMax) WrapForLongestLine(longest);
-  }
   const int anchor = cursor.anchor(), position = cursor.position();
   bool started = false;
   // The undo gives the replaced text back but not its selection.
@@ -374,7 +547,7 @@ bool TMemo::InsertPlainText(const QString& text, const QString& label) {
       else
         cursor.beginEditBlock();
       started = true;
-      cursor.insertText(at == 0 && end == text.size() ? text : text.mid(at, end - at));
+      InsertLines(cursor, at == 0 && end == text.size() ? text : text.mid(at, end - at));
       cursor.endEditBlock();
       at = end;
       if (at >= text.size()) break;
@@ -405,6 +578,7 @@ QMimeData* TMemo::createMimeDataFromSelection() const {
   // rest of the text.
   QString text = end - start > (1 << 16) ? document()->toRawText().mid(start, end - start)
                                          : cursor.selectedText();
+  DropSoftBreaks(document(), text, start);  // a segment's end is no line break
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   auto* data = new QMimeData;
   data->setText(text);

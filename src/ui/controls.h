@@ -10,18 +10,19 @@
 //   TPanel      a flat container with a raised bevel one pixel wide
 //   TMemo       an editable text area: wraps at blanks within its width, and a word wider
 //               than the area at the area's edge; no scroll bars, Enter starts a line, Tab
-//               moves the focus on. While any line is longer than kWrapAnywhereMax
-//               characters, words wider than the area run past its edge instead (see
-//               below). OnExit runs when the focus moves from it to another control of the
-//               window (not when the window loses activation or its context menu opens,
-//               nor when the focus goes to no control as the window closes).
-//               A paste (Ctrl+V, the context menu, middle-click) or a drop inserts plain
-//               text at the cursor (the drop point) as one undo step; local files, pasted
-//               or dropped, are read as data files and insert their points' lines
-//               (ui/file_load.h) as one undo step; one that cannot be read inserts
-//               nothing (of any file of the drop) and gives the error report; a long
-//               text shows its progress and can be cancelled (InsertPlainText). In a line
-//               of over 2^21 characters the cursor does not blink
+//               moves the focus on. A typed line longer than kSegmentMax characters is held
+//               as segments (ui/memo_lines.h), each shown from the start of a display line;
+//               its text, copied, read or saved, has no break there. Should a block longer
+//               than kWrapAnywhereMax characters come about all the same, words wider than
+//               the area run past its edge instead while it is there (see below). OnExit runs when
+//               the focus moves from it to another control of the window (not when the window loses
+//               activation or its context menu opens, nor when the focus goes to no control as the
+//               window closes). A paste (Ctrl+V, the context menu, middle-click) or a drop inserts
+//               plain text at the cursor (the drop point) as one undo step; local files, pasted or
+//               dropped, are read as data files and insert their points' lines (ui/file_load.h) as
+//               one undo step; one that cannot be read inserts nothing (of any file of the drop)
+//               and gives the error report; a long text shows its progress and can be cancelled
+//               (InsertPlainText). In a line of over 2^21 characters the cursor does not blink
 //   TButton     a push button that is neither default nor cancel; Space and Enter on it
 //               click it, one click per key press; DropPressInProgress() makes the mouse
 //               press being delivered produce no click
@@ -42,6 +43,7 @@
 #include <QList>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -115,8 +117,9 @@ class TMemo : public QPlainTextEdit {
   // Replaces the selection by `text` (line breaks "\n", "\r\n", "\r" each start a line)
   // in one undo step, without Qt's rich-text fragment: the paths of a paste and a drop, and
   // of any other long insertion. The busy cursor shows from the call on. A long text goes
-  // in by pieces of a few tens of milliseconds, each ending at a line break, the window
-  // repainted between them (no user input reaches it meanwhile); once the insertion has
+  // in by pieces of a few tens of milliseconds, each ending at a line break (or inside a
+  // line too long for one piece), its long lines as segments, the window repainted between
+  // them (no user input reaches it meanwhile); once the insertion has
   // run kProgressDelayMs, a window-modal progress dialog (LongWork: `label`, by default
   // kInsertProgressText, and a Cancel button) shows how far it is. Cancel, or the window
   // closing, undoes what was inserted: the area, its selection and its undo history are
@@ -125,8 +128,12 @@ class TMemo : public QPlainTextEdit {
   //   InsertPlainText("1 2\r\n3 4")  -> true, two lines at the cursor, one undo step
   //   InsertPlainText(8 MB of lines) -> the dialog after 0.5 s; Cancel: false, area unchanged
   bool InsertPlainText(const QString& text, const QString& label = QString());
-  // QPlainTextEdit's, with the wrap mode chosen for `text` before Qt lays it out.
+  // QPlainTextEdit's, with the wrap mode chosen for `text` before Qt lays it out; a line
+  // longer than kSegmentMax goes in as segments (ui/memo_lines.h).
   void setPlainText(const QString& text);
+  // The typed text, each line break "\n": QPlainTextEdit's with no break where a segment
+  // ends. (It hides the base class's, which would show one there.)
+  QString toPlainText() const;
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
@@ -137,6 +144,15 @@ class TMemo : public QPlainTextEdit {
   QMimeData* createMimeDataFromSelection() const override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
+  // Editing where a segment ends is editing as if the line went on: Backspace at the start
+  // of a continuation deletes the character before it, Delete at the end of a segment the
+  // character after it, Enter makes a real line break. A key whose edit leaves the
+  // cursor's block longer than kSegmentMax cuts it into segments in the same undo step.
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  // A drag that moves text within the area removes it from where it was: that line start
+  // is kept as for any removal (TrackLineStart below), wherever the text is dropped.
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Qt lays out each line in one QTextLayout and, by default, frees its shaped glyphs after
@@ -150,6 +166,25 @@ class TMemo : public QPlainTextEdit {
   // the wrap mode by the length of the longest line.
   void FollowChange(int from, int removed, int added);
   bool HasLineLongerThan(int length) const;
+  // The edits of keyPressEvent's first sentence; false when the key is not one of them.
+  bool EditAcrossSegments(QKeyEvent* event);
+  // After an edit at the cursor: its block cut into segments if it has grown too long.
+  void SplitAtCursor();
+  // After a key: the mode for the longest block, as FollowChange would have chosen it.
+  void WrapForLongestBlock();
+  // Qt's own removals (keys, Cut and Delete of the context menu, a drag moving text) that
+  // start at a block's start give the joined block the format of the last block removed
+  // into (ui/memo_lines.h, LineStartKeeper): the selection's start is followed, and a
+  // removal from there gets the state it had back, in the removal's undo step.
+  void TrackLineStart();
+  void NoteLineStartChange(int from, int removed);
+  void FixLineStart();  // the fix noted, if any; also from the event loop right after
+  int edgeStart_ = -1;  // the selection's start when it is a block's start, else -1
+  bool edgeContinuation_ = false;
+  bool freshEdit_ = false;  // an undo step was added since the last change
+  QTextCursor fixAt_;       // null when no fix is due
+  bool fixContinuation_ = false;
+  bool fixing_ = false;  // while the fix itself changes the document
   // Qt lays out some text before it announces the change (setPlainText moves a cursor over
   // the new text inside its edit), so the two ways whole texts come in set the mode first.
   void WrapForLongestLine(int longest);

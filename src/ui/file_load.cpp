@@ -17,6 +17,7 @@
 #include "core/point_order.h"
 #include "text/point_lines.h"
 #include "ui/file_text.h"
+#include "ui/memo_lines.h"
 
 namespace fit {
 namespace {
@@ -193,8 +194,7 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
   const std::size_t firstLine =
       place == LoadPlace::Replace
           ? 1
-          : static_cast<std::size_t>(document->findBlock(cursor.selectionStart()).blockNumber()) +
-                1;
+          : static_cast<std::size_t>(MemoLines(memo).LineAt(cursor.selectionStart())) + 1;
   bool edited = false;
   // Closed however a step ends, a failed allocation included.
   struct EditStep {
@@ -228,7 +228,7 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
     AppendPointLines(points, from, to, lines, inexact);
     {
       const EditStep step(cursor, edited);
-      cursor.insertText(QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())));
+      InsertLines(cursor, QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())));
       edited = true;
     }
     const qint64 took = stepClock.elapsed();

@@ -48,11 +48,17 @@ class WindowTest : public ::testing::Test {
 
   void ClickCalculate() { QTest::mouseClick(form->CalcBtn(), Qt::LeftButton); }
 
-  // The data area's lines as its document holds them (a final empty line is no line).
+  // The data area's lines as its document holds them (a final empty line is no line), the
+  // segments of a long line joined.
   QStringList Lines() const {
     QStringList lines;
     const QTextDocument* doc = form->Memo1()->document();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) lines << b.text();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+      if (IsContinuation(b) && !lines.isEmpty())
+        lines.back() += b.text();
+      else
+        lines << b.text();
+    }
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     return lines;
   }

@@ -134,8 +134,9 @@ void SelectAndDelete(TMemo* memo, int from, int to) {
   QTest::keyClick(memo, Qt::Key_Backspace);
 }
 
-// While a line is longer than kWrapAnywhereMax, nothing breaks inside words (the layout of
-// such a line stays linear in its length); once it is gone, words break again.
+// A line longer than kWrapAnywhereMax is held as segments, none longer than it, so words
+// keep breaking at the area's edge (the layout of a segment is short), however the line
+// came: set, typed past the limit, pasted, joined by a deletion; its text stays whole.
 TEST(TextAreas, VeryLongLinesKeepTheFastWrap) {
   auto form = ShownForm();
   TMemo* memo = form->Memo1();
@@ -144,56 +145,58 @@ TEST(TextAreas, VeryLongLinesKeepTheFastWrap) {
   struct Row {
     const char* name;
     std::function<void()> step;
-    QTextOption::WrapMode want;
+    QString want;  // the area's text
   };
   const Row rows[] = {
-      {"set a long line", [&] { memo->setPlainText(longLine); }, QTextOption::WordWrap},
-      {"one character less", [&] { memo->setPlainText(edge); },
-       QTextOption::WrapAtWordBoundaryOrAnywhere},
+      {"set a long line", [&] { memo->setPlainText(longLine); }, longLine},
+      {"one character less", [&] { memo->setPlainText(edge); }, edge},
       {"typed to the limit and past it",
        [&] {
          memo->setFocus();
          memo->moveCursor(QTextCursor::End);
          QTest::keyClick(memo, Qt::Key_8);
        },
-       QTextOption::WordWrap},
-      {"back under the limit", [&] { QTest::keyClick(memo, Qt::Key_Backspace); },
-       QTextOption::WrapAtWordBoundaryOrAnywhere},
+       edge + QLatin1Char('8')},
+      {"back under the limit", [&] { QTest::keyClick(memo, Qt::Key_Backspace); }, edge},
       {"pasted into a short line",
        [&] {
          memo->setPlainText(QStringLiteral("1 2\n3 4"));
          memo->moveCursor(QTextCursor::End);
          memo->InsertPlainText(longLine);
        },
-       QTextOption::WordWrap},
+       QStringLiteral("1 2\n3 4") + longLine},
       {"short lines after the long one", [&] { memo->InsertPlainText(QStringLiteral("\n5 6")); },
-       QTextOption::WordWrap},
+       QStringLiteral("1 2\n3 4") + longLine + QStringLiteral("\n5 6")},
       {"long line deleted",
        [&] {
-         const QTextBlock block = memo->document()->findBlockByNumber(1);
-         QTextCursor cursor = memo->textCursor();
-         cursor.setPosition(block.position());
-         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-         memo->setTextCursor(cursor);
-         QTest::keyClick(memo, Qt::Key_Backspace);
+         // From the start of the second line to the end of its last segment.
+         const QTextBlock last = memo->document()->lastBlock().previous();
+         SelectAndDelete(memo, 4, last.position() + last.length() - 1);
        },
-       QTextOption::WrapAtWordBoundaryOrAnywhere},
-      {"a short line deleted while a long one stays",
-       [&] {
-         memo->setPlainText(QStringLiteral("1 2\n3 4\n") + longLine);
-         SelectAndDelete(memo, 0, 4);  // "1 2\n"
-       },
-       QTextOption::WordWrap},
+       QStringLiteral("1 2\n\n5 6")},
       {"a range from the first line into the last deleted",
        [&] {
          memo->setPlainText(QStringLiteral("1 2\n") + longLine + QStringLiteral("\n3 4"));
-         SelectAndDelete(memo, 1, static_cast<int>(memo->toPlainText().size()) - 1);
+         const int end = memo->document()->characterCount() - 1;
+         SelectAndDelete(memo, 1, end - 1);
        },
-       QTextOption::WrapAtWordBoundaryOrAnywhere},
+       QStringLiteral("14")},
+      {"two segments joined by deleting their ends",
+       [&] {
+         memo->setPlainText(longLine + longLine);
+         const QTextBlock second = memo->document()->findBlockByNumber(1);
+         ASSERT_TRUE(IsContinuation(second));
+         SelectAndDelete(memo, second.position() - 2, second.position() + 1);
+       },
+       QString(2 * longLine.size() - 2, QLatin1Char('7'))},
   };
   for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
     r.step();
-    EXPECT_EQ(memo->wordWrapMode(), r.want) << r.name;
+    EXPECT_EQ(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+      EXPECT_LE(b.length() - 1, kSegmentMax) << "block " << b.blockNumber();
+    EXPECT_TRUE(memo->toPlainText() == r.want) << memo->toPlainText().size() << " characters";
   }
 }
 

@@ -157,13 +157,14 @@ TEST(LongWork, PiecesSplitNoLineBreakOrCharacter) {
   QString expected = text;
   expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EXPECT_TRUE(memo.toPlainText() == expected);
-  EXPECT_EQ(memo.document()->blockCount(), 1 + (200000 + 2) / 3);
+  EXPECT_EQ(memo.Lines().Count(), 1 + (200000 + 2) / 3);
+  EXPECT_TRUE(memo.Lines().Line(0) == text.left(300000));
 }
 
-// A line too long to keep its glyphs: typing into it keeps the text exact, and the cursor
-// stands still there (each blink would shape the whole line again) but blinks again in a
-// short line and elsewhere in the program.
-TEST(LongWork, LongLineTakesTypingAndHoldsTheCursorStill) {
+// A line too long for one layout, held as segments: typing into it keeps the text exact,
+// the cursor goes on blinking there (only a segment is shaped at a blink), and the exit
+// reads the line as typed.
+TEST(LongWork, LongLineTakesTypingAndKeepsTheCursorBlinking) {
   auto form = ShownForm();
   TMemo& memo = *form->Memo1();
   QStyleHints* hints = QGuiApplication::styleHints();
@@ -172,17 +173,15 @@ TEST(LongWork, LongLineTakesTypingAndHoldsTheCursorStill) {
   const QString line = QStringLiteral("x ") + QString(3 << 20, QLatin1Char('7'));
   memo.setPlainText(line + QStringLiteral("\n1 2"));
   memo.setFocus(Qt::MouseFocusReason);
+  // The end of the long line: the end of the block before the last.
+  const QTextBlock end = memo.document()->lastBlock().previous();
   QTextCursor cursor = memo.textCursor();
-  cursor.setPosition(static_cast<int>(line.size()));
+  cursor.setPosition(end.position() + end.length() - 1);
   memo.setTextCursor(cursor);
-  EXPECT_EQ(hints->cursorFlashTime(), 0);
   QTest::keyClicks(&memo, QStringLiteral("8,9"));
   EXPECT_TRUE(memo.toPlainText() == line + QStringLiteral("8,9\n1 2"));
-  EXPECT_EQ(hints->cursorFlashTime(), 0);
-  memo.moveCursor(QTextCursor::End);
   EXPECT_EQ(hints->cursorFlashTime(), flash);
-  memo.moveCursor(QTextCursor::Start);
-  EXPECT_EQ(hints->cursorFlashTime(), 0);
+  EXPECT_LE(memo.textCursor().block().length() - 1, kSegmentMax);
   testing::Recorder recorder;
   QTest::keyClick(&memo, Qt::Key_Tab);  // the exit reads the long line as typed: one notice
   EXPECT_EQ(hints->cursorFlashTime(), flash);

@@ -116,5 +116,52 @@ TEST(MemoLines, BatchOutOfLineOrder) {
   EXPECT_EQ(edit.toPlainText(), "A\nlonger line B\nc\nD2\ne");
 }
 
+// Lines longer than a segment: counted, read, located and replaced as whole lines, in and
+// out of a batch, whether a replacement makes a line long or short; flushes in between
+// (the exit's notices) leave the later lines where they are.
+TEST(MemoLines, LongLinesAreWholeLines) {
+  TMemo memo(nullptr);
+  MemoLines& lines = memo.Lines();
+  const QString a(kSegmentMax * 2 + 5, QLatin1Char('a')), b(kSegmentMax * 3, QLatin1Char('b'));
+  memo.setPlainText("1\n" + a + "\n2\n" + b + "\n");
+  ASSERT_GT(memo.document()->blockCount(), 6) << "held as segments";
+  EXPECT_EQ(lines.Count(), 4) << "a final empty line is no line";
+  EXPECT_EQ(lines.Line(1), a);
+  EXPECT_EQ(lines.Line(3), b);
+  EXPECT_EQ(lines.Line(4), "");
+  const QTextBlock lastSegmentOfA =
+      memo.document()->findBlock(memo.document()->find("2").position()).previous();
+  EXPECT_EQ(lines.LineAt(lastSegmentOfA.position()), 1);
+  EXPECT_EQ(lines.LineAt(memo.document()->characterCount() - 1), 4);
+
+  lines.BeginBatch();
+  EXPECT_EQ(lines.Count(), 4);
+  EXPECT_EQ(lines.LineView(1), a);
+  lines.Replace(1, "x");  // long to short, then a later line in the same flush
+  lines.Replace(3, "Err. " + b);
+  lines.Flush();
+  EXPECT_EQ(lines.LineView(1), QStringLiteral("x")) << "a flushed line read from the document";
+  EXPECT_EQ(lines.LineView(3), "Err. " + b);
+  lines.Replace(2, b);  // short to long
+  lines.Flush();
+  lines.Replace(3, "Err. Err. " + b);  // long to longer, after a flush that moved it
+  lines.EndBatch();
+  EXPECT_EQ(memo.toPlainText(), "1\nx\n" + b + "\nErr. Err. " + b + "\n");
+  EXPECT_EQ(lines.Count(), 4);
+  for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
+    EXPECT_LE(block.length() - 1, kSegmentMax);
+
+  // Out of a batch, and from start-up's Clear and Add.
+  lines.Replace(0, a);
+  EXPECT_EQ(lines.Line(0), a);
+  EXPECT_EQ(lines.Line(1), "x");
+  lines.Clear();
+  lines.Add(a);
+  lines.Add("y");
+  lines.Add(b);
+  EXPECT_EQ(memo.toPlainText(), a + "\ny\n" + b);
+  EXPECT_FALSE(memo.document()->isUndoAvailable());
+}
+
 }  // namespace
 }  // namespace fit

@@ -26,11 +26,16 @@
 
 namespace fit::testing {
 
-// The data area's lines joined by '\n', each exactly as stored (no conversion of U+00A0).
+// The data area's typed lines joined by '\n' (a final empty one too), each exactly as
+// stored (no conversion of U+00A0); a segment's end is no break.
 inline QString Lines(TForm1& form) {
-  QStringList out;
-  for (QTextBlock b = form.Memo1()->document()->begin(); b.isValid(); b = b.next()) out << b.text();
-  return out.join(QLatin1Char('\n'));
+  QString out;
+  const QTextDocument* doc = form.Memo1()->document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    if (b != doc->begin() && !IsContinuation(b)) out += QLatin1Char('\n');
+    out += b.text();
+  }
+  return out;
 }
 
 // Every notice and report in order, "N:" or "R:" in front (support/notice_recorder.h).
