@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -177,6 +177,12 @@ void SetPosition(TRealPoint& p, Index position) {
   std::memcpy(reinterpret_cast<unsigned char*>(&p) + kPositionOffset, &position, sizeof position);
 }
 
+// Position and bucket both.
+void ClearPadding(TRealPoint& p) {
+  std::memset(reinterpret_cast<unsigned char*>(&p) + kPositionOffset, 0,
+              sizeof(long double) - kPositionOffset);
+}
+
 const unsigned char* BytesOf(const TRealPoint& p) {
   return reinterpret_cast<const unsigned char*>(&p);
 }
@@ -232,25 +238,14 @@ void InsertionSort(TRealPoint* points, std::size_t size) {
   }
 }
 
-// job(k, begin, end) on `threads` threads for the k-th of as many slices of [0, size).
-template <typename Job>
-void OnSlices(unsigned threads, std::size_t size, Job job) {
-  std::vector<std::thread> pool;
-  for (unsigned k = 1; k < threads; ++k)
-    pool.emplace_back(job, k, size * k / threads, size * (k + 1) / threads);
-  job(0U, std::size_t{0}, size / threads);
-  for (std::thread& t : pool) t.join();
-}
-
 // Splits points[0, size), whose (all different) sort keys agree in every bit from `shift`
 // up, by the digit just below: about one bucket per point, at most 2^11 (the write
 // positions of all buckets then stay in the second-level cache), distributed in place by
 // following the cycles of the moves. A digit that is the same in every key costs one
-// counting pass and no moves (counted on `threads` threads). Calls bucket(offset, size,
+// counting pass and no moves. Calls bucket(offset, size,
 // shift) for every bucket of more than one point, in order.
 template <typename Bucket>
-void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket,
-                unsigned threads = 1) {
+void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket) {
   const int bits = std::clamp(static_cast<int>(std::bit_width(size)) - 1, 4, kMostDigitBits);
   const std::size_t buckets = std::size_t{1} << bits;
   std::array<std::size_t, std::size_t{1} << kMostDigitBits> next, begin;
@@ -262,17 +257,7 @@ void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket,
     shift = std::max(shift - bits, 0);
     mask = static_cast<unsigned>(buckets - 1);
     std::fill_n(next.begin(), buckets, 0);
-    if (threads < 2) {
-      for (std::size_t i = 0; i < size; ++i) ++next[digitOf(BytesOf(points[i]))];
-    } else {
-      std::vector<std::size_t> counts(threads * buckets, 0);
-      OnSlices(threads, size, [&](unsigned k, std::size_t from, std::size_t to) {
-        std::size_t* mine = counts.data() + k * buckets;
-        for (std::size_t i = from; i < to; ++i) ++mine[digitOf(BytesOf(points[i]))];
-      });
-      for (unsigned k = 0; k < threads; ++k)
-        for (std::size_t b = 0; b < buckets; ++b) next[b] += counts[k * buckets + b];
-    }
+    for (std::size_t i = 0; i < size; ++i) ++next[digitOf(BytesOf(points[i]))];
     if (std::find(next.begin(), next.begin() + buckets, size) == next.begin() + buckets) break;
   }
   std::size_t start = 0;
@@ -307,79 +292,330 @@ void SortByKey(TRealPoint* points, std::size_t size, int shift) {
   });
 }
 
-// All of them, starting below the highest bit in which two keys differ: the bits that are
-// the same in every key (the sign and exponent of data of one sign and scale) cost nothing.
-// A large list is sorted on every core: the buckets of a range are disjoint, so each is
-// one piece of work; a piece larger than a small share of the list is split again (its
-// buckets new pieces), a smaller one sorted whole by the thread that takes it.
-void SortByKey(TRealPoint* points, std::size_t size, const PointOrderOptions& options) {
+// The threads of one sort, started once: Run(job) calls job(k) for k = 0 .. Size() - 1,
+// k = 0 on the calling thread, and returns when every call has returned.
+class Team {
+ public:
+  explicit Team(unsigned size) : size_(size) {
+    for (unsigned k = 1; k < size; ++k) workers_.emplace_back([this, k] { Serve(k); });
+  }
+  Team(const Team&) = delete;
+  Team& operator=(const Team&) = delete;
+  ~Team() {
+    stop_.store(true);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
+  unsigned Size() const { return size_; }
+
+  template <typename Job>
+  void Run(Job&& job) {
+    using Plain = std::remove_reference_t<Job>;
+    call_ = [](void* j, unsigned k) { (*static_cast<Plain*>(j))(k); };
+    job_ = const_cast<void*>(static_cast<const void*>(&job));
+    pending_.store(size_ - 1, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+    job(0U);
+    for (unsigned left; (left = pending_.load(std::memory_order_acquire)) != 0;)
+      pending_.wait(left, std::memory_order_acquire);
+  }
+
+ private:
+  void Serve(unsigned k) {
+    unsigned seen = 0;
+    for (;;) {
+      generation_.wait(seen, std::memory_order_acquire);
+      seen = generation_.load(std::memory_order_acquire);
+      if (stop_.load()) return;
+      call_(job_, k);
+      if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+    }
+  }
+
+  unsigned size_;
+  void (*call_)(void*, unsigned) = nullptr;
+  void* job_ = nullptr;
+  std::atomic<unsigned> generation_{0}, pending_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> workers_;
+};
+
+// [begin, end) of the k-th of `parts` slices of [0, size).
+std::size_t SliceStart(std::size_t size, std::size_t k, std::size_t parts) {
+  return static_cast<std::size_t>(static_cast<unsigned __int128>(size) * k / parts);
+}
+
+// The lowest and highest sort key of points[from, to), from < to.
+std::pair<Key, Key> KeyRange(const TRealPoint* points, std::size_t from, std::size_t to) {
+  Key low = SortKeyOf(points[from]), high = low;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    const Key key = SortKeyOf(points[i]);
+    low = key < low ? key : low;
+    high = key > high ? key : high;
+  }
+  return {low, high};
+}
+
+// The bit above the highest in which two of the keys low <= .. <= high differ.
+int ShiftOf(Key low, Key high) {
+  return low == high ? 0 : TopBit(low ^ high) + 1;
+}
+
+// Sorts points[0, size) by sort key with no knowledge of the keys.
+void SortWhole(TRealPoint* points, std::size_t size) {
   if (size <= kInsertion) {
     InsertionSort(points, size);
     return;
   }
-  const unsigned threads = std::thread::hardware_concurrency();
-  const bool parallel = size >= options.EveryCoreFrom && threads >= 2;
-  std::vector<Key> lows(parallel ? threads : 1), highs(lows.size());
-  OnSlices(static_cast<unsigned>(lows.size()), size,
-           [&](unsigned k, std::size_t from, std::size_t to) {
-             Key low = SortKeyOf(points[from]), high = low;
-             for (std::size_t i = from + 1; i < to; ++i) {
-               const Key key = SortKeyOf(points[i]);
-               low = key < low ? key : low;
-               high = key > high ? key : high;
-             }
-             lows[k] = low;
-             highs[k] = high;
-           });
-  const int shift = TopBit(*std::min_element(lows.begin(), lows.end()) ^
-                           *std::max_element(highs.begin(), highs.end())) +
-                    1;
-  if (!parallel) {
-    SortByKey(points, size, shift);
+  const auto [low, high] = KeyRange(points, 0, size);
+  SortByKey(points, size, ShiftOf(low, high));
+}
+
+// The 64 bits of a key from bit `shift` down: keys that agree above `shift` keep their
+// order in them, ties aside.
+std::uint64_t WindowOf(Key key, int shift) {
+  return static_cast<std::uint64_t>(shift >= 64 ? key >> (shift - 64) : key << (64 - shift));
+}
+
+// On every core a range is split in place into up to 2^12 buckets of consecutive keys.
+// Each point's bucket is found once and kept in the last two bytes of X's padding, beside
+// its position.
+constexpr std::size_t kBucketOffset = 14;
+constexpr int kMostBucketBits = 12;
+
+unsigned BucketOf(const unsigned char* bytes) {
+  std::uint16_t bucket;
+  std::memcpy(&bucket, bytes + kBucketOffset, sizeof bucket);
+  return bucket;
+}
+
+void SetBucket(TRealPoint& p, unsigned bucket) {
+  const auto value = static_cast<std::uint16_t>(bucket);
+  std::memcpy(reinterpret_cast<unsigned char*>(&p) + kBucketOffset, &value, sizeof value);
+}
+
+// Which bucket a window belongs to: the buckets are cut at splitters drawn from a sample
+// of the range, found by a branch-free walk down a search tree of them (the tree in
+// breadth-first order, its node i with children 2i and 2i + 1). When the sample says
+// little (the largest bucket would hold more than half of the range), the top bits of the
+// window pick the bucket instead, which makes progress on any keys.
+class Classifier {
+ public:
+  // `sorted`: the sample, ascending.
+  Classifier(const std::vector<std::uint64_t>& sorted, int bits) : bits_(bits) {
+    const std::size_t buckets = std::size_t{1} << bits;
+    std::vector<std::uint64_t> splitters;
+    for (std::size_t b = 1; b < buckets; ++b)
+      splitters.push_back(sorted[sorted.size() * b / buckets]);
+    splitters.erase(std::unique(splitters.begin(), splitters.end()), splitters.end());
+    tree_.resize(buckets);
+    std::size_t next = 0;
+    Fill(1, splitters, next);
+  }
+
+  int Bits() const { return bits_; }
+
+  unsigned operator()(std::uint64_t window) const {
+    if (radix_) return static_cast<unsigned>(window >> (64 - bits_));
+    std::size_t i = 1;
+    for (int level = 0; level < bits_; ++level) i = 2 * i + (window > tree_[i] ? 1 : 0);
+    return static_cast<unsigned>(i - tree_.size());
+  }
+
+  void UseRadix() { radix_ = true; }
+
+ private:
+  // In-order through the tree takes the splitters in order; past the last one, it repeats
+  // (its extra buckets stay empty).
+  void Fill(std::size_t node, const std::vector<std::uint64_t>& splitters, std::size_t& next) {
+    if (node >= tree_.size()) return;
+    Fill(2 * node, splitters, next);
+    tree_[node] = splitters.empty() ? 0 : splitters[std::min(next++, splitters.size() - 1)];
+    Fill(2 * node + 1, splitters, next);
+  }
+
+  int bits_;
+  bool radix_ = false;
+  std::vector<std::uint64_t> tree_;
+};
+
+// Sorts points[0, size) by sort key on every core of the team.
+//
+// The range is cut into buckets of consecutive keys (Classifier), and the points are moved
+// to their buckets in rounds. In a round each bucket's unfinished part is cut into one
+// stripe per thread, and every thread follows the cycles of the moves within its own
+// stripes only; a point whose stripe in its bucket is full goes to the end of the stripe
+// it came from. Then each bucket gathers its placed points at its front, and the next
+// round works on what is left, the last few points on one thread. Buckets larger than a
+// share of the range are sorted again on every core, one after another, the others each
+// whole by the thread that takes it next.
+void SortOnTeam(Team& team, TRealPoint* points, std::size_t size) {
+  const unsigned threads = team.Size();
+  if (size < (std::size_t{1} << 14)) {
+    SortWhole(points, size);
     return;
   }
-  struct Range {
-    TRealPoint* First;
-    std::size_t Size;
-    int Shift;
-  };
-  const std::size_t share = std::max<std::size_t>(size / (8 * threads), kInsertion);
-  std::mutex lock;
-  std::condition_variable changed;
-  std::vector<Range> pieces{{points, size, shift}};
-  unsigned busy = 0;  // threads on a piece, which may add more
-  auto work = [&] {
-    std::vector<Range> found;
-    std::unique_lock hold(lock);
-    for (;;) {
-      changed.wait(hold, [&] { return !pieces.empty() || busy == 0; });
-      if (pieces.empty()) return;  // and nobody can add any
-      const Range r = pieces.back();
-      pieces.pop_back();
-      ++busy;
-      hold.unlock();
-      found.clear();
-      if (r.Size > share) {
-        // The first piece, the whole list, is counted on every core: nobody else has work.
-        Distribute(
-            r.First, r.Size, r.Shift,
-            [&](std::size_t offset, std::size_t part, int below) {
-              found.push_back({r.First + offset, part, below});
-            },
-            r.Size == size ? threads : 1);
-      } else {
-        SortByKey(r.First, r.Size, r.Shift);
-      }
-      hold.lock();
-      pieces.insert(pieces.end(), found.begin(), found.end());
-      --busy;
-      changed.notify_all();
+  std::vector<std::pair<Key, Key>> ranges(threads);
+  team.Run([&](unsigned k) {
+    ranges[k] = KeyRange(points, SliceStart(size, k, threads), SliceStart(size, k + 1, threads));
+  });
+  Key low = ranges[0].first, high = ranges[0].second;
+  for (const auto& [l, h] : ranges) {
+    low = std::min(low, l);
+    high = std::max(high, h);
+  }
+  const int shift = ShiftOf(low, high);
+  auto windowOf = [shift](const TRealPoint& p) { return WindowOf(SortKeyOf(p), shift); };
+
+  // About 2^9 points a bucket; a sample of four points a bucket, one drawn from each of as
+  // many equal parts of the range.
+  const int bits = std::clamp(static_cast<int>(std::bit_width(size)) - 10, 1, kMostBucketBits);
+  const std::size_t buckets = std::size_t{1} << bits;
+  std::vector<std::uint64_t> sample(4 * buckets);
+  for (std::size_t s = 0; s < sample.size(); ++s) {
+    const std::size_t from = SliceStart(size, s, sample.size());
+    const std::size_t width = SliceStart(size, s + 1, sample.size()) - from;
+    const std::uint64_t mixed = (s + 1) * 0x9E3779B97F4A7C15ULL;
+    sample[s] = windowOf(points[from + (mixed >> 32) % width]);
+  }
+  std::sort(sample.begin(), sample.end());
+  Classifier classify(sample, bits);
+
+  // Every thread's count of its slice's points in each bucket.
+  std::vector<Index> counts(threads * buckets);
+  auto countBuckets = [&](unsigned k) {
+    Index* mine = counts.data() + k * buckets;
+    std::fill_n(mine, buckets, 0);
+    for (std::size_t i = SliceStart(size, k, threads); i < SliceStart(size, k + 1, threads); ++i) {
+      const unsigned b = classify(windowOf(points[i]));
+      SetBucket(points[i], b);
+      ++mine[b];
     }
   };
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  std::vector<std::size_t> begin(buckets + 1), head(buckets);
+  auto sumCounts = [&] {
+    std::size_t start = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+      begin[b] = head[b] = start;
+      for (unsigned k = 0; k < threads; ++k) start += counts[k * buckets + b];
+    }
+    begin[buckets] = size;
+    return *std::max_element(counts.begin(), counts.end());
+  };
+  team.Run(countBuckets);
+  sumCounts();
+  std::size_t largest = 0;
+  for (std::size_t b = 0; b < buckets; ++b) largest = std::max(largest, begin[b + 1] - begin[b]);
+  if (largest > size / 2) {
+    classify.UseRadix();
+    team.Run(countBuckets);
+    sumCounts();
+  }
+
+  // The rounds. stripeHead[k * buckets + b]: where thread k's placed points in bucket b
+  // end after the round.
+  std::vector<Index> stripeHead(threads * buckets);
+  auto stripeStart = [&](std::size_t b, std::size_t k) {
+    return head[b] + SliceStart(begin[b + 1] - head[b], k, threads);
+  };
+  std::size_t left = size;
+  for (int round = 0; round < 4 && left > size / 64; ++round) {
+    team.Run([&](unsigned k) {
+      Index* const next = stripeHead.data() + k * buckets;
+      std::vector<Index> end(buckets);
+      for (std::size_t b = 0; b < buckets; ++b) {
+        next[b] = static_cast<Index>(stripeStart(b, k));
+        end[b] = static_cast<Index>(stripeStart(b, k + 1));
+      }
+      for (unsigned b = 0; b < buckets; ++b) {
+        while (next[b] < end[b]) {
+          const std::size_t hole = next[b];
+          RawPoint v = Load(points[hole]);
+          unsigned d = BucketOf(v.Bytes);
+          if (d == b) {
+            ++next[b];
+            continue;
+          }
+          for (;;) {
+            std::size_t to;
+            if (next[d] < end[d]) {
+              to = next[d]++;
+            } else {  // v's stripe is full: it goes to the end of this one, for now
+              to = --end[b];
+              if (to == hole) {
+                Store(points[hole], v);
+                break;
+              }
+            }
+            const RawPoint w = Load(points[to]);
+            Store(points[to], v);
+            v = w;
+            d = BucketOf(v.Bytes);
+            if (d == b) {
+              Store(points[hole], v);
+              ++next[b];
+              break;
+            }
+          }
+        }
+      }
+    });
+    // Each bucket's placed points to its front: the unplaced ones below the placed ones'
+    // count swap with the placed ones above it.
+    std::atomic<std::size_t> nextBucket{0};
+    std::vector<std::size_t> placed(buckets);
+    team.Run([&](unsigned) {
+      for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;) {
+        std::size_t total = 0;
+        for (unsigned k = 0; k < threads; ++k)
+          total += stripeHead[k * buckets + b] - stripeStart(b, k);
+        placed[b] = total;
+        unsigned low = 0, high = threads - 1;
+        std::size_t bad = stripeHead[b], good = stripeHead[high * buckets + b];
+        for (;;) {
+          while (low < threads && bad >= stripeStart(b, low + 1))
+            if (++low < threads) bad = stripeHead[low * buckets + b];
+          while (high < threads && good <= stripeStart(b, high))
+            if (--high < threads) good = stripeHead[high * buckets + b];
+          if (low >= threads || high >= threads || bad >= good) break;
+          const RawPoint v = Load(points[bad]);
+          Store(points[bad++], Load(points[--good]));
+          Store(points[good], v);
+        }
+      }
+    });
+    left = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+      head[b] += placed[b];
+      left += begin[b + 1] - head[b];
+    }
+  }
+  // The rest on one thread: the unfinished parts of the buckets hold exactly the points
+  // still to place.
+  for (unsigned b = 0; b < buckets; ++b) {
+    while (head[b] < begin[b + 1]) {
+      RawPoint v = Load(points[head[b]]);
+      for (unsigned d = BucketOf(v.Bytes); d != b; d = BucketOf(v.Bytes)) {
+        const RawPoint w = Load(points[head[d]]);
+        Store(points[head[d]++], v);
+        v = w;
+      }
+      Store(points[head[b]++], v);
+    }
+  }
+
+  const std::size_t share = std::max<std::size_t>(size / threads, std::size_t{1} << 14);
+  for (std::size_t b = 0; b < buckets; ++b)
+    if (begin[b + 1] - begin[b] > share)
+      SortOnTeam(team, points + begin[b], begin[b + 1] - begin[b]);
+  std::atomic<std::size_t> nextBucket{0};
+  team.Run([&](unsigned) {
+    for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;)
+      if (begin[b + 1] - begin[b] <= share) SortWhole(points + begin[b], begin[b + 1] - begin[b]);
+  });
 }
 
 // Up to this size a group of equal X builds its order by insertions into an array (each
@@ -477,7 +713,7 @@ void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, Positio
       PlaceGroup(points + first, last - first, static_cast<Index>(first), smaller, scratch);
     else
       smaller.Insert(PositionOf(BytesOf(points[first])));
-    for (std::size_t t = first; t < last; ++t) SetPosition(points[t], 0);
+    for (std::size_t t = first; t < last; ++t) ClearPadding(points[t]);
     first = last;
   }
 }
@@ -491,19 +727,26 @@ void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, Positio
 // ones'), and those of its own earlier groups, which it collects itself.
 void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
   const std::size_t n = points.size();
-  for (std::size_t i = 0; i < n; ++i) SetPosition(points[i], static_cast<Index>(i));
-  SortByKey(points.data(), n, options);
-
-  const unsigned threads = std::thread::hardware_concurrency();
+  TRealPoint* const data = points.data();
+  const unsigned threads =
+      options.Threads != 0 ? options.Threads : std::max(1U, std::thread::hardware_concurrency());
   if (n < options.EveryCoreFrom || threads < 2) {
-    PlaceGroups(points.data(), 0, n, PositionSet(n));
+    for (std::size_t i = 0; i < n; ++i) SetPosition(data[i], static_cast<Index>(i));
+    SortWhole(data, n);
+    PlaceGroups(data, 0, n, PositionSet(n));
     return;
   }
-  TRealPoint* const data = points.data();
+  Team team(threads);
+  team.Run([&](unsigned k) {
+    for (std::size_t i = SliceStart(n, k, threads); i < SliceStart(n, k + 1, threads); ++i)
+      SetPosition(data[i], static_cast<Index>(i));
+  });
+  SortOnTeam(team, data, n);
+
   auto xAt = [&](std::size_t i) { return SortKeyOf(data[i]) >> kPositionBits; };
   std::vector<std::size_t> starts{0};
   for (unsigned k = 1; k < threads; ++k) {
-    std::size_t at = std::max(n / threads * k, starts.back());
+    std::size_t at = std::max(SliceStart(n, k, threads), starts.back());
     while (at < n && at > 0 && xAt(at) == xAt(at - 1)) ++at;
     if (at > starts.back() && at < n) starts.push_back(at);
   }
@@ -512,14 +755,8 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
   const std::size_t words = (n + 63) / 64;
   // Slab k's row: its positions, then those of the slabs before it.
   std::vector<std::vector<std::uint64_t>> earlier(slabs);
-
-  auto onEveryCore = [&](auto job) {  // job(k) for k = 0 .. slabs - 1
-    std::vector<std::thread> pool;
-    for (std::size_t k = 1; k < slabs; ++k) pool.emplace_back(job, k);
-    job(0);
-    for (std::thread& t : pool) t.join();
-  };
-  onEveryCore([&](std::size_t k) {
+  team.Run([&](unsigned k) {
+    if (k >= slabs) return;
     std::vector<std::uint64_t>& row = earlier[k];
     row.assign(words, 0);
     for (std::size_t i = starts[k]; i < starts[k + 1]; ++i) {
@@ -527,14 +764,16 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
       row[pos / 64] |= std::uint64_t{1} << (pos % 64);
     }
   });
-  onEveryCore([&](std::size_t k) {  // the rows become unions of the earlier slabs, by words
-    for (std::size_t w = words * k / slabs; w < words * (k + 1) / slabs; ++w) {
+  team.Run([&](unsigned k) {  // the rows become unions of the earlier slabs, by words
+    for (std::size_t w = SliceStart(words, k, threads); w < SliceStart(words, k + 1, threads);
+         ++w) {
       std::uint64_t before = 0;
       for (std::size_t j = 0; j < slabs; ++j) before |= std::exchange(earlier[j][w], before);
     }
   });
-  onEveryCore([&](std::size_t k) {
-    PlaceGroups(data, starts[k], starts[k + 1], PositionSet(n, std::move(earlier[k])));
+  team.Run([&](unsigned k) {
+    if (k < slabs)
+      PlaceGroups(data, starts[k], starts[k + 1], PositionSet(n, std::move(earlier[k])));
   });
 }
 

@@ -32,6 +32,7 @@ namespace fit {
 
 struct PointOrderOptions {
   std::size_t EveryCoreFrom = std::size_t{1} << 18;  // points
+  unsigned Threads = 0;                              // 0: one per core
 };
 
 // Any size that fits in memory; indices are held in 32 bits, so more than 2^32 - 1 points
