@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,7 +38,16 @@
 // going backwards, the point inserted at index i takes the (i+1)-th slot still free.
 
 namespace fit {
+double gPhase[16];
 namespace {
+struct PhaseClock {
+  std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+  void Mark(int i) {
+    auto n = std::chrono::steady_clock::now();
+    gPhase[i] += std::chrono::duration<double>(n - t).count();
+    t = n;
+  }
+};
 
 using Index = std::uint32_t;
 
@@ -104,45 +114,72 @@ int PopCount(std::uint64_t w) {
   return static_cast<int>((w * 0x0101010101010101) >> 56);
 }
 
-// A set of positions 0..n-1 that only grows: one bit per position and a Fenwick tree of
-// the counts of blocks of 512 positions, which stays small enough to live in the
-// second-level cache; within a block the words before the position are counted.
+// A set of positions 0..n-1 that only grows: one bit per position, the counts of blocks
+// of 512 positions, and a Fenwick tree of the counts of groups of 32 blocks, small enough
+// to stay in the first-level cache; below a group, the blocks before the position's, and
+// in its block the words before it, are counted. The tree learns of insertions only when
+// it is next asked, one by one if they are few, else by filling it again from the counts:
+// a run of insertions nobody asks about costs little.
 class PositionSet {
  public:
   explicit PositionSet(std::size_t n)
-      : bits_((n + 63) / 64, 0), blocks_((n + kBlock - 1) / kBlock) {}
+      : bits_((n + 63) / 64, 0),
+        counts_((n + kBlock - 1) / kBlock, 0),
+        groups_((counts_.size() + kGroup - 1) / kGroup) {}
 
   // Starting with the positions whose bits are set in `bits`, (n + 63) / 64 words.
   PositionSet(std::size_t n, std::vector<std::uint64_t> bits)
-      : bits_(std::move(bits)), blocks_((n + kBlock - 1) / kBlock) {
-    blocks_.Fill([&](std::size_t block) {
-      Index count = 0;
-      for (std::size_t w = block * kWordsPerBlock;
-           w < std::min(bits_.size(), (block + 1) * kWordsPerBlock); ++w)
-        count += static_cast<Index>(PopCount(bits_[w]));
-      return count;
-    });
+      : bits_(std::move(bits)),
+        counts_((n + kBlock - 1) / kBlock, 0),
+        groups_((counts_.size() + kGroup - 1) / kGroup) {
+    for (std::size_t w = 0; w < bits_.size(); ++w)
+      counts_[w / kWordsPerBlock] += static_cast<Index>(PopCount(bits_[w]));
+    refill_ = true;
   }
 
   void Insert(std::size_t pos) {
     bits_[pos / 64] |= std::uint64_t{1} << (pos % 64);
-    blocks_.Add(pos / kBlock, 1);
+    ++counts_[pos / kBlock];
+    if (pending_.size() < kMostPending)
+      pending_.push_back(static_cast<Index>(pos / kBlock / kGroup));
+    else
+      refill_ = true;
   }
 
-  Index CountBelow(std::size_t pos) const {
-    const std::uint64_t below = (std::uint64_t{1} << (pos % 64)) - 1;
-    Index count = blocks_.CountBelow(pos / kBlock);
-    for (std::size_t w = pos / kBlock * kWordsPerBlock; w < pos / 64; ++w)
+  Index CountBelow(std::size_t pos) {
+    if (refill_) {
+      groups_.Fill([&](std::size_t group) {
+        Index count = 0;
+        for (std::size_t b = group * kGroup; b < std::min(counts_.size(), (group + 1) * kGroup);
+             ++b)
+          count += counts_[b];
+        return count;
+      });
+    } else {
+      for (const Index group : pending_) groups_.Add(group, 1);
+    }
+    refill_ = false;
+    pending_.clear();
+    const std::size_t block = pos / kBlock;
+    Index count = groups_.CountBelow(block / kGroup);
+    for (std::size_t b = block / kGroup * kGroup; b < block; ++b) count += counts_[b];
+    for (std::size_t w = block * kWordsPerBlock; w < pos / 64; ++w)
       count += static_cast<Index>(PopCount(bits_[w]));
+    const std::uint64_t below = (std::uint64_t{1} << (pos % 64)) - 1;
     return count + static_cast<Index>(PopCount(bits_[pos / 64] & below));
   }
 
  private:
   static constexpr std::size_t kBlock = 512;
   static constexpr std::size_t kWordsPerBlock = kBlock / 64;
+  static constexpr std::size_t kGroup = 32;  // blocks
+  static constexpr std::size_t kMostPending = 64;
 
   std::vector<std::uint64_t> bits_;
-  Fenwick blocks_;
+  std::vector<Index> counts_;  // of each block
+  Fenwick groups_;
+  std::vector<Index> pending_;  // groups inserted into since the tree was last told
+  bool refill_ = false;         // too many of them to tell one by one
 };
 
 // While the points are sorted, each carries its original index in the padding of its X:
@@ -343,10 +380,28 @@ class Team {
   std::vector<std::thread> workers_;
 };
 
-// [begin, end) of the k-th of `parts` slices of [0, size).
+// [begin, end) of the k-th of `parts` slices of [0, size); size < 2^32, k <= parts < 2^32.
 std::size_t SliceStart(std::size_t size, std::size_t k, std::size_t parts) {
-  return static_cast<std::size_t>(static_cast<unsigned __int128>(size) * k / parts);
+  return static_cast<std::size_t>(std::uint64_t{size} * k / parts);
 }
+
+// Consecutive chunks of [0, size) for whichever thread asks next: a thread the system
+// holds back does less, and the others more.
+class Chunks {
+ public:
+  Chunks(std::size_t size, std::size_t chunk) : size_(size), chunk_(chunk) {}
+  bool Next(std::size_t& from, std::size_t& to) {
+    from = next_.fetch_add(chunk_, std::memory_order_relaxed);
+    if (from >= size_) return false;
+    to = std::min(from + chunk_, size_);
+    return true;
+  }
+
+ private:
+  std::size_t size_, chunk_;
+  std::atomic<std::size_t> next_{0};
+};
+constexpr std::size_t kChunk = std::size_t{1} << 14;
 
 // The lowest and highest sort key of points[from, to), from < to.
 std::pair<Key, Key> KeyRange(const TRealPoint* points, std::size_t from, std::size_t to) {
@@ -425,6 +480,21 @@ class Classifier {
     return static_cast<unsigned>(i - tree_.size());
   }
 
+  // Of kBatch windows at once: their walks interleave, so the loads of one level overlap.
+  static constexpr std::size_t kBatch = 8;
+  void Batch(const std::uint64_t* windows, unsigned* out) const {
+    if (radix_) {
+      for (std::size_t j = 0; j < kBatch; ++j) out[j] = (*this)(windows[j]);
+      return;
+    }
+    std::size_t node[kBatch];
+    for (std::size_t j = 0; j < kBatch; ++j) node[j] = 1;
+    for (int level = 0; level < bits_; ++level)
+      for (std::size_t j = 0; j < kBatch; ++j)
+        node[j] = 2 * node[j] + (windows[j] > tree_[node[j]] ? 1 : 0);
+    for (std::size_t j = 0; j < kBatch; ++j) out[j] = static_cast<unsigned>(node[j] - tree_.size());
+  }
+
   void UseRadix() { radix_ = true; }
 
  private:
@@ -452,15 +522,24 @@ class Classifier {
 // round works on what is left, the last few points on one thread. Buckets larger than a
 // share of the range are sorted again on every core, one after another, the others each
 // whole by the thread that takes it next.
-void SortOnTeam(Team& team, TRealPoint* points, std::size_t size) {
+void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, bool numberFirst = false) {
   const unsigned threads = team.Size();
   if (size < (std::size_t{1} << 14)) {
+    if (numberFirst)
+      for (std::size_t i = 0; i < size; ++i) SetPosition(points[i], static_cast<Index>(i));
     SortWhole(points, size);
     return;
   }
-  std::vector<std::pair<Key, Key>> ranges(threads);
+  std::vector<std::pair<Key, Key>> ranges(threads, {~Key{0}, Key{0}});
+  PhaseClock pc;
+  Chunks rangeChunks(size, kChunk);
   team.Run([&](unsigned k) {
-    ranges[k] = KeyRange(points, SliceStart(size, k, threads), SliceStart(size, k + 1, threads));
+    for (std::size_t from, to; rangeChunks.Next(from, to);) {
+      if (numberFirst)
+        for (std::size_t i = from; i < to; ++i) SetPosition(points[i], static_cast<Index>(i));
+      const auto [l, h] = KeyRange(points, from, to);
+      ranges[k] = {std::min(ranges[k].first, l), std::max(ranges[k].second, h)};
+    }
   });
   Key low = ranges[0].first, high = ranges[0].second;
   for (const auto& [l, h] : ranges) {
@@ -468,6 +547,7 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size) {
     high = std::max(high, h);
   }
   const int shift = ShiftOf(low, high);
+  pc.Mark(0);
   auto windowOf = [shift](const TRealPoint& p) { return WindowOf(SortKeyOf(p), shift); };
 
   // About 2^9 points a bucket; a sample of four points a bucket, one drawn from each of as
@@ -483,16 +563,31 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size) {
   }
   std::sort(sample.begin(), sample.end());
   Classifier classify(sample, bits);
+  pc.Mark(1);
 
   // Every thread's count of its slice's points in each bucket.
   std::vector<Index> counts(threads * buckets);
+  std::unique_ptr<Chunks> countChunks;
   auto countBuckets = [&](unsigned k) {
     Index* mine = counts.data() + k * buckets;
     std::fill_n(mine, buckets, 0);
-    for (std::size_t i = SliceStart(size, k, threads); i < SliceStart(size, k + 1, threads); ++i) {
-      const unsigned b = classify(windowOf(points[i]));
-      SetBucket(points[i], b);
-      ++mine[b];
+    constexpr std::size_t kBatch = Classifier::kBatch;
+    for (std::size_t i, to; countChunks->Next(i, to);) {
+      for (; i + kBatch <= to; i += kBatch) {
+        std::uint64_t windows[kBatch];
+        unsigned found[kBatch];
+        for (std::size_t j = 0; j < kBatch; ++j) windows[j] = windowOf(points[i + j]);
+        classify.Batch(windows, found);
+        for (std::size_t j = 0; j < kBatch; ++j) {
+          SetBucket(points[i + j], found[j]);
+          ++mine[found[j]];
+        }
+      }
+      for (; i < to; ++i) {
+        const unsigned b = classify(windowOf(points[i]));
+        SetBucket(points[i], b);
+        ++mine[b];
+      }
     }
   };
   std::vector<std::size_t> begin(buckets + 1), head(buckets);
@@ -503,18 +598,20 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size) {
       for (unsigned k = 0; k < threads; ++k) start += counts[k * buckets + b];
     }
     begin[buckets] = size;
-    return *std::max_element(counts.begin(), counts.end());
   };
+  countChunks = std::make_unique<Chunks>(size, kChunk);
   team.Run(countBuckets);
   sumCounts();
   std::size_t largest = 0;
   for (std::size_t b = 0; b < buckets; ++b) largest = std::max(largest, begin[b + 1] - begin[b]);
   if (largest > size / 2) {
     classify.UseRadix();
+    countChunks = std::make_unique<Chunks>(size, kChunk);
     team.Run(countBuckets);
     sumCounts();
   }
 
+  pc.Mark(2);
   // The rounds. stripeHead[k * buckets + b]: where thread k's placed points in bucket b
   // end after the round.
   std::vector<Index> stripeHead(threads * buckets);
@@ -543,6 +640,8 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size) {
             std::size_t to;
             if (next[d] < end[d]) {
               to = next[d]++;
+              // The next visits to this stripe find their points in the cache.
+              __builtin_prefetch(points + to + 8, 1);
             } else {  // v's stripe is full: it goes to the end of this one, for now
               to = --end[b];
               if (to == hole) {
@@ -563,6 +662,7 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size) {
         }
       }
     });
+    pc.Mark(3);
     // Each bucket's placed points to its front: the unplaced ones below the placed ones'
     // count swap with the placed ones above it.
     std::atomic<std::size_t> nextBucket{0};
@@ -587,6 +687,7 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size) {
         }
       }
     });
+    pc.Mark(4);
     left = 0;
     for (std::size_t b = 0; b < buckets; ++b) {
       head[b] += placed[b];
@@ -607,6 +708,7 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size) {
     }
   }
 
+  pc.Mark(5);
   const std::size_t share = std::max<std::size_t>(size / threads, std::size_t{1} << 14);
   for (std::size_t b = 0; b < buckets; ++b)
     if (begin[b + 1] - begin[b] > share)
@@ -616,6 +718,7 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size) {
     for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;)
       if (begin[b + 1] - begin[b] <= share) SortWhole(points + begin[b], begin[b + 1] - begin[b]);
   });
+  pc.Mark(6);
 }
 
 // Up to this size a group of equal X builds its order by insertions into an array (each
@@ -669,7 +772,13 @@ void PlaceGroup(TRealPoint* group, std::size_t m, Index placed, PositionSet& sma
     head = (head + (t - runStart) + gap % size) % size;
   }
 
-  if (!direct) {
+  // Every run appended at the end of S (as when there is one run): S is in rank order.
+  bool appended = true;
+  for (std::size_t t = 0; !direct && appended && t < m; ++t) appended = s.InsertAt[t] == t;
+  if (!direct && appended) {
+    s.Slots.resize(m);
+    for (std::size_t t = 0; t < m; ++t) s.Slots[t] = static_cast<Index>(t);
+  } else if (!direct) {
     s.FreeSlots.Resize(m);
     s.FreeSlots.FillAll();
     s.Slots.resize(m);
@@ -705,10 +814,11 @@ void PlaceGroup(TRealPoint* group, std::size_t m, Index placed, PositionSet& sma
 // of the points before `begin`; clears the positions carried.
 void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, PositionSet smaller) {
   GroupScratch scratch;
+  Key next = begin < end ? SortKeyOf(points[begin]) >> kPositionBits : 0;
   for (std::size_t first = begin; first < end;) {
-    const Key x = SortKeyOf(points[first]) >> kPositionBits;
+    const Key x = next;
     std::size_t last = first + 1;
-    while (last < end && SortKeyOf(points[last]) >> kPositionBits == x) ++last;
+    while (last < end && (next = SortKeyOf(points[last]) >> kPositionBits) == x) ++last;
     if (last - first > 1)
       PlaceGroup(points + first, last - first, static_cast<Index>(first), smaller, scratch);
     else
@@ -736,19 +846,20 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
     PlaceGroups(data, 0, n, PositionSet(n));
     return;
   }
+  PhaseClock pc;
   Team team(threads);
-  team.Run([&](unsigned k) {
-    for (std::size_t i = SliceStart(n, k, threads); i < SliceStart(n, k + 1, threads); ++i)
-      SetPosition(data[i], static_cast<Index>(i));
-  });
-  SortOnTeam(team, data, n);
+
+  pc.Mark(7);
+  SortOnTeam(team, data, n, true);
+  pc = PhaseClock();
 
   auto xAt = [&](std::size_t i) { return SortKeyOf(data[i]) >> kPositionBits; };
   std::vector<std::size_t> starts{0};
   for (unsigned k = 1; k < threads; ++k) {
     std::size_t at = std::max(SliceStart(n, k, threads), starts.back());
     while (at < n && at > 0 && xAt(at) == xAt(at - 1)) ++at;
-    if (at > starts.back() && at < n) starts.push_back(at);
+    if (at == n) break;  // the last group reaches the end
+    if (at > starts.back()) starts.push_back(at);
   }
   starts.push_back(n);
   const std::size_t slabs = starts.size() - 1;
@@ -764,6 +875,7 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
       row[pos / 64] |= std::uint64_t{1} << (pos % 64);
     }
   });
+  pc.Mark(8);
   team.Run([&](unsigned k) {  // the rows become unions of the earlier slabs, by words
     for (std::size_t w = SliceStart(words, k, threads); w < SliceStart(words, k + 1, threads);
          ++w) {
@@ -771,10 +883,12 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
       for (std::size_t j = 0; j < slabs; ++j) before |= std::exchange(earlier[j][w], before);
     }
   });
+  pc.Mark(9);
   team.Run([&](unsigned k) {
     if (k < slabs)
       PlaceGroups(data, starts[k], starts[k + 1], PositionSet(n, std::move(earlier[k])));
   });
+  pc.Mark(10);
 }
 
 bool IsUnordered(long double x) {
