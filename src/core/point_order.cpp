@@ -123,17 +123,19 @@ int PopCount(std::uint64_t w) {
 class PositionSet {
  public:
   explicit PositionSet(std::size_t n)
-      : bits_((n + 63) / 64, 0),
+      : own_((n + 63) / 64, 0),
+        bits_(own_.data()),
         counts_((n + kBlock - 1) / kBlock, 0),
         groups_((counts_.size() + kGroup - 1) / kGroup) {}
 
-  // Starting with the positions whose bits are set in `bits`, (n + 63) / 64 words.
-  PositionSet(std::size_t n, std::vector<std::uint64_t> bits)
-      : bits_(std::move(bits)),
+  // Starting with the positions whose bits are set in bits[0, (n + 63) / 64), in which it
+  // then inserts.
+  PositionSet(std::size_t n, std::uint64_t* bits)
+      : bits_(bits),
         counts_((n + kBlock - 1) / kBlock, 0),
         groups_((counts_.size() + kGroup - 1) / kGroup) {
-    for (std::size_t w = 0; w < bits_.size(); ++w)
-      counts_[w / kWordsPerBlock] += static_cast<Index>(PopCount(bits_[w]));
+    for (std::size_t w = 0; w < (n + 63) / 64; ++w)
+      counts_[w / kWordsPerBlock] += static_cast<std::uint16_t>(PopCount(bits_[w]));
     refill_ = true;
   }
 
@@ -145,6 +147,8 @@ class PositionSet {
     else
       refill_ = true;
   }
+
+  void Prefetch(std::size_t pos) const { __builtin_prefetch(bits_ + pos / 64, 1); }
 
   Index CountBelow(std::size_t pos) {
     if (refill_) {
@@ -175,8 +179,9 @@ class PositionSet {
   static constexpr std::size_t kGroup = 32;  // blocks
   static constexpr std::size_t kMostPending = 64;
 
-  std::vector<std::uint64_t> bits_;
-  std::vector<Index> counts_;  // of each block
+  std::vector<std::uint64_t> own_;
+  std::uint64_t* bits_;
+  std::vector<std::uint16_t> counts_;  // of each block
   Fenwick groups_;
   std::vector<Index> pending_;  // groups inserted into since the tree was last told
   bool refill_ = false;         // too many of them to tell one by one
@@ -285,7 +290,7 @@ template <typename Bucket>
 void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket) {
   const int bits = std::clamp(static_cast<int>(std::bit_width(size)) - 1, 4, kMostDigitBits);
   const std::size_t buckets = std::size_t{1} << bits;
-  std::array<std::size_t, std::size_t{1} << kMostDigitBits> next, begin;
+  std::array<Index, std::size_t{1} << kMostDigitBits> next, begin;  // size < 2^32
   unsigned mask = 0;
   auto digitOf = [&](const unsigned char* bytes) {
     return static_cast<unsigned>(SortKeyOf(bytes) >> shift) & mask;
@@ -298,7 +303,8 @@ void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket) 
     if (std::find(next.begin(), next.begin() + buckets, size) == next.begin() + buckets) break;
   }
   std::size_t start = 0;
-  for (std::size_t b = 0; b < buckets; ++b) start += std::exchange(next[b], start);
+  for (std::size_t b = 0; b < buckets; ++b)
+    start += std::exchange(next[b], static_cast<Index>(start));
   std::copy_n(next.begin(), buckets, begin.begin());
   auto endOf = [&](unsigned b) { return b < mask ? begin[b + 1] : size; };
   for (unsigned b = 0; b <= mask; ++b) {
@@ -435,11 +441,11 @@ std::uint64_t WindowOf(Key key, int shift) {
   return static_cast<std::uint64_t>(shift >= 64 ? key >> (shift - 64) : key << (64 - shift));
 }
 
-// On every core a range is split in place into up to 2^12 buckets of consecutive keys.
+// On every core a range is split in place into up to 2^11 buckets of consecutive keys.
 // Each point's bucket is found once and kept in the last two bytes of X's padding, beside
 // its position.
 constexpr std::size_t kBucketOffset = 14;
-constexpr int kMostBucketBits = 12;
+constexpr int kMostBucketBits = 11;
 
 unsigned BucketOf(const unsigned char* bytes) {
   std::uint16_t bucket;
@@ -522,7 +528,8 @@ class Classifier {
 // round works on what is left, the last few points on one thread. Buckets larger than a
 // share of the range are sorted again on every core, one after another, the others each
 // whole by the thread that takes it next.
-void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, bool numberFirst = false) {
+void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t* scratch,
+                bool numberFirst = false) {
   const unsigned threads = team.Size();
   if (size < (std::size_t{1} << 14)) {
     if (numberFirst)
@@ -565,11 +572,11 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, bool numberFir
   Classifier classify(sample, bits);
   pc.Mark(1);
 
-  // Every thread's count of its slice's points in each bucket.
-  std::vector<Index> counts(threads * buckets);
+  // Every thread's count of its points in each bucket.
+  Index* const counts = reinterpret_cast<Index*>(scratch);
   std::unique_ptr<Chunks> countChunks;
   auto countBuckets = [&](unsigned k) {
-    Index* mine = counts.data() + k * buckets;
+    Index* mine = counts + k * buckets;
     std::fill_n(mine, buckets, 0);
     constexpr std::size_t kBatch = Classifier::kBatch;
     for (std::size_t i, to; countChunks->Next(i, to);) {
@@ -614,15 +621,15 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, bool numberFir
   pc.Mark(2);
   // The rounds. stripeHead[k * buckets + b]: where thread k's placed points in bucket b
   // end after the round.
-  std::vector<Index> stripeHead(threads * buckets);
+  Index* const stripeHead = counts + threads * buckets;
   auto stripeStart = [&](std::size_t b, std::size_t k) {
     return head[b] + SliceStart(begin[b + 1] - head[b], k, threads);
   };
   std::size_t left = size;
   for (int round = 0; round < 4 && left > size / 64; ++round) {
     team.Run([&](unsigned k) {
-      Index* const next = stripeHead.data() + k * buckets;
-      std::vector<Index> end(buckets);
+      Index* const next = stripeHead + k * buckets;
+      Index* const end = counts + k * buckets;  // the counts are done with
       for (std::size_t b = 0; b < buckets; ++b) {
         next[b] = static_cast<Index>(stripeStart(b, k));
         end[b] = static_cast<Index>(stripeStart(b, k + 1));
@@ -712,7 +719,7 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, bool numberFir
   const std::size_t share = std::max<std::size_t>(size / threads, std::size_t{1} << 14);
   for (std::size_t b = 0; b < buckets; ++b)
     if (begin[b + 1] - begin[b] > share)
-      SortOnTeam(team, points + begin[b], begin[b + 1] - begin[b]);
+      SortOnTeam(team, points + begin[b], begin[b + 1] - begin[b], scratch);
   std::atomic<std::size_t> nextBucket{0};
   team.Run([&](unsigned) {
     for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;)
@@ -739,10 +746,8 @@ void PlaceGroup(TRealPoint* group, std::size_t m, Index placed, PositionSet& sma
                 GroupScratch& s) {
   std::vector<Index>& countBelow = s.CountBelow;
   countBelow.resize(m);
-  for (std::size_t t = 0; t < m; ++t) {
-    const Index pos = PositionOf(BytesOf(group[t]));
-    countBelow[t] = smaller.CountBelow(pos);
-  }
+  for (std::size_t t = 0; t < m; ++t)  // with no smaller X (as when all are equal), all 0
+    countBelow[t] = placed == 0 ? 0 : smaller.CountBelow(PositionOf(BytesOf(group[t])));
 
   // Walk the G-runs: a run ends where L points stand between two group points. A small
   // group builds S itself, each run one insertion into a short array; a large one
@@ -813,12 +818,17 @@ void PlaceGroup(TRealPoint* group, std::size_t m, Index placed, PositionSet& sma
 // Places every group of points[begin, end) (whole groups), `smaller` holding the positions
 // of the points before `begin`; clears the positions carried.
 void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, PositionSet smaller) {
+  constexpr std::size_t kAhead = 16;
   GroupScratch scratch;
   Key next = begin < end ? SortKeyOf(points[begin]) >> kPositionBits : 0;
   for (std::size_t first = begin; first < end;) {
     const Key x = next;
     std::size_t last = first + 1;
     while (last < end && (next = SortKeyOf(points[last]) >> kPositionBits) == x) ++last;
+    // The positions are scattered over the whole set: its words for the points a little
+    // ahead are fetched while these are placed.
+    for (std::size_t t = std::max(last, first + kAhead); t < std::min(last + kAhead, end); ++t)
+      smaller.Prefetch(PositionOf(BytesOf(points[t])));
     if (last - first > 1)
       PlaceGroup(points + first, last - first, static_cast<Index>(first), smaller, scratch);
     else
@@ -848,28 +858,45 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
   }
   PhaseClock pc;
   Team team(threads);
+  // One row of n bits for each slab below; before them the sort's counts use the same
+  // memory (two 32-bit counts per thread and bucket, at most n / 512 buckets).
+  const std::size_t words = (n + 63) / 64;
+  const std::unique_ptr<std::uint64_t[]> rows(new std::uint64_t[threads * words]);
 
   pc.Mark(7);
-  SortOnTeam(team, data, n, true);
+  SortOnTeam(team, data, n, rows.get(), true);
   pc = PhaseClock();
 
   auto xAt = [&](std::size_t i) { return SortKeyOf(data[i]) >> kPositionBits; };
   std::vector<std::size_t> starts{0};
   for (unsigned k = 1; k < threads; ++k) {
+    // The end of the group that holds the slice's start, by doubling steps and halving.
     std::size_t at = std::max(SliceStart(n, k, threads), starts.back());
-    while (at < n && at > 0 && xAt(at) == xAt(at - 1)) ++at;
+    if (at > 0 && at < n && xAt(at) == xAt(at - 1)) {
+      const Key x = xAt(at - 1);
+      std::size_t low = at, step = 1;  // xAt(low) == x
+      while (low + step < n && xAt(low + step) == x) {
+        low += step;
+        step *= 2;
+      }
+      std::size_t high = std::min(low + step, n);  // xAt(high) != x, or the end
+      while (high - low > 1) {
+        const std::size_t mid = low + (high - low) / 2;
+        (xAt(mid) == x ? low : high) = mid;
+      }
+      at = high;
+    }
     if (at == n) break;  // the last group reaches the end
     if (at > starts.back()) starts.push_back(at);
   }
   starts.push_back(n);
   const std::size_t slabs = starts.size() - 1;
-  const std::size_t words = (n + 63) / 64;
   // Slab k's row: its positions, then those of the slabs before it.
-  std::vector<std::vector<std::uint64_t>> earlier(slabs);
+  auto rowOf = [&](std::size_t k) { return rows.get() + k * words; };
   team.Run([&](unsigned k) {
     if (k >= slabs) return;
-    std::vector<std::uint64_t>& row = earlier[k];
-    row.assign(words, 0);
+    std::uint64_t* const row = rowOf(k);
+    std::fill_n(row, words, 0);
     for (std::size_t i = starts[k]; i < starts[k + 1]; ++i) {
       const Index pos = PositionOf(BytesOf(data[i]));
       row[pos / 64] |= std::uint64_t{1} << (pos % 64);
@@ -880,13 +907,12 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
     for (std::size_t w = SliceStart(words, k, threads); w < SliceStart(words, k + 1, threads);
          ++w) {
       std::uint64_t before = 0;
-      for (std::size_t j = 0; j < slabs; ++j) before |= std::exchange(earlier[j][w], before);
+      for (std::size_t j = 0; j < slabs; ++j) before |= std::exchange(rowOf(j)[w], before);
     }
   });
   pc.Mark(9);
   team.Run([&](unsigned k) {
-    if (k < slabs)
-      PlaceGroups(data, starts[k], starts[k + 1], PositionSet(n, std::move(earlier[k])));
+    if (k < slabs) PlaceGroups(data, starts[k], starts[k + 1], PositionSet(n, rowOf(k)));
   });
   pc.Mark(10);
 }
