@@ -4,7 +4,6 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,16 +37,7 @@
 // going backwards, the point inserted at index i takes the (i+1)-th slot still free.
 
 namespace fit {
-double gPhase[16];
 namespace {
-struct PhaseClock {
-  std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
-  void Mark(int i) {
-    auto n = std::chrono::steady_clock::now();
-    gPhase[i] += std::chrono::duration<double>(n - t).count();
-    t = n;
-  }
-};
 
 using Index = std::uint32_t;
 
@@ -340,16 +330,16 @@ void SortByKey(TRealPoint* points, std::size_t size, int shift) {
 class Team {
  public:
   explicit Team(unsigned size) : size_(size) {
-    for (unsigned k = 1; k < size; ++k) workers_.emplace_back([this, k] { Serve(k); });
+    try {
+      for (unsigned k = 1; k < size; ++k) workers_.emplace_back([this, k] { Serve(k); });
+    } catch (...) {  // no thread to be had: those started stop
+      Stop();
+      throw;
+    }
   }
   Team(const Team&) = delete;
   Team& operator=(const Team&) = delete;
-  ~Team() {
-    stop_.store(true);
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
-    for (std::thread& t : workers_) t.join();
-  }
+  ~Team() { Stop(); }
 
   unsigned Size() const { return size_; }
 
@@ -367,6 +357,13 @@ class Team {
   }
 
  private:
+  void Stop() {
+    stop_.store(true);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
   void Serve(unsigned k) {
     unsigned seen = 0;
     for (;;) {
@@ -528,6 +525,9 @@ class Classifier {
 // round works on what is left, the last few points on one thread. Buckets larger than a
 // share of the range are sorted again on every core, one after another, the others each
 // whole by the thread that takes it next.
+//
+// `scratch`: 2 * threads * size / 512 words for the counts. With numberFirst, each point
+// gets its index as its position first.
 void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t* scratch,
                 bool numberFirst = false) {
   const unsigned threads = team.Size();
@@ -538,7 +538,6 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t*
     return;
   }
   std::vector<std::pair<Key, Key>> ranges(threads, {~Key{0}, Key{0}});
-  PhaseClock pc;
   Chunks rangeChunks(size, kChunk);
   team.Run([&](unsigned k) {
     for (std::size_t from, to; rangeChunks.Next(from, to);) {
@@ -554,7 +553,6 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t*
     high = std::max(high, h);
   }
   const int shift = ShiftOf(low, high);
-  pc.Mark(0);
   auto windowOf = [shift](const TRealPoint& p) { return WindowOf(SortKeyOf(p), shift); };
 
   // About 2^9 points a bucket; a sample of four points a bucket, one drawn from each of as
@@ -570,13 +568,12 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t*
   }
   std::sort(sample.begin(), sample.end());
   Classifier classify(sample, bits);
-  pc.Mark(1);
 
   // Every thread's count of its points in each bucket.
-  Index* const counts = reinterpret_cast<Index*>(scratch);
+  std::uint64_t* const counts = scratch;
   std::unique_ptr<Chunks> countChunks;
   auto countBuckets = [&](unsigned k) {
-    Index* mine = counts + k * buckets;
+    std::uint64_t* mine = counts + k * buckets;
     std::fill_n(mine, buckets, 0);
     constexpr std::size_t kBatch = Classifier::kBatch;
     for (std::size_t i, to; countChunks->Next(i, to);) {
@@ -618,21 +615,20 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t*
     sumCounts();
   }
 
-  pc.Mark(2);
   // The rounds. stripeHead[k * buckets + b]: where thread k's placed points in bucket b
   // end after the round.
-  Index* const stripeHead = counts + threads * buckets;
+  std::uint64_t* const stripeHead = counts + threads * buckets;
   auto stripeStart = [&](std::size_t b, std::size_t k) {
     return head[b] + SliceStart(begin[b + 1] - head[b], k, threads);
   };
   std::size_t left = size;
   for (int round = 0; round < 4 && left > size / 64; ++round) {
     team.Run([&](unsigned k) {
-      Index* const next = stripeHead + k * buckets;
-      Index* const end = counts + k * buckets;  // the counts are done with
+      std::uint64_t* const next = stripeHead + k * buckets;
+      std::uint64_t* const end = counts + k * buckets;  // the counts are done with
       for (std::size_t b = 0; b < buckets; ++b) {
-        next[b] = static_cast<Index>(stripeStart(b, k));
-        end[b] = static_cast<Index>(stripeStart(b, k + 1));
+        next[b] = stripeStart(b, k);
+        end[b] = stripeStart(b, k + 1);
       }
       for (unsigned b = 0; b < buckets; ++b) {
         while (next[b] < end[b]) {
@@ -669,7 +665,6 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t*
         }
       }
     });
-    pc.Mark(3);
     // Each bucket's placed points to its front: the unplaced ones below the placed ones'
     // count swap with the placed ones above it.
     std::atomic<std::size_t> nextBucket{0};
@@ -694,7 +689,6 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t*
         }
       }
     });
-    pc.Mark(4);
     left = 0;
     for (std::size_t b = 0; b < buckets; ++b) {
       head[b] += placed[b];
@@ -715,7 +709,6 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t*
     }
   }
 
-  pc.Mark(5);
   const std::size_t share = std::max<std::size_t>(size / threads, std::size_t{1} << 14);
   for (std::size_t b = 0; b < buckets; ++b)
     if (begin[b + 1] - begin[b] > share)
@@ -725,7 +718,6 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t*
     for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;)
       if (begin[b + 1] - begin[b] <= share) SortWhole(points + begin[b], begin[b + 1] - begin[b]);
   });
-  pc.Mark(6);
 }
 
 // Up to this size a group of equal X builds its order by insertions into an array (each
@@ -856,16 +848,13 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
     PlaceGroups(data, 0, n, PositionSet(n));
     return;
   }
-  PhaseClock pc;
   Team team(threads);
   // One row of n bits for each slab below; before them the sort's counts use the same
-  // memory (two 32-bit counts per thread and bucket, at most n / 512 buckets).
+  // memory (two words per thread and bucket, at most n / 512 buckets).
   const std::size_t words = (n + 63) / 64;
   const std::unique_ptr<std::uint64_t[]> rows(new std::uint64_t[threads * words]);
 
-  pc.Mark(7);
   SortOnTeam(team, data, n, rows.get(), true);
-  pc = PhaseClock();
 
   auto xAt = [&](std::size_t i) { return SortKeyOf(data[i]) >> kPositionBits; };
   std::vector<std::size_t> starts{0};
@@ -902,7 +891,6 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
       row[pos / 64] |= std::uint64_t{1} << (pos % 64);
     }
   });
-  pc.Mark(8);
   team.Run([&](unsigned k) {  // the rows become unions of the earlier slabs, by words
     for (std::size_t w = SliceStart(words, k, threads); w < SliceStart(words, k + 1, threads);
          ++w) {
@@ -910,11 +898,9 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
       for (std::size_t j = 0; j < slabs; ++j) before |= std::exchange(rowOf(j)[w], before);
     }
   });
-  pc.Mark(9);
   team.Run([&](unsigned k) {
     if (k < slabs) PlaceGroups(data, starts[k], starts[k + 1], PositionSet(n, rowOf(k)));
   });
-  pc.Mark(10);
 }
 
 bool IsUnordered(long double x) {
