@@ -116,6 +116,19 @@ TEST(PointOrder, RandomShortListsWithTiesMatchProcedure) {
   }
 }
 
+// Lists shorter than the threads, and not much longer, through the sort on every core:
+// slabs that are empty or hold one group.
+TEST(PointOrder, ShortListsOnManyThreadsMatchProcedure) {
+  PointOrderOptions many;
+  many.EveryCoreFrom = 0;
+  many.Threads = 7;
+  for (std::uint64_t seed = 1; seed <= 1000; ++seed) {
+    std::mt19937_64 rng(7000000 + seed);
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 30)(rng);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, length, true), seed, many));
+  }
+}
+
 TEST(PointOrder, RandomLongListsWithTiesMatchProcedure) {
   for (std::uint64_t seed = 1; seed <= 60; ++seed) {
     std::mt19937_64 rng(1000000 + seed);
