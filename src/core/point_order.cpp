@@ -327,12 +327,18 @@ void SortByKey(TRealPoint* points, std::size_t size, int shift) {
 
 // The threads of one sort, started once: Run(job) calls job(k) for k = 0 .. Size() - 1,
 // k = 0 on the calling thread, and returns when every call has returned.
+//
+// Starting a thread takes tens of microseconds, so the threads start one another, each its
+// two children in a binary tree (thread k those numbered 2k + 1 and 2k + 2), and the
+// first job begins on the threads already up; each thread joins its own children. A thread
+// the system refuses to the caller is an exception from the constructor; one refused to
+// a worker ends the program, as any exception on a thread does.
 class Team {
  public:
-  explicit Team(unsigned size) : size_(size) {
+  explicit Team(unsigned size) : size_(size), workers_(size) {
     try {
-      for (unsigned k = 1; k < size; ++k) workers_.emplace_back([this, k] { Serve(k); });
-    } catch (...) {  // no thread to be had: those started stop
+      StartChildren(0);
+    } catch (...) {  // those started stop
       Stop();
       throw;
     }
@@ -357,22 +363,36 @@ class Team {
   }
 
  private:
+  void StartChildren(unsigned k) {
+    for (unsigned child = 2 * k + 1; child <= 2 * k + 2 && child < size_; ++child)
+      workers_[child] = std::thread([this, child] { Serve(child); });
+  }
+
+  void JoinChildren(unsigned k) {
+    for (unsigned child = 2 * k + 1; child <= 2 * k + 2 && child < size_; ++child)
+      if (workers_[child].joinable()) workers_[child].join();
+  }
+
   void Stop() {
     stop_.store(true);
     generation_.fetch_add(1, std::memory_order_release);
     generation_.notify_all();
-    for (std::thread& t : workers_) t.join();
+    JoinChildren(0);
   }
 
   void Serve(unsigned k) {
+    StartChildren(k);
+    // A job may have been handed out before this thread was up (generation 1 then);
+    // none can have been finished without it.
     unsigned seen = 0;
     for (;;) {
       generation_.wait(seen, std::memory_order_acquire);
       seen = generation_.load(std::memory_order_acquire);
-      if (stop_.load()) return;
+      if (stop_.load()) break;
       call_(job_, k);
       if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
     }
+    JoinChildren(k);
   }
 
   unsigned size_;
@@ -380,7 +400,7 @@ class Team {
   void* job_ = nullptr;
   std::atomic<unsigned> generation_{0}, pending_{0};
   std::atomic<bool> stop_{false};
-  std::vector<std::thread> workers_;
+  std::vector<std::thread> workers_;  // workers_[k] started, and joined, by thread (k - 1) / 2
 };
 
 // [begin, end) of the k-th of `parts` slices of [0, size); size < 2^32, k <= parts < 2^32.
