@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,58 +106,35 @@ int PopCount(std::uint64_t w) {
 }
 
 // A set of positions 0..n-1 that only grows: one bit per position, the counts of blocks
-// of 512 positions, and a Fenwick tree of the counts of groups of 32 blocks, small enough
-// to stay in the first-level cache; below a group, the blocks before the position's, and
-// in its block the words before it, are counted. The tree learns of insertions only when
-// it is next asked, one by one if they are few, else by filling it again from the counts:
-// a run of insertions nobody asks about costs little.
+// of 512 positions, and the counts of groups of about sqrt(blocks) blocks. An insertion
+// sets a bit and adds to two counts; a count below a position adds the groups before its
+// group, the blocks before its block in that group and the words before it in its block.
 class PositionSet {
  public:
-  explicit PositionSet(std::size_t n)
-      : own_((n + 63) / 64, 0),
-        bits_(own_.data()),
-        counts_((n + kBlock - 1) / kBlock, 0),
-        groups_((counts_.size() + kGroup - 1) / kGroup) {}
+  explicit PositionSet(std::size_t n) : own_((n + 63) / 64, 0), bits_(own_.data()) { Size(n); }
 
   // Starting with the positions whose bits are set in bits[0, (n + 63) / 64), in which it
   // then inserts.
-  PositionSet(std::size_t n, std::uint64_t* bits)
-      : bits_(bits),
-        counts_((n + kBlock - 1) / kBlock, 0),
-        groups_((counts_.size() + kGroup - 1) / kGroup) {
+  PositionSet(std::size_t n, std::uint64_t* bits) : bits_(bits) {
+    Size(n);
     for (std::size_t w = 0; w < (n + 63) / 64; ++w)
       counts_[w / kWordsPerBlock] += static_cast<std::uint16_t>(PopCount(bits_[w]));
-    refill_ = true;
+    for (std::size_t b = 0; b < counts_.size(); ++b) groups_[b / group_] += counts_[b];
   }
 
   void Insert(std::size_t pos) {
     bits_[pos / 64] |= std::uint64_t{1} << (pos % 64);
     ++counts_[pos / kBlock];
-    if (pending_.size() < kMostPending)
-      pending_.push_back(static_cast<Index>(pos / kBlock / kGroup));
-    else
-      refill_ = true;
+    ++groups_[pos / kBlock / group_];
   }
 
   void Prefetch(std::size_t pos) const { __builtin_prefetch(bits_ + pos / 64, 1); }
 
-  Index CountBelow(std::size_t pos) {
-    if (refill_) {
-      groups_.Fill([&](std::size_t group) {
-        Index count = 0;
-        for (std::size_t b = group * kGroup; b < std::min(counts_.size(), (group + 1) * kGroup);
-             ++b)
-          count += counts_[b];
-        return count;
-      });
-    } else {
-      for (const Index group : pending_) groups_.Add(group, 1);
-    }
-    refill_ = false;
-    pending_.clear();
-    const std::size_t block = pos / kBlock;
-    Index count = groups_.CountBelow(block / kGroup);
-    for (std::size_t b = block / kGroup * kGroup; b < block; ++b) count += counts_[b];
+  Index CountBelow(std::size_t pos) const {
+    const std::size_t block = pos / kBlock, group = block / group_;
+    Index count = 0;
+    for (std::size_t g = 0; g < group; ++g) count += groups_[g];
+    for (std::size_t b = group * group_; b < block; ++b) count += counts_[b];
     for (std::size_t w = block * kWordsPerBlock; w < pos / 64; ++w)
       count += static_cast<Index>(PopCount(bits_[w]));
     const std::uint64_t below = (std::uint64_t{1} << (pos % 64)) - 1;
@@ -166,15 +144,18 @@ class PositionSet {
  private:
   static constexpr std::size_t kBlock = 512;
   static constexpr std::size_t kWordsPerBlock = kBlock / 64;
-  static constexpr std::size_t kGroup = 32;  // blocks
-  static constexpr std::size_t kMostPending = 64;
+
+  void Size(std::size_t n) {
+    counts_.assign((n + kBlock - 1) / kBlock, 0);
+    group_ = std::max<std::size_t>(1, static_cast<std::size_t>(std::sqrt(counts_.size())));
+    groups_.assign(counts_.size() / group_ + 1, 0);
+  }
 
   std::vector<std::uint64_t> own_;
   std::uint64_t* bits_;
   std::vector<std::uint16_t> counts_;  // of each block
-  Fenwick groups_;
-  std::vector<Index> pending_;  // groups inserted into since the tree was last told
-  bool refill_ = false;         // too many of them to tell one by one
+  std::size_t group_ = 1;              // blocks
+  std::vector<Index> groups_;          // counts of each group
 };
 
 // While the points are sorted, each carries its original index in the padding of its X:
