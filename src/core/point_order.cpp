@@ -42,7 +42,7 @@ namespace {
 
 using Index = std::uint32_t;
 
-// Counts over 0..n-1 with prefix sums and "k-th set position" in O(log n).
+// Counts over 0..n-1 with "k-th set position" in O(log n).
 class Fenwick {
  public:
   explicit Fenwick(std::size_t n) : tree_(n + 1, 0) {}
@@ -56,13 +56,6 @@ class Fenwick {
   void Add(std::size_t pos, int delta) {
     for (std::size_t i = pos + 1; i < tree_.size(); i += i & (~i + 1))
       tree_[i] = static_cast<Index>(static_cast<int>(tree_[i]) + delta);
-  }
-
-  // How many positions below `pos` are set.
-  Index CountBelow(std::size_t pos) const {
-    Index sum = 0;
-    for (std::size_t i = pos; i > 0; i -= i & (~i + 1)) sum += tree_[i];
-    return sum;
   }
 
   // The k-th set position (0-based), 1 <= k <= the number set.
@@ -80,17 +73,6 @@ class Fenwick {
   }
 
   void Resize(std::size_t n) { tree_.assign(n + 1, 0); }
-
-  // Position i holding counts(i) for every i, in O(n).
-  template <typename Count>
-  void Fill(Count counts) {
-    const std::size_t n = tree_.size() - 1;
-    for (std::size_t i = 1; i <= n; ++i) tree_[i] = counts(i - 1);
-    for (std::size_t i = 1; i <= n; ++i) {
-      const std::size_t parent = i + (i & (~i + 1));
-      if (parent <= n) tree_[parent] += tree_[i];
-    }
-  }
 
  private:
   std::vector<Index> tree_;
