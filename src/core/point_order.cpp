@@ -498,6 +498,11 @@ class Classifier {
   std::vector<std::uint64_t> tree_;
 };
 
+// About 2^9 points a bucket, at most 2^kMostBucketBits buckets.
+int BucketBitsFor(std::size_t size) {
+  return std::clamp(static_cast<int>(std::bit_width(size)) - 10, 1, kMostBucketBits);
+}
+
 // Sorts points[0, size) by sort key on every core of the team.
 //
 // The range is cut into buckets of consecutive keys (Classifier), and the points are moved
@@ -509,9 +514,9 @@ class Classifier {
 // share of the range are sorted again on every core, one after another, the others each
 // whole by the thread that takes it next.
 //
-// `scratch`: 2 * threads * size / 512 words for the counts. With numberFirst, each point
+// `scratch`: 2 * threads * 2^BucketBitsFor(size) counts. With numberFirst, each point
 // gets its index as its position first.
-void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t* scratch,
+void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, Index* scratch,
                 bool numberFirst = false) {
   const unsigned threads = team.Size();
   if (size < (std::size_t{1} << 14)) {
@@ -538,9 +543,9 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t*
   const int shift = ShiftOf(low, high);
   auto windowOf = [shift](const TRealPoint& p) { return WindowOf(SortKeyOf(p), shift); };
 
-  // About 2^9 points a bucket; a sample of four points a bucket, one drawn from each of as
-  // many equal parts of the range.
-  const int bits = std::clamp(static_cast<int>(std::bit_width(size)) - 10, 1, kMostBucketBits);
+  // A sample of four points a bucket, one drawn from each of as many equal parts of the
+  // range.
+  const int bits = BucketBitsFor(size);
   const std::size_t buckets = std::size_t{1} << bits;
   std::vector<std::uint64_t> sample(4 * buckets);
   for (std::size_t s = 0; s < sample.size(); ++s) {
@@ -553,10 +558,10 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t*
   Classifier classify(sample, bits);
 
   // Every thread's count of its points in each bucket.
-  std::uint64_t* const counts = scratch;
+  Index* const counts = scratch;
   std::unique_ptr<Chunks> countChunks;
   auto countBuckets = [&](unsigned k) {
-    std::uint64_t* mine = counts + k * buckets;
+    Index* mine = counts + k * buckets;
     std::fill_n(mine, buckets, 0);
     constexpr std::size_t kBatch = Classifier::kBatch;
     for (std::size_t i, to; countChunks->Next(i, to);) {
@@ -600,18 +605,18 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, std::uint64_t*
 
   // The rounds. stripeHead[k * buckets + b]: where thread k's placed points in bucket b
   // end after the round.
-  std::uint64_t* const stripeHead = counts + threads * buckets;
+  Index* const stripeHead = counts + threads * buckets;
   auto stripeStart = [&](std::size_t b, std::size_t k) {
     return head[b] + SliceStart(begin[b + 1] - head[b], k, threads);
   };
   std::size_t left = size;
   for (int round = 0; round < 4 && left > size / 64; ++round) {
     team.Run([&](unsigned k) {
-      std::uint64_t* const next = stripeHead + k * buckets;
-      std::uint64_t* const end = counts + k * buckets;  // the counts are done with
+      Index* const next = stripeHead + k * buckets;
+      Index* const end = counts + k * buckets;  // the counts are done with
       for (std::size_t b = 0; b < buckets; ++b) {
-        next[b] = stripeStart(b, k);
-        end[b] = stripeStart(b, k + 1);
+        next[b] = static_cast<Index>(stripeStart(b, k));
+        end[b] = static_cast<Index>(stripeStart(b, k + 1));
       }
       for (unsigned b = 0; b < buckets; ++b) {
         while (next[b] < end[b]) {
@@ -832,12 +837,10 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
     return;
   }
   Team team(threads);
-  // One row of n bits for each slab below; before them the sort's counts use the same
-  // memory (two words per thread and bucket, at most n / 512 buckets).
-  const std::size_t words = (n + 63) / 64;
-  const std::unique_ptr<std::uint64_t[]> rows(new std::uint64_t[threads * words]);
-
-  SortOnTeam(team, data, n, rows.get(), true);
+  {
+    std::vector<Index> counts(2 * threads * (std::size_t{1} << BucketBitsFor(n)));
+    SortOnTeam(team, data, n, counts.data(), true);
+  }
 
   auto xAt = [&](std::size_t i) { return SortKeyOf(data[i]) >> kPositionBits; };
   std::vector<std::size_t> starts{0};
@@ -863,12 +866,15 @@ void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
   }
   starts.push_back(n);
   const std::size_t slabs = starts.size() - 1;
-  // Slab k's row: its positions, then those of the slabs before it.
-  auto rowOf = [&](std::size_t k) { return rows.get() + k * words; };
+  // Slab k's row: its positions, then those of the slabs before it. (Each allocated on its
+  // thread, where memory the threads have freed before is found again.)
+  const std::size_t words = (n + 63) / 64;
+  std::vector<std::vector<std::uint64_t>> rows(slabs);
+  auto rowOf = [&](std::size_t k) { return rows[k].data(); };
   team.Run([&](unsigned k) {
     if (k >= slabs) return;
+    rows[k].assign(words, 0);
     std::uint64_t* const row = rowOf(k);
-    std::fill_n(row, words, 0);
     for (std::size_t i = starts[k]; i < starts[k + 1]; ++i) {
       const Index pos = PositionOf(BytesOf(data[i]));
       row[pos / 64] |= std::uint64_t{1} << (pos % 64);
