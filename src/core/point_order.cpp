@@ -457,8 +457,6 @@ class Classifier {
     Fill(1, splitters, next);
   }
 
-  int Bits() const { return bits_; }
-
   unsigned operator()(std::uint64_t window) const {
     if (radix_) return static_cast<unsigned>(window >> (64 - bits_));
     std::size_t i = 1;
@@ -632,7 +630,7 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, Index* scratch
             if (next[d] < end[d]) {
               to = next[d]++;
               // The next visits to this stripe find their points in the cache.
-              __builtin_prefetch(points + to + 8, 1);
+              if (to + 8 < end[d]) __builtin_prefetch(points + to + 8, 1);
             } else {  // v's stripe is full: it goes to the end of this one, for now
               to = --end[b];
               if (to == hole) {
