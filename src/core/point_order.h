@@ -32,7 +32,7 @@
 namespace fit {
 
 struct PointOrderOptions {
-  std::size_t EveryCoreFrom = std::size_t{1} << 18;  // points
+  std::size_t EveryCoreFrom = std::size_t{1} << 17;  // points
   unsigned Threads = 0;  // from EveryCoreFrom points; 0: one per core, 1: the caller's only
 };
 
