@@ -5,6 +5,7 @@
 //   build/<dir>/bench/order/order_bench            all sizes (the procedure at 10^5 takes
 //                                                  several seconds per list shape)
 //   order_bench --benchmark_filter=/1000/          one size only
+//   order_bench --benchmark_filter='/1000000|/10000000'   the sizes of large files
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -25,11 +26,12 @@ namespace {
 
 using fit::TRealPointArray;
 
-enum class Shape { Random, Replicates, Ascending, Descending };
+enum class Shape { Random, Replicates, Ascending, Descending, AllEqual };
 const std::pair<Shape, const char*> kShapes[] = {{Shape::Random, "random"},
                                                  {Shape::Replicates, "replicates"},
                                                  {Shape::Ascending, "ascending"},
-                                                 {Shape::Descending, "descending"}};
+                                                 {Shape::Descending, "descending"},
+                                                 {Shape::AllEqual, "all-equal"}};
 
 // X as a "%.3f" text reads back; Y carries the original index, which makes the
 // permutation visible.
@@ -55,6 +57,9 @@ TRealPointArray MakePoints(Shape shape, std::size_t n) {
       break;
     case Shape::Descending:
       for (std::size_t i = 0; i < n; ++i) milli[i] = static_cast<long long>(n - i);
+      break;
+    case Shape::AllEqual:  // one group of ties, the most work for placing them
+      std::fill(milli.begin(), milli.end(), 1500);
       break;
   }
   TRealPointArray points(n);
@@ -98,7 +103,7 @@ using Recorder = fit::bench::TimeRecorder;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long sizes[] = {1000, 10000, 100000, 1000000};
+  const long sizes[] = {1000, 10000, 100000, 1000000, 10000000};
   for (const auto& [shape, shapeName] : kShapes) {
     for (long n : sizes) {
       const std::string key = std::string(shapeName) + "/" + std::to_string(n);

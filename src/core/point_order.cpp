@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
-#include <condition_variable>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,7 +42,7 @@ namespace {
 
 using Index = std::uint32_t;
 
-// Counts over 0..n-1 with prefix sums and "k-th set position" in O(log n).
+// Counts over 0..n-1 with "k-th set position" in O(log n).
 class Fenwick {
  public:
   explicit Fenwick(std::size_t n) : tree_(n + 1, 0) {}
@@ -55,13 +56,6 @@ class Fenwick {
   void Add(std::size_t pos, int delta) {
     for (std::size_t i = pos + 1; i < tree_.size(); i += i & (~i + 1))
       tree_[i] = static_cast<Index>(static_cast<int>(tree_[i]) + delta);
-  }
-
-  // How many positions below `pos` are set.
-  Index CountBelow(std::size_t pos) const {
-    Index sum = 0;
-    for (std::size_t i = pos; i > 0; i -= i & (~i + 1)) sum += tree_[i];
-    return sum;
   }
 
   // The k-th set position (0-based), 1 <= k <= the number set.
@@ -80,17 +74,6 @@ class Fenwick {
 
   void Resize(std::size_t n) { tree_.assign(n + 1, 0); }
 
-  // Position i holding counts(i) for every i, in O(n).
-  template <typename Count>
-  void Fill(Count counts) {
-    const std::size_t n = tree_.size() - 1;
-    for (std::size_t i = 1; i <= n; ++i) tree_[i] = counts(i - 1);
-    for (std::size_t i = 1; i <= n; ++i) {
-      const std::size_t parent = i + (i & (~i + 1));
-      if (parent <= n) tree_[parent] += tree_[i];
-    }
-  }
-
  private:
   std::vector<Index> tree_;
 };
@@ -104,36 +87,39 @@ int PopCount(std::uint64_t w) {
   return static_cast<int>((w * 0x0101010101010101) >> 56);
 }
 
-// A set of positions 0..n-1 that only grows: one bit per position and a Fenwick tree of
-// the counts of blocks of 512 positions, which stays small enough to live in the
-// second-level cache; within a block the words before the position are counted.
+// A set of positions 0..n-1 that only grows: one bit per position, the counts of blocks
+// of 512 positions, and the counts of groups of about sqrt(blocks) blocks. An insertion
+// sets a bit and adds to two counts; a count below a position adds the groups before its
+// group, the blocks before its block in that group and the words before it in its block.
 class PositionSet {
  public:
-  explicit PositionSet(std::size_t n)
-      : bits_((n + 63) / 64, 0), blocks_((n + kBlock - 1) / kBlock) {}
+  explicit PositionSet(std::size_t n) : own_((n + 63) / 64, 0), bits_(own_.data()) { Size(n); }
 
-  // Starting with the positions whose bits are set in `bits`, (n + 63) / 64 words.
-  PositionSet(std::size_t n, std::vector<std::uint64_t> bits)
-      : bits_(std::move(bits)), blocks_((n + kBlock - 1) / kBlock) {
-    blocks_.Fill([&](std::size_t block) {
-      Index count = 0;
-      for (std::size_t w = block * kWordsPerBlock;
-           w < std::min(bits_.size(), (block + 1) * kWordsPerBlock); ++w)
-        count += static_cast<Index>(PopCount(bits_[w]));
-      return count;
-    });
+  // Starting with the positions whose bits are set in bits[0, (n + 63) / 64), in which it
+  // then inserts.
+  PositionSet(std::size_t n, std::uint64_t* bits) : bits_(bits) {
+    Size(n);
+    for (std::size_t w = 0; w < (n + 63) / 64; ++w)
+      counts_[w / kWordsPerBlock] += static_cast<std::uint16_t>(PopCount(bits_[w]));
+    for (std::size_t b = 0; b < counts_.size(); ++b) groups_[b / group_] += counts_[b];
   }
 
   void Insert(std::size_t pos) {
     bits_[pos / 64] |= std::uint64_t{1} << (pos % 64);
-    blocks_.Add(pos / kBlock, 1);
+    ++counts_[pos / kBlock];
+    ++groups_[pos / kBlock / group_];
   }
 
+  void Prefetch(std::size_t pos) const { __builtin_prefetch(bits_ + pos / 64, 1); }
+
   Index CountBelow(std::size_t pos) const {
-    const std::uint64_t below = (std::uint64_t{1} << (pos % 64)) - 1;
-    Index count = blocks_.CountBelow(pos / kBlock);
-    for (std::size_t w = pos / kBlock * kWordsPerBlock; w < pos / 64; ++w)
+    const std::size_t block = pos / kBlock, group = block / group_;
+    Index count = 0;
+    for (std::size_t g = 0; g < group; ++g) count += groups_[g];
+    for (std::size_t b = group * group_; b < block; ++b) count += counts_[b];
+    for (std::size_t w = block * kWordsPerBlock; w < pos / 64; ++w)
       count += static_cast<Index>(PopCount(bits_[w]));
+    const std::uint64_t below = (std::uint64_t{1} << (pos % 64)) - 1;
     return count + static_cast<Index>(PopCount(bits_[pos / 64] & below));
   }
 
@@ -141,8 +127,17 @@ class PositionSet {
   static constexpr std::size_t kBlock = 512;
   static constexpr std::size_t kWordsPerBlock = kBlock / 64;
 
-  std::vector<std::uint64_t> bits_;
-  Fenwick blocks_;
+  void Size(std::size_t n) {
+    counts_.assign((n + kBlock - 1) / kBlock, 0);
+    group_ = std::max<std::size_t>(1, static_cast<std::size_t>(std::sqrt(counts_.size())));
+    groups_.assign(counts_.size() / group_ + 1, 0);
+  }
+
+  std::vector<std::uint64_t> own_;
+  std::uint64_t* bits_;
+  std::vector<std::uint16_t> counts_;  // of each block
+  std::size_t group_ = 1;              // blocks
+  std::vector<Index> groups_;          // counts of each group
 };
 
 // While the points are sorted, each carries its original index in the padding of its X:
@@ -175,6 +170,12 @@ Index PositionOf(const unsigned char* bytes) {
 
 void SetPosition(TRealPoint& p, Index position) {
   std::memcpy(reinterpret_cast<unsigned char*>(&p) + kPositionOffset, &position, sizeof position);
+}
+
+// Position and bucket both.
+void ClearPadding(TRealPoint& p) {
+  std::memset(reinterpret_cast<unsigned char*>(&p) + kPositionOffset, 0,
+              sizeof(long double) - kPositionOffset);
 }
 
 const unsigned char* BytesOf(const TRealPoint& p) {
@@ -232,28 +233,17 @@ void InsertionSort(TRealPoint* points, std::size_t size) {
   }
 }
 
-// job(k, begin, end) on `threads` threads for the k-th of as many slices of [0, size).
-template <typename Job>
-void OnSlices(unsigned threads, std::size_t size, Job job) {
-  std::vector<std::thread> pool;
-  for (unsigned k = 1; k < threads; ++k)
-    pool.emplace_back(job, k, size * k / threads, size * (k + 1) / threads);
-  job(0U, std::size_t{0}, size / threads);
-  for (std::thread& t : pool) t.join();
-}
-
 // Splits points[0, size), whose (all different) sort keys agree in every bit from `shift`
 // up, by the digit just below: about one bucket per point, at most 2^11 (the write
 // positions of all buckets then stay in the second-level cache), distributed in place by
 // following the cycles of the moves. A digit that is the same in every key costs one
-// counting pass and no moves (counted on `threads` threads). Calls bucket(offset, size,
+// counting pass and no moves. Calls bucket(offset, size,
 // shift) for every bucket of more than one point, in order.
 template <typename Bucket>
-void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket,
-                unsigned threads = 1) {
+void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket) {
   const int bits = std::clamp(static_cast<int>(std::bit_width(size)) - 1, 4, kMostDigitBits);
   const std::size_t buckets = std::size_t{1} << bits;
-  std::array<std::size_t, std::size_t{1} << kMostDigitBits> next, begin;
+  std::array<Index, std::size_t{1} << kMostDigitBits> next, begin;  // size < 2^32
   unsigned mask = 0;
   auto digitOf = [&](const unsigned char* bytes) {
     return static_cast<unsigned>(SortKeyOf(bytes) >> shift) & mask;
@@ -262,21 +252,12 @@ void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket,
     shift = std::max(shift - bits, 0);
     mask = static_cast<unsigned>(buckets - 1);
     std::fill_n(next.begin(), buckets, 0);
-    if (threads < 2) {
-      for (std::size_t i = 0; i < size; ++i) ++next[digitOf(BytesOf(points[i]))];
-    } else {
-      std::vector<std::size_t> counts(threads * buckets, 0);
-      OnSlices(threads, size, [&](unsigned k, std::size_t from, std::size_t to) {
-        std::size_t* mine = counts.data() + k * buckets;
-        for (std::size_t i = from; i < to; ++i) ++mine[digitOf(BytesOf(points[i]))];
-      });
-      for (unsigned k = 0; k < threads; ++k)
-        for (std::size_t b = 0; b < buckets; ++b) next[b] += counts[k * buckets + b];
-    }
+    for (std::size_t i = 0; i < size; ++i) ++next[digitOf(BytesOf(points[i]))];
     if (std::find(next.begin(), next.begin() + buckets, size) == next.begin() + buckets) break;
   }
   std::size_t start = 0;
-  for (std::size_t b = 0; b < buckets; ++b) start += std::exchange(next[b], start);
+  for (std::size_t b = 0; b < buckets; ++b)
+    start += std::exchange(next[b], static_cast<Index>(start));
   std::copy_n(next.begin(), buckets, begin.begin());
   auto endOf = [&](unsigned b) { return b < mask ? begin[b + 1] : size; };
   for (unsigned b = 0; b <= mask; ++b) {
@@ -307,79 +288,422 @@ void SortByKey(TRealPoint* points, std::size_t size, int shift) {
   });
 }
 
-// All of them, starting below the highest bit in which two keys differ: the bits that are
-// the same in every key (the sign and exponent of data of one sign and scale) cost nothing.
-// A large list is sorted on every core: the buckets of a range are disjoint, so each is
-// one piece of work; a piece larger than a small share of the list is split again (its
-// buckets new pieces), a smaller one sorted whole by the thread that takes it.
-void SortByKey(TRealPoint* points, std::size_t size, const PointOrderOptions& options) {
+// The threads of one sort, started once: Run(job) calls job(k) for k = 0 .. Size() - 1,
+// k = 0 on the calling thread, and returns when every call has returned.
+//
+// Starting a thread takes tens of microseconds, so the threads start one another, each its
+// two children in a binary tree (thread k those numbered 2k + 1 and 2k + 2), and the
+// first job begins on the threads already up; each thread joins its own children. A thread
+// the system refuses to the caller is an exception from the constructor; one refused to
+// a worker ends the program, as any exception on a thread does.
+class Team {
+ public:
+  explicit Team(unsigned size) : size_(size), workers_(size) {
+    try {
+      StartChildren(0);
+    } catch (...) {  // those started stop
+      Stop();
+      throw;
+    }
+  }
+  Team(const Team&) = delete;
+  Team& operator=(const Team&) = delete;
+  ~Team() { Stop(); }
+
+  unsigned Size() const { return size_; }
+
+  template <typename Job>
+  void Run(Job&& job) {
+    using Plain = std::remove_reference_t<Job>;
+    call_ = [](void* j, unsigned k) { (*static_cast<Plain*>(j))(k); };
+    job_ = const_cast<void*>(static_cast<const void*>(&job));
+    pending_.store(size_ - 1, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+    job(0U);
+    for (unsigned left; (left = pending_.load(std::memory_order_acquire)) != 0;)
+      pending_.wait(left, std::memory_order_acquire);
+  }
+
+ private:
+  void StartChildren(unsigned k) {
+    for (unsigned child = 2 * k + 1; child <= 2 * k + 2 && child < size_; ++child)
+      workers_[child] = std::thread([this, child] { Serve(child); });
+  }
+
+  void JoinChildren(unsigned k) {
+    for (unsigned child = 2 * k + 1; child <= 2 * k + 2 && child < size_; ++child)
+      if (workers_[child].joinable()) workers_[child].join();
+  }
+
+  void Stop() {
+    stop_.store(true);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+    JoinChildren(0);
+  }
+
+  void Serve(unsigned k) {
+    StartChildren(k);
+    // A job may have been handed out before this thread was up (generation 1 then);
+    // none can have been finished without it.
+    unsigned seen = 0;
+    for (;;) {
+      generation_.wait(seen, std::memory_order_acquire);
+      seen = generation_.load(std::memory_order_acquire);
+      if (stop_.load()) break;
+      call_(job_, k);
+      if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+    }
+    JoinChildren(k);
+  }
+
+  unsigned size_;
+  void (*call_)(void*, unsigned) = nullptr;
+  void* job_ = nullptr;
+  std::atomic<unsigned> generation_{0}, pending_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> workers_;  // workers_[k] started, and joined, by thread (k - 1) / 2
+};
+
+// [begin, end) of the k-th of `parts` slices of [0, size); size < 2^32, k <= parts < 2^32.
+std::size_t SliceStart(std::size_t size, std::size_t k, std::size_t parts) {
+  return static_cast<std::size_t>(std::uint64_t{size} * k / parts);
+}
+
+// Consecutive chunks of [0, size) for whichever thread asks next: a thread the system
+// holds back does less, and the others more.
+class Chunks {
+ public:
+  Chunks(std::size_t size, std::size_t chunk) : size_(size), chunk_(chunk) {}
+  bool Next(std::size_t& from, std::size_t& to) {
+    from = next_.fetch_add(chunk_, std::memory_order_relaxed);
+    if (from >= size_) return false;
+    to = std::min(from + chunk_, size_);
+    return true;
+  }
+
+ private:
+  std::size_t size_, chunk_;
+  std::atomic<std::size_t> next_{0};
+};
+constexpr std::size_t kChunk = std::size_t{1} << 14;
+
+// The lowest and highest sort key of points[from, to), from < to.
+std::pair<Key, Key> KeyRange(const TRealPoint* points, std::size_t from, std::size_t to) {
+  Key low = SortKeyOf(points[from]), high = low;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    const Key key = SortKeyOf(points[i]);
+    low = key < low ? key : low;
+    high = key > high ? key : high;
+  }
+  return {low, high};
+}
+
+// The bit above the highest in which two of the keys low <= .. <= high differ.
+int ShiftOf(Key low, Key high) {
+  return low == high ? 0 : TopBit(low ^ high) + 1;
+}
+
+// Sorts points[0, size) by sort key with no knowledge of the keys.
+void SortWhole(TRealPoint* points, std::size_t size) {
   if (size <= kInsertion) {
     InsertionSort(points, size);
     return;
   }
-  const unsigned threads = std::thread::hardware_concurrency();
-  const bool parallel = size >= options.EveryCoreFrom && threads >= 2;
-  std::vector<Key> lows(parallel ? threads : 1), highs(lows.size());
-  OnSlices(static_cast<unsigned>(lows.size()), size,
-           [&](unsigned k, std::size_t from, std::size_t to) {
-             Key low = SortKeyOf(points[from]), high = low;
-             for (std::size_t i = from + 1; i < to; ++i) {
-               const Key key = SortKeyOf(points[i]);
-               low = key < low ? key : low;
-               high = key > high ? key : high;
-             }
-             lows[k] = low;
-             highs[k] = high;
-           });
-  const int shift = TopBit(*std::min_element(lows.begin(), lows.end()) ^
-                           *std::max_element(highs.begin(), highs.end())) +
-                    1;
-  if (!parallel) {
-    SortByKey(points, size, shift);
+  const auto [low, high] = KeyRange(points, 0, size);
+  SortByKey(points, size, ShiftOf(low, high));
+}
+
+// The 64 bits of a key from bit `shift` down: keys that agree above `shift` keep their
+// order in them, ties aside.
+std::uint64_t WindowOf(Key key, int shift) {
+  return static_cast<std::uint64_t>(shift >= 64 ? key >> (shift - 64) : key << (64 - shift));
+}
+
+// On every core a range is split in place into up to 2^11 buckets of consecutive keys.
+// Each point's bucket is found once and kept in the last two bytes of X's padding, beside
+// its position.
+constexpr std::size_t kBucketOffset = 14;
+constexpr int kMostBucketBits = 11;
+
+unsigned BucketOf(const unsigned char* bytes) {
+  std::uint16_t bucket;
+  std::memcpy(&bucket, bytes + kBucketOffset, sizeof bucket);
+  return bucket;
+}
+
+void SetBucket(TRealPoint& p, unsigned bucket) {
+  const auto value = static_cast<std::uint16_t>(bucket);
+  std::memcpy(reinterpret_cast<unsigned char*>(&p) + kBucketOffset, &value, sizeof value);
+}
+
+// Which bucket a window belongs to: the buckets are cut at splitters drawn from a sample
+// of the range, found by a branch-free walk down a search tree of them (the tree in
+// breadth-first order, its node i with children 2i and 2i + 1). When the sample says
+// little (the largest bucket would hold more than half of the range), the top bits of the
+// window pick the bucket instead, which makes progress on any keys.
+class Classifier {
+ public:
+  // `sorted`: the sample, ascending.
+  Classifier(const std::vector<std::uint64_t>& sorted, int bits) : bits_(bits) {
+    const std::size_t buckets = std::size_t{1} << bits;
+    std::vector<std::uint64_t> splitters;
+    for (std::size_t b = 1; b < buckets; ++b)
+      splitters.push_back(sorted[sorted.size() * b / buckets]);
+    splitters.erase(std::unique(splitters.begin(), splitters.end()), splitters.end());
+    tree_.resize(buckets);
+    std::size_t next = 0;
+    Fill(1, splitters, next);
+  }
+
+  unsigned operator()(std::uint64_t window) const {
+    if (radix_) return static_cast<unsigned>(window >> (64 - bits_));
+    std::size_t i = 1;
+    for (int level = 0; level < bits_; ++level) i = 2 * i + (window > tree_[i] ? 1 : 0);
+    return static_cast<unsigned>(i - tree_.size());
+  }
+
+  // Of kBatch windows at once: their walks interleave, so the loads of one level overlap.
+  static constexpr std::size_t kBatch = 8;
+  void Batch(const std::uint64_t* windows, unsigned* out) const {
+    if (radix_) {
+      for (std::size_t j = 0; j < kBatch; ++j) out[j] = (*this)(windows[j]);
+      return;
+    }
+    std::size_t node[kBatch];
+    for (std::size_t j = 0; j < kBatch; ++j) node[j] = 1;
+    for (int level = 0; level < bits_; ++level)
+      for (std::size_t j = 0; j < kBatch; ++j)
+        node[j] = 2 * node[j] + (windows[j] > tree_[node[j]] ? 1 : 0);
+    for (std::size_t j = 0; j < kBatch; ++j) out[j] = static_cast<unsigned>(node[j] - tree_.size());
+  }
+
+  void UseRadix() { radix_ = true; }
+
+ private:
+  // In-order through the tree takes the splitters in order; past the last one, it repeats
+  // (its extra buckets stay empty).
+  void Fill(std::size_t node, const std::vector<std::uint64_t>& splitters, std::size_t& next) {
+    if (node >= tree_.size()) return;
+    Fill(2 * node, splitters, next);
+    tree_[node] = splitters.empty() ? 0 : splitters[std::min(next++, splitters.size() - 1)];
+    Fill(2 * node + 1, splitters, next);
+  }
+
+  int bits_;
+  bool radix_ = false;
+  std::vector<std::uint64_t> tree_;
+};
+
+// About 2^9 points a bucket, at most 2^kMostBucketBits buckets.
+int BucketBitsFor(std::size_t size) {
+  return std::clamp(static_cast<int>(std::bit_width(size)) - 10, 1, kMostBucketBits);
+}
+
+// Sorts points[0, size) by sort key on every core of the team.
+//
+// The range is cut into buckets of consecutive keys (Classifier), and the points are moved
+// to their buckets in rounds. In a round each bucket's unfinished part is cut into one
+// stripe per thread, and every thread follows the cycles of the moves within its own
+// stripes only; a point whose stripe in its bucket is full goes to the end of the stripe
+// it came from. Then each bucket gathers its placed points at its front, and the next
+// round works on what is left, the last few points on one thread. Buckets larger than a
+// share of the range are sorted again on every core, one after another, the others each
+// whole by the thread that takes it next.
+//
+// `scratch`: 2 * threads * 2^BucketBitsFor(size) counts. With numberFirst, each point
+// gets its index as its position first.
+void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, Index* scratch,
+                bool numberFirst = false) {
+  const unsigned threads = team.Size();
+  if (size < (std::size_t{1} << 14)) {
+    if (numberFirst)
+      for (std::size_t i = 0; i < size; ++i) SetPosition(points[i], static_cast<Index>(i));
+    SortWhole(points, size);
     return;
   }
-  struct Range {
-    TRealPoint* First;
-    std::size_t Size;
-    int Shift;
-  };
-  const std::size_t share = std::max<std::size_t>(size / (8 * threads), kInsertion);
-  std::mutex lock;
-  std::condition_variable changed;
-  std::vector<Range> pieces{{points, size, shift}};
-  unsigned busy = 0;  // threads on a piece, which may add more
-  auto work = [&] {
-    std::vector<Range> found;
-    std::unique_lock hold(lock);
-    for (;;) {
-      changed.wait(hold, [&] { return !pieces.empty() || busy == 0; });
-      if (pieces.empty()) return;  // and nobody can add any
-      const Range r = pieces.back();
-      pieces.pop_back();
-      ++busy;
-      hold.unlock();
-      found.clear();
-      if (r.Size > share) {
-        // The first piece, the whole list, is counted on every core: nobody else has work.
-        Distribute(
-            r.First, r.Size, r.Shift,
-            [&](std::size_t offset, std::size_t part, int below) {
-              found.push_back({r.First + offset, part, below});
-            },
-            r.Size == size ? threads : 1);
-      } else {
-        SortByKey(r.First, r.Size, r.Shift);
+  std::vector<std::pair<Key, Key>> ranges(threads, {~Key{0}, Key{0}});
+  Chunks rangeChunks(size, kChunk);
+  team.Run([&](unsigned k) {
+    for (std::size_t from, to; rangeChunks.Next(from, to);) {
+      if (numberFirst)
+        for (std::size_t i = from; i < to; ++i) SetPosition(points[i], static_cast<Index>(i));
+      const auto [l, h] = KeyRange(points, from, to);
+      ranges[k] = {std::min(ranges[k].first, l), std::max(ranges[k].second, h)};
+    }
+  });
+  Key low = ranges[0].first, high = ranges[0].second;
+  for (const auto& [l, h] : ranges) {
+    low = std::min(low, l);
+    high = std::max(high, h);
+  }
+  const int shift = ShiftOf(low, high);
+  auto windowOf = [shift](const TRealPoint& p) { return WindowOf(SortKeyOf(p), shift); };
+
+  // A sample of four points a bucket, one drawn from each of as many equal parts of the
+  // range.
+  const int bits = BucketBitsFor(size);
+  const std::size_t buckets = std::size_t{1} << bits;
+  std::vector<std::uint64_t> sample(4 * buckets);
+  for (std::size_t s = 0; s < sample.size(); ++s) {
+    const std::size_t from = SliceStart(size, s, sample.size());
+    const std::size_t width = SliceStart(size, s + 1, sample.size()) - from;
+    const std::uint64_t mixed = (s + 1) * 0x9E3779B97F4A7C15ULL;
+    sample[s] = windowOf(points[from + (mixed >> 32) % width]);
+  }
+  std::sort(sample.begin(), sample.end());
+  Classifier classify(sample, bits);
+
+  // Every thread's count of its points in each bucket.
+  Index* const counts = scratch;
+  std::unique_ptr<Chunks> countChunks;
+  auto countBuckets = [&](unsigned k) {
+    Index* mine = counts + k * buckets;
+    std::fill_n(mine, buckets, 0);
+    constexpr std::size_t kBatch = Classifier::kBatch;
+    for (std::size_t i, to; countChunks->Next(i, to);) {
+      for (; i + kBatch <= to; i += kBatch) {
+        std::uint64_t windows[kBatch];
+        unsigned found[kBatch];
+        for (std::size_t j = 0; j < kBatch; ++j) windows[j] = windowOf(points[i + j]);
+        classify.Batch(windows, found);
+        for (std::size_t j = 0; j < kBatch; ++j) {
+          SetBucket(points[i + j], found[j]);
+          ++mine[found[j]];
+        }
       }
-      hold.lock();
-      pieces.insert(pieces.end(), found.begin(), found.end());
-      --busy;
-      changed.notify_all();
+      for (; i < to; ++i) {
+        const unsigned b = classify(windowOf(points[i]));
+        SetBucket(points[i], b);
+        ++mine[b];
+      }
     }
   };
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  std::vector<std::size_t> begin(buckets + 1), head(buckets);
+  auto sumCounts = [&] {
+    std::size_t start = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+      begin[b] = head[b] = start;
+      for (unsigned k = 0; k < threads; ++k) start += counts[k * buckets + b];
+    }
+    begin[buckets] = size;
+  };
+  countChunks = std::make_unique<Chunks>(size, kChunk);
+  team.Run(countBuckets);
+  sumCounts();
+  std::size_t largest = 0;
+  for (std::size_t b = 0; b < buckets; ++b) largest = std::max(largest, begin[b + 1] - begin[b]);
+  if (largest > size / 2) {
+    classify.UseRadix();
+    countChunks = std::make_unique<Chunks>(size, kChunk);
+    team.Run(countBuckets);
+    sumCounts();
+  }
+
+  // The rounds. stripeHead[k * buckets + b]: where thread k's placed points in bucket b
+  // end after the round.
+  Index* const stripeHead = counts + threads * buckets;
+  auto stripeStart = [&](std::size_t b, std::size_t k) {
+    return head[b] + SliceStart(begin[b + 1] - head[b], k, threads);
+  };
+  std::size_t left = size;
+  for (int round = 0; round < 4 && left > size / 64; ++round) {
+    team.Run([&](unsigned k) {
+      Index* const next = stripeHead + k * buckets;
+      Index* const end = counts + k * buckets;  // the counts are done with
+      for (std::size_t b = 0; b < buckets; ++b) {
+        next[b] = static_cast<Index>(stripeStart(b, k));
+        end[b] = static_cast<Index>(stripeStart(b, k + 1));
+      }
+      for (unsigned b = 0; b < buckets; ++b) {
+        while (next[b] < end[b]) {
+          const std::size_t hole = next[b];
+          RawPoint v = Load(points[hole]);
+          unsigned d = BucketOf(v.Bytes);
+          if (d == b) {
+            ++next[b];
+            continue;
+          }
+          for (;;) {
+            std::size_t to;
+            if (next[d] < end[d]) {
+              to = next[d]++;
+              // The next visits to this stripe find their points in the cache.
+              if (to + 8 < end[d]) __builtin_prefetch(points + to + 8, 1);
+            } else {  // v's stripe is full: it goes to the end of this one, for now
+              to = --end[b];
+              if (to == hole) {
+                Store(points[hole], v);
+                break;
+              }
+            }
+            const RawPoint w = Load(points[to]);
+            Store(points[to], v);
+            v = w;
+            d = BucketOf(v.Bytes);
+            if (d == b) {
+              Store(points[hole], v);
+              ++next[b];
+              break;
+            }
+          }
+        }
+      }
+    });
+    // Each bucket's placed points to its front: the unplaced ones below the placed ones'
+    // count swap with the placed ones above it.
+    std::atomic<std::size_t> nextBucket{0};
+    std::vector<std::size_t> placed(buckets);
+    team.Run([&](unsigned) {
+      for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;) {
+        std::size_t total = 0;
+        for (unsigned k = 0; k < threads; ++k)
+          total += stripeHead[k * buckets + b] - stripeStart(b, k);
+        placed[b] = total;
+        unsigned low = 0, high = threads - 1;
+        std::size_t bad = stripeHead[b], good = stripeHead[high * buckets + b];
+        for (;;) {
+          while (low < threads && bad >= stripeStart(b, low + 1))
+            if (++low < threads) bad = stripeHead[low * buckets + b];
+          while (high < threads && good <= stripeStart(b, high))
+            if (--high < threads) good = stripeHead[high * buckets + b];
+          if (low >= threads || high >= threads || bad >= good) break;
+          const RawPoint v = Load(points[bad]);
+          Store(points[bad++], Load(points[--good]));
+          Store(points[good], v);
+        }
+      }
+    });
+    left = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+      head[b] += placed[b];
+      left += begin[b + 1] - head[b];
+    }
+  }
+  // The rest on one thread: the unfinished parts of the buckets hold exactly the points
+  // still to place.
+  for (unsigned b = 0; b < buckets; ++b) {
+    while (head[b] < begin[b + 1]) {
+      RawPoint v = Load(points[head[b]]);
+      for (unsigned d = BucketOf(v.Bytes); d != b; d = BucketOf(v.Bytes)) {
+        const RawPoint w = Load(points[head[d]]);
+        Store(points[head[d]++], v);
+        v = w;
+      }
+      Store(points[head[b]++], v);
+    }
+  }
+
+  const std::size_t share = std::max<std::size_t>(size / threads, std::size_t{1} << 14);
+  for (std::size_t b = 0; b < buckets; ++b)
+    if (begin[b + 1] - begin[b] > share)
+      SortOnTeam(team, points + begin[b], begin[b + 1] - begin[b], scratch);
+  std::atomic<std::size_t> nextBucket{0};
+  team.Run([&](unsigned) {
+    for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;)
+      if (begin[b + 1] - begin[b] <= share) SortWhole(points + begin[b], begin[b + 1] - begin[b]);
+  });
 }
 
 // Up to this size a group of equal X builds its order by insertions into an array (each
@@ -400,10 +724,8 @@ void PlaceGroup(TRealPoint* group, std::size_t m, Index placed, PositionSet& sma
                 GroupScratch& s) {
   std::vector<Index>& countBelow = s.CountBelow;
   countBelow.resize(m);
-  for (std::size_t t = 0; t < m; ++t) {
-    const Index pos = PositionOf(BytesOf(group[t]));
-    countBelow[t] = smaller.CountBelow(pos);
-  }
+  for (std::size_t t = 0; t < m; ++t)  // with no smaller X (as when all are equal), all 0
+    countBelow[t] = placed == 0 ? 0 : smaller.CountBelow(PositionOf(BytesOf(group[t])));
 
   // Walk the G-runs: a run ends where L points stand between two group points. A small
   // group builds S itself, each run one insertion into a short array; a large one
@@ -433,7 +755,13 @@ void PlaceGroup(TRealPoint* group, std::size_t m, Index placed, PositionSet& sma
     head = (head + (t - runStart) + gap % size) % size;
   }
 
-  if (!direct) {
+  // Every run appended at the end of S (as when there is one run): S is in rank order.
+  bool appended = true;
+  for (std::size_t t = 0; !direct && appended && t < m; ++t) appended = s.InsertAt[t] == t;
+  if (!direct && appended) {
+    s.Slots.resize(m);
+    for (std::size_t t = 0; t < m; ++t) s.Slots[t] = static_cast<Index>(t);
+  } else if (!direct) {
     s.FreeSlots.Resize(m);
     s.FreeSlots.FillAll();
     s.Slots.resize(m);
@@ -468,16 +796,22 @@ void PlaceGroup(TRealPoint* group, std::size_t m, Index placed, PositionSet& sma
 // Places every group of points[begin, end) (whole groups), `smaller` holding the positions
 // of the points before `begin`; clears the positions carried.
 void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, PositionSet smaller) {
+  constexpr std::size_t kAhead = 16;
   GroupScratch scratch;
+  Key next = begin < end ? SortKeyOf(points[begin]) >> kPositionBits : 0;
   for (std::size_t first = begin; first < end;) {
-    const Key x = SortKeyOf(points[first]) >> kPositionBits;
+    const Key x = next;
     std::size_t last = first + 1;
-    while (last < end && SortKeyOf(points[last]) >> kPositionBits == x) ++last;
+    while (last < end && (next = SortKeyOf(points[last]) >> kPositionBits) == x) ++last;
+    // The positions are scattered over the whole set: its words for the points a little
+    // ahead are fetched while these are placed.
+    for (std::size_t t = std::max(last, first + kAhead); t < std::min(last + kAhead, end); ++t)
+      smaller.Prefetch(PositionOf(BytesOf(points[t])));
     if (last - first > 1)
       PlaceGroup(points + first, last - first, static_cast<Index>(first), smaller, scratch);
     else
       smaller.Insert(PositionOf(BytesOf(points[first])));
-    for (std::size_t t = first; t < last; ++t) SetPosition(points[t], 0);
+    for (std::size_t t = first; t < last; ++t) ClearPadding(points[t]);
     first = last;
   }
 }
@@ -491,50 +825,68 @@ void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, Positio
 // ones'), and those of its own earlier groups, which it collects itself.
 void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
   const std::size_t n = points.size();
-  for (std::size_t i = 0; i < n; ++i) SetPosition(points[i], static_cast<Index>(i));
-  SortByKey(points.data(), n, options);
-
-  const unsigned threads = std::thread::hardware_concurrency();
+  TRealPoint* const data = points.data();
+  const unsigned threads =
+      options.Threads != 0 ? options.Threads : std::max(1U, std::thread::hardware_concurrency());
   if (n < options.EveryCoreFrom || threads < 2) {
-    PlaceGroups(points.data(), 0, n, PositionSet(n));
+    for (std::size_t i = 0; i < n; ++i) SetPosition(data[i], static_cast<Index>(i));
+    SortWhole(data, n);
+    PlaceGroups(data, 0, n, PositionSet(n));
     return;
   }
-  TRealPoint* const data = points.data();
+  Team team(threads);
+  {
+    std::vector<Index> counts(2 * threads * (std::size_t{1} << BucketBitsFor(n)));
+    SortOnTeam(team, data, n, counts.data(), true);
+  }
+
   auto xAt = [&](std::size_t i) { return SortKeyOf(data[i]) >> kPositionBits; };
   std::vector<std::size_t> starts{0};
   for (unsigned k = 1; k < threads; ++k) {
-    std::size_t at = std::max(n / threads * k, starts.back());
-    while (at < n && at > 0 && xAt(at) == xAt(at - 1)) ++at;
-    if (at > starts.back() && at < n) starts.push_back(at);
+    // The end of the group that holds the slice's start, by doubling steps and halving.
+    std::size_t at = std::max(SliceStart(n, k, threads), starts.back());
+    if (at > 0 && at < n && xAt(at) == xAt(at - 1)) {
+      const Key x = xAt(at - 1);
+      std::size_t low = at, step = 1;  // xAt(low) == x
+      while (low + step < n && xAt(low + step) == x) {
+        low += step;
+        step *= 2;
+      }
+      std::size_t high = std::min(low + step, n);  // xAt(high) != x, or the end
+      while (high - low > 1) {
+        const std::size_t mid = low + (high - low) / 2;
+        (xAt(mid) == x ? low : high) = mid;
+      }
+      at = high;
+    }
+    if (at == n) break;  // the last group reaches the end
+    if (at > starts.back()) starts.push_back(at);
   }
   starts.push_back(n);
   const std::size_t slabs = starts.size() - 1;
+  // Slab k's row: its positions, then those of the slabs before it. (Each allocated on its
+  // thread, where memory the threads have freed before is found again.)
   const std::size_t words = (n + 63) / 64;
-  // Slab k's row: its positions, then those of the slabs before it.
-  std::vector<std::vector<std::uint64_t>> earlier(slabs);
-
-  auto onEveryCore = [&](auto job) {  // job(k) for k = 0 .. slabs - 1
-    std::vector<std::thread> pool;
-    for (std::size_t k = 1; k < slabs; ++k) pool.emplace_back(job, k);
-    job(0);
-    for (std::thread& t : pool) t.join();
-  };
-  onEveryCore([&](std::size_t k) {
-    std::vector<std::uint64_t>& row = earlier[k];
-    row.assign(words, 0);
+  std::vector<std::vector<std::uint64_t>> rows(slabs);
+  auto rowOf = [&](std::size_t k) { return rows[k].data(); };
+  team.Run([&](unsigned k) {
+    if (k >= slabs) return;
+    rows[k].assign(words, 0);
+    std::uint64_t* const row = rowOf(k);
     for (std::size_t i = starts[k]; i < starts[k + 1]; ++i) {
       const Index pos = PositionOf(BytesOf(data[i]));
       row[pos / 64] |= std::uint64_t{1} << (pos % 64);
     }
   });
-  onEveryCore([&](std::size_t k) {  // the rows become unions of the earlier slabs, by words
-    for (std::size_t w = words * k / slabs; w < words * (k + 1) / slabs; ++w) {
+  team.Run([&](unsigned k) {  // the rows become unions of the earlier slabs, by words
+    for (std::size_t w = SliceStart(words, k, threads); w < SliceStart(words, k + 1, threads);
+         ++w) {
       std::uint64_t before = 0;
-      for (std::size_t j = 0; j < slabs; ++j) before |= std::exchange(earlier[j][w], before);
+      for (std::size_t j = 0; j < slabs; ++j) before |= std::exchange(rowOf(j)[w], before);
     }
   });
-  onEveryCore([&](std::size_t k) {
-    PlaceGroups(data, starts[k], starts[k + 1], PositionSet(n, std::move(earlier[k])));
+  team.Run([&](unsigned k) {
+    if (k < slabs) PlaceGroups(data, starts[k], starts[k + 1], PositionSet(n, rowOf(k)));
   });
 }
 

@@ -13,8 +13,9 @@
 //   X = 3, 1, 2            -> 1, 2, 3
 //
 // SortPointsByX gives exactly that permutation in O(n log n) time, worst case. It sorts
-// the points in place: besides them it needs about two bits per point and core, and 16
-// bytes per point of the largest group of equal X. From 2^13 points it uses every core.
+// the points in place: besides them it needs a bit per point and thread, 16 bytes per point
+// of the largest group of equal X, and a few hundred kilobytes. From
+// PointOrderOptions::EveryCoreFrom points it uses one thread per core (or Threads).
 // SortPointsByExchange is the procedure itself, O(n^2), kept as the reference the fast
 // one is checked and measured against.
 //
@@ -31,7 +32,8 @@
 namespace fit {
 
 struct PointOrderOptions {
-  std::size_t EveryCoreFrom = std::size_t{1} << 18;  // points
+  std::size_t EveryCoreFrom = std::size_t{1} << 17;  // points
+  unsigned Threads = 0;  // from EveryCoreFrom points; 0: one per core, 1: the caller's only
 };
 
 // Any size that fits in memory; indices are held in 32 bits, so more than 2^32 - 1 points

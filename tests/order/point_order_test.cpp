@@ -116,6 +116,19 @@ TEST(PointOrder, RandomShortListsWithTiesMatchProcedure) {
   }
 }
 
+// Lists shorter than the threads, and not much longer, through the sort on every core:
+// slabs that are empty or hold one group.
+TEST(PointOrder, ShortListsOnManyThreadsMatchProcedure) {
+  PointOrderOptions many;
+  many.EveryCoreFrom = 0;
+  many.Threads = 7;
+  for (std::uint64_t seed = 1; seed <= 1000; ++seed) {
+    std::mt19937_64 rng(7000000 + seed);
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 30)(rng);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, length, true), seed, many));
+  }
+}
+
 TEST(PointOrder, RandomLongListsWithTiesMatchProcedure) {
   for (std::uint64_t seed = 1; seed <= 60; ++seed) {
     std::mt19937_64 rng(1000000 + seed);
@@ -148,6 +161,97 @@ TEST(PointOrder, ListsSortedOnEveryCoreMatchProcedure) {
   for (long double& x : decimals) x = milli(rng) / 1000.0L;
   ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(decimals, 1, everyCore));
   ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, 10000, true), 2, everyCore));
+}
+
+// Lists large enough for the sort on every core to cut them into buckets, move them in
+// rounds and sort the large buckets again on every core, on 2 threads (as on CI) and on a
+// few more, against the same lists sorted on one thread, which the tests above hold
+// against the procedure. Each list has its own trouble for the buckets.
+struct LargeRow {
+  const char* name;
+  std::vector<long double> (*make)(std::mt19937_64&);
+};
+
+std::vector<long double> Decimals(std::mt19937_64& rng) {  // about a quarter ties
+  std::uniform_int_distribution<int> milli(-1000000, 999999);
+  std::vector<long double> xs(300000);
+  for (long double& x : xs) x = milli(rng) / 1000.0L;
+  return xs;
+}
+
+std::vector<long double> FewValues(std::mt19937_64& rng) {
+  return RandomTies(rng, 200000, true);
+}
+
+// Most points share one X and the rest lie far apart, so the sample's splitters are
+// nearly all that X: the buckets are cut by the top bits of the keys instead.
+std::vector<long double> OneLargeGroup(std::mt19937_64& rng) {
+  std::vector<long double> xs(200000);
+  std::uniform_real_distribution<long double> exponent(-300, 300);
+  for (long double& x : xs) x = rng() % 10 < 7 ? 1.0L : std::pow(10.0L, exponent(rng));
+  return xs;
+}
+
+std::vector<long double> AllEqual(std::mt19937_64&) {
+  return std::vector<long double>(100000, -2.5L);
+}
+
+std::vector<long double> Ascending(std::mt19937_64&) {
+  std::vector<long double> xs(100000);
+  for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<long double>(i / 2);
+  return xs;
+}
+
+std::vector<long double> Descending(std::mt19937_64&) {
+  std::vector<long double> xs(100000);
+  for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = -static_cast<long double>(i / 3);
+  return xs;
+}
+
+// Two halves, each ascending: every point of the first half belongs after the second.
+std::vector<long double> SwappedHalves(std::mt19937_64&) {
+  std::vector<long double> xs(100000);
+  for (std::size_t i = 0; i < xs.size(); ++i)
+    xs[i] = static_cast<long double>((i + xs.size() / 2) % xs.size()) / 8;
+  return xs;
+}
+
+TEST(PointOrder, LargeListsOnSeveralThreadsMatchOneThread) {
+  const LargeRow rows[] = {{"decimals", Decimals},
+                           {"few values, NaN", FewValues},
+                           {"one large group", OneLargeGroup},
+                           {"all equal", AllEqual},
+                           {"ascending", Ascending},
+                           {"descending", Descending},
+                           {"swapped halves", SwappedHalves}};
+  for (const LargeRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::mt19937_64 rng(5000000);
+    const std::vector<long double> xs = row.make(rng);
+    TRealPointArray single = Tagged(xs);
+    PointOrderOptions one;
+    one.Threads = 1;
+    SortPointsByX(single, one);
+    for (unsigned threads : {2U, 3U, 15U}) {
+      SCOPED_TRACE(threads);
+      PointOrderOptions several;
+      several.EveryCoreFrom = 1;
+      several.Threads = threads;
+      TRealPointArray multi = Tagged(xs);
+      SortPointsByX(multi, several);
+      ASSERT_EQ(Tags(multi), Tags(single));
+      ASSERT_EQ(XBits(multi), XBits(single));
+    }
+  }
+}
+
+// The same against the procedure itself, at a size the procedure finishes quickly.
+TEST(PointOrder, ListOnTwoThreadsMatchesProcedure) {
+  PointOrderOptions two;
+  two.EveryCoreFrom = 1;
+  two.Threads = 2;
+  std::mt19937_64 rng(6000000);
+  ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, 20000, false), 1, two));
 }
 
 TEST(PointOrder, RandomListsWithNaNMatchProcedure) {
