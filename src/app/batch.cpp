@@ -17,6 +17,7 @@
 #include "app/area_lines.h"
 #include "app/program_name.h"
 #include "area/data_area.h"
+#include "base/usable_cores.h"
 #include "core/arith_error.h"
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
@@ -301,7 +302,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       read = ReadAreaLines(file, points, reason);
     else if (parallel)
       read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(file.Size()), options.Data,
-                                  std::thread::hardware_concurrency(), data, reason);
+                                  UsableCores(), data, reason);
     else
       read = ReadDataFrom(file, options.Data, data, reason);
     if (!read) {

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/usable_cores.h"
 #include "core/checked_arith.h"
 #include "core/least_squares.h"
 
@@ -62,7 +63,7 @@ Spread SpreadOf(const TRealPointArray& points, long double xMean, long double m,
       parts[c] = PlainChunk(points.data() + first, std::min(kSpreadChunk, n - first), xMean, m, b);
     }
   };
-  const unsigned threads = std::thread::hardware_concurrency();
+  const unsigned threads = UsableCores();
   if (n >= kSpreadEveryCoreFrom && threads >= 2) {
     std::vector<std::thread> pool;
     for (unsigned k = 1; k < threads; ++k)

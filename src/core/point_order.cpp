@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/extended.h"
+#include "base/usable_cores.h"
 
 // How the exchange procedure orders a group of equal X, without running it.
 //
@@ -826,8 +827,7 @@ void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, Positio
 void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
   const std::size_t n = points.size();
   TRealPoint* const data = points.data();
-  const unsigned threads =
-      options.Threads != 0 ? options.Threads : std::max(1U, std::thread::hardware_concurrency());
+  const unsigned threads = options.Threads != 0 ? options.Threads : UsableCores();
   if (n < options.EveryCoreFrom || threads < 2) {
     for (std::size_t i = 0; i < n; ++i) SetPosition(data[i], static_cast<Index>(i));
     SortWhole(data, n);
