@@ -224,6 +224,29 @@ void TMemo::setPlainText(const QString& text) {
   setTextCursor(QTextCursor(doc));
 }
 
+TMemo::QuickRestore TMemo::TakeQuickRestore() const {
+  QuickRestore before;
+  const QTextDocument* doc = document();
+  if (doc->isUndoAvailable() || doc->isRedoAvailable() || HasSegments(doc) ||
+      doc->characterCount() > kQuickRestoreMost)
+    return before;
+  before.Usable = true;
+  before.Text = QPlainTextEdit::toPlainText();
+  before.Anchor = textCursor().anchor();
+  before.Position = textCursor().position();
+  before.Modified = doc->isModified();
+  return before;
+}
+
+void TMemo::Restore(const QuickRestore& before) {
+  setPlainText(before.Text);
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(before.Anchor);
+  cursor.setPosition(before.Position, QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  document()->setModified(before.Modified);
+}
+
 QString TMemo::toPlainText() const {
   QString text = QPlainTextEdit::toPlainText();
   DropSoftBreaks(document(), text, 0);
@@ -526,9 +549,14 @@ bool TMemo::InsertPlainText(const QString& text, const QString& label) {
   QTextCursor cursor = textCursor();
   const int anchor = cursor.anchor(), position = cursor.position();
   bool started = false;
+  const QuickRestore quick = TakeQuickRestore();
   // The undo gives the replaced text back but not its selection.
   const auto undoStarted = [&] {
     if (!started) return;
+    if (quick.Usable) {
+      Restore(quick);
+      return;
+    }
     undo();
     document()->clearUndoRedoStacks(QTextDocument::RedoStack);
     QTextCursor before = textCursor();

@@ -135,6 +135,23 @@ class TMemo : public QPlainTextEdit {
   // ends. (It hides the base class's, which would show one there.)
   QString toPlainText() const;
 
+  // The area before a long insertion, when setting it back is all that Cancel needs: no
+  // undo or redo history (which only Qt's undo would keep), no segments (positions are
+  // offsets in the text) and at most kQuickRestoreMost characters. Qt's undo of a long
+  // insertion removes its blocks one by one (3.9 s for 2x10^6 lines, where setting the
+  // text back took 0.3 s). Usable is false when the area is not such.
+  //   TakeQuickRestore() on "1 2" with the cursor at 3, then a long paste, then
+  //   Restore(r)  -> "1 2", the cursor at 3, no undo step, modified as before
+  static constexpr int kQuickRestoreMost = 1 << 20;
+  struct QuickRestore {
+    bool Usable = false;
+    QString Text;
+    int Anchor = 0, Position = 0;
+    bool Modified = false;
+  };
+  QuickRestore TakeQuickRestore() const;
+  void Restore(const QuickRestore& before);
+
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;

@@ -16,6 +16,7 @@
 
 #include "core/point_order.h"
 #include "text/point_lines.h"
+#include "ui/controls.h"
 #include "ui/file_text.h"
 #include "ui/memo_lines.h"
 
@@ -189,6 +190,8 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
   // undo step in all, and the area's layout follows each step, so the area repaints with
   // the lines that are in and no step leaves a long layout for the end.
   QTextDocument* document = memo->document();
+  auto* const area = dynamic_cast<TMemo*>(memo);
+  const TMemo::QuickRestore quick = area ? area->TakeQuickRestore() : TMemo::QuickRestore{};
   QTextCursor cursor = memo->textCursor();
   if (place == LoadPlace::Replace) cursor.select(QTextCursor::Document);
   const std::size_t firstLine =
@@ -247,8 +250,12 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
   }
   if (cancelled && edited) {
     progress.ShowUndoing();
-    document->undo();
-    document->clearUndoRedoStacks(QTextDocument::RedoStack);
+    if (quick.Usable) {
+      area->Restore(quick);
+    } else {
+      document->undo();
+      document->clearUndoRedoStacks(QTextDocument::RedoStack);
+    }
   }
   if (cancelled) {
     TRealPointArray().swap(points);

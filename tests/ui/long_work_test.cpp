@@ -105,6 +105,32 @@ TEST(LongWork, LargePasteShowsProgressAndCancelLeavesTheAreaAsItWas) {
   EXPECT_FALSE(memo.document()->isUndoAvailable());
 }
 
+// With an undo history, Cancel goes back by Qt's undo, which keeps that history (without
+// one, the area is set back as it was, which is faster): the typed character is still
+// the step to undo.
+TEST(LongWork, CancelKeepsTheUndoHistoryBeforeThePaste) {
+  auto form = ShownForm();
+  TMemo& memo = *form->Memo1();
+  memo.setPlainText("1 2\n3 4");
+  memo.setFocus(Qt::MouseFocusReason);
+  QTextCursor end = memo.textCursor();
+  end.movePosition(QTextCursor::End);
+  memo.setTextCursor(end);
+  QTest::keyClick(&memo, Qt::Key_5);
+  ASSERT_TRUE(memo.document()->isUndoAvailable());
+
+  const PasteWatch cancelled = Paste(*form, ManyLines(1000000), [](QProgressDialog& dialog) {
+    dialog.cancel();
+    return true;
+  });
+  EXPECT_TRUE(cancelled.Dialog);
+  EXPECT_EQ(memo.toPlainText(), "1 2\n3 45");
+  EXPECT_EQ(memo.textCursor().position(), 8);
+  EXPECT_FALSE(memo.document()->isRedoAvailable());
+  memo.undo();
+  EXPECT_EQ(memo.toPlainText(), "1 2\n3 4");
+}
+
 // A long exit shows its progress in a dialog that has no Cancel and that Esc does not
 // close; the exit completes, and the window keeps handling its timers meanwhile.
 TEST(LongWork, LongExitShowsProgressWithoutCancel) {
