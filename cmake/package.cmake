@@ -27,9 +27,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window uses Qt's private window-system event handler (src/ui/close_request.cpp), whose
-# layout may change with any Qt release: the package asks for the Qt it was built with.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-base-abi (= ${Qt6_VERSION})")
+# The window uses Qt's private window-system event handler (src/ui/close_request.cpp);
+# dpkg-shlibdeps adds the dependency on the Qt it was built with (qt6-base-abi) for it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 # Arial's metric twin (the window's fonts and layout are given in Arial) and the Wayland
 # platform plugin, with which the window runs natively on a Wayland desktop.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-wayland")
