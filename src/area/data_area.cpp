@@ -123,11 +123,13 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
     if (kind == DataLineKind::Point) {
       result.Points.push_back({x, y});
       if (!options.Edits) continue;
+      // A value no one-decimal text gives leaves its line as typed, whatever the line is
+      // (it cannot be that text either): no normal form to write.
+      if (!MayReadBackFromOneDecimal(x) || !MayReadBackFromOneDecimal(y)) continue;
       AssignNormalForm(normal, x, y);
       // A line that is its normal form reads back by itself: the common case after one
       // exit, and the cheapest.
       if (options.SkipUnchangedLines && text.Faithful && normal == text.Utf8) continue;
-      if (!MayReadBackFromOneDecimal(x) || !MayReadBackFromOneDecimal(y)) continue;
       capture.Muted = true;
       const bool back = ReadsBack(x, y, normal);
       capture.Muted = false;
