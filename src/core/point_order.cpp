@@ -234,6 +234,24 @@ void InsertionSort(TRealPoint* points, std::size_t size) {
   }
 }
 
+// Fills bucket b's slots from heads[b] up to `end` by following the cycles of the moves:
+// each point taken out goes to the head of its own bucket (digitOf), the one found there
+// moves on, until a point of bucket b comes round. Every other bucket's head must point
+// at its first slot still to fill; the heads may be of any unsigned width.
+template <typename HeadIndex, typename DigitOf>
+void FillBucket(TRealPoint* points, unsigned b, std::size_t end, HeadIndex* heads,
+                DigitOf digitOf) {
+  while (heads[b] < end) {
+    RawPoint v = Load(points[heads[b]]);
+    for (unsigned d = digitOf(v.Bytes); d != b; d = digitOf(v.Bytes)) {
+      const RawPoint w = Load(points[heads[d]]);
+      Store(points[heads[d]++], v);
+      v = w;
+    }
+    Store(points[heads[b]++], v);
+  }
+}
+
 // Splits points[0, size), whose (all different) sort keys agree in every bit from `shift`
 // up, by the digit just below: about one bucket per point, at most 2^11 (the write
 // positions of all buckets then stay in the second-level cache), distributed in place by
@@ -261,18 +279,7 @@ void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket) 
     start += std::exchange(next[b], static_cast<Index>(start));
   std::copy_n(next.begin(), buckets, begin.begin());
   auto endOf = [&](unsigned b) { return b < mask ? begin[b + 1] : size; };
-  for (unsigned b = 0; b <= mask; ++b) {
-    const std::size_t end = endOf(b);
-    while (next[b] < end) {
-      RawPoint v = Load(points[next[b]]);
-      for (unsigned d = digitOf(v.Bytes); d != b; d = digitOf(v.Bytes)) {
-        const RawPoint w = Load(points[next[d]]);
-        Store(points[next[d]++], v);
-        v = w;
-      }
-      Store(points[next[b]++], v);
-    }
-  }
+  for (unsigned b = 0; b <= mask; ++b) FillBucket(points, b, endOf(b), next.data(), digitOf);
   for (unsigned b = 0; b <= mask; ++b)
     if (endOf(b) - begin[b] > 1) bucket(begin[b], endOf(b) - begin[b], shift);
 }
@@ -684,17 +691,7 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, Index* scratch
   }
   // The rest on one thread: the unfinished parts of the buckets hold exactly the points
   // still to place.
-  for (unsigned b = 0; b < buckets; ++b) {
-    while (head[b] < begin[b + 1]) {
-      RawPoint v = Load(points[head[b]]);
-      for (unsigned d = BucketOf(v.Bytes); d != b; d = BucketOf(v.Bytes)) {
-        const RawPoint w = Load(points[head[d]]);
-        Store(points[head[d]++], v);
-        v = w;
-      }
-      Store(points[head[b]++], v);
-    }
-  }
+  for (unsigned b = 0; b < buckets; ++b) FillBucket(points, b, begin[b + 1], head.data(), BucketOf);
 
   const std::size_t share = std::max<std::size_t>(size / threads, std::size_t{1} << 14);
   for (std::size_t b = 0; b < buckets; ++b)
