@@ -19,9 +19,11 @@
 #include "area/data_area.h"
 #include "base/usable_cores.h"
 #include "core/arith_error.h"
-#include "core/fit_statistics.h"
+#include "core/fit_inference.h"
+#include "core/least_squares.h"
 #include "core/point_order.h"
 #include "core/points.h"
+#include "core/weighted_sums.h"
 #include "datafile/data_file_parallel.h"
 #include "io/file_read.h"
 #include "report/notice.h"
@@ -200,43 +202,111 @@ std::string JsonString(std::string_view bytes) {
 }
 
 struct Results {
-  FitStatistics Statistics;
+  FitInference Inference;
   ResultCaptions Captions;
   std::uint64_t Rejected = 0;
   const std::vector<std::string>* Header = nullptr;
+  // With --residuals: the points in input order, and their weights when weighted.
+  const TRealPointArray* Points = nullptr;
+  const std::vector<long double>* Weights = nullptr;
 };
+
+// A real as JSON: null for NaN and the infinities, which JSON has no number for.
+std::string JsonReal(long double v) {
+  return std::isfinite(v) ? ShortestText(v) : "null";
+}
+
+// Each point's X, Y, fitted Y and residual, and weight when weighted: `row` gets the
+// names first, then the texts of each point.
+template <class Row>
+void ForEachResidualRow(const Results& r, Row&& row) {
+  const bool weighted = r.Weights != nullptr && !r.Weights->empty();
+  std::vector<std::string> names = {"X", "Y", "fitted", "residual"};
+  if (weighted) names.emplace_back("weight");
+  row(names, true);
+  std::vector<long double> values(names.size());
+  for (std::size_t i = 0; i < r.Points->size(); ++i) {
+    const TRealPoint& p = (*r.Points)[i];
+    values[0] = p.X;
+    values[1] = p.Y;
+    FittedAndResidual(r.Inference, p.X, p.Y, values[2], values[3]);
+    if (weighted) values[4] = (*r.Weights)[i];
+    std::vector<std::string> texts;
+    for (long double v : values) texts.push_back(ShortestText(v));
+    row(texts, false);
+  }
+}
 
 // plotToOut: the PNG takes the stream, and the results are not written.
 void WriteResults(const Results& r, BatchFormat format, std::ostream& out, bool plotToOut) {
   if (plotToOut) return;
-  const FitStatistics& s = r.Statistics;
-  const std::string values[] = {ShortestText(s.M),        ShortestText(s.B),   ShortestText(s.R),
-                                ShortestText(s.RSquared), ShortestText(s.SeM), ShortestText(s.SeB),
-                                ShortestText(s.S)};
-  const char* const names[] = {"M", "B", "R", "R2", "se_M", "se_B", "s"};
+  const FitInference& fit = r.Inference;
+  const auto tabbed = [&](const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) out << (i == 0 ? "" : "\t") << fields[i];
+    out << '\n';
+  };
   switch (format) {
     case BatchFormat::Captions:
       out << r.Captions.Equation << '\n' << r.Captions.R << '\n' << r.Captions.R2 << '\n';
       return;
     case BatchFormat::Values:
-      out << ResultsTable(s, r.Rejected);
-      return;
     case BatchFormat::Tsv:
-      out << "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n" << s.N;
-      for (const std::string& value : values) out << '\t' << value;
-      out << '\t' << r.Rejected << '\n';
+      if (format == BatchFormat::Values) {
+        out << ResultsTable(fit, r.Rejected);
+      } else {
+        tabbed(ResultColumnNames(fit));
+        tabbed(ResultColumnTexts(fit, r.Rejected));
+      }
+      if (r.Points != nullptr) {
+        out << '\n';
+        ForEachResidualRow(r,
+                           [&](const std::vector<std::string>& fields, bool) { tabbed(fields); });
+      }
       return;
-    case BatchFormat::Json:
-      out << "{\"n\": " << s.N;
-      for (int i = 0; i < 7; ++i)
-        out << ", \"" << names[i] << "\": " << (values[i] == "nan" ? "null" : values[i]);
-      out << ", \"rejected\": " << r.Rejected << ", \"header\": [";
+    case BatchFormat::Json: {
+      const char* separator = "{";
+      for (const ResultValue& v : ResultValues(fit, r.Rejected)) {
+        out << separator << '"' << v.Name << "\": ";
+        separator = ", ";
+        switch (v.Type) {
+          case ResultValue::Kind::Integer:
+            out << v.Integer;
+            break;
+          case ResultValue::Kind::Real:
+            out << JsonReal(v.Low);
+            break;
+          case ResultValue::Kind::Interval:
+            out << '[' << JsonReal(v.Low) << ", " << JsonReal(v.High) << ']';
+            break;
+        }
+      }
+      out << ", \"header\": [";
       if (r.Header != nullptr) {
         for (std::size_t i = 0; i < r.Header->size(); ++i)
           out << (i == 0 ? "" : ", ") << JsonString((*r.Header)[i]);
       }
-      out << "]}\n";
+      out << ']';
+      if (r.Points != nullptr) {
+        out << ", \"residuals\": [";
+        std::vector<std::string> names;
+        const char* rowSeparator = "";
+        ForEachResidualRow(r, [&](const std::vector<std::string>& fields, bool isHeader) {
+          if (isHeader) {
+            names = fields;
+            return;
+          }
+          out << rowSeparator << '{';
+          rowSeparator = ", ";
+          for (std::size_t i = 0; i < fields.size(); ++i)
+            out << (i == 0 ? "" : ", ") << '"' << names[i] << "\": "
+                << (fields[i] == "nan" || fields[i].ends_with("inf") ? "null" : fields[i]);
+          out << '}';
+        });
+        out << ']';
+      }
+      out << "}\n";
       return;
+    }
   }
 }
 
@@ -295,7 +365,8 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     // A regular file named on the command line, of more than one part, is read on every
     // core. Standard input streams (it may be a file read from where another program left
     // it), as do pipes, terminals and files that give no size (as those in /proc).
-    const bool parallel = !fromInput && file.Regular() &&
+    // Weights are read on one core.
+    const bool parallel = !fromInput && file.Regular() && options.Data.WeightColumn.empty() &&
                           static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
     bool read = false;
     if (options.WindowRules)
@@ -317,30 +388,56 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       ReportRejections(data, name, err);
       points = std::move(data.Points);
     }
-    SortPointsByX(points);
 
     Results results;
     results.Rejected = data.LinesRejected;
     results.Header = &data.Header;
+    // The sums in input order, where each weight is its point's.
+    const InferenceOptions inference{options.Level, options.ThroughOrigin};
+    if (!options.Data.WeightColumn.empty()) {
+      WeightedFitSums sums;
+      for (std::size_t i = 0; i < points.size(); ++i)
+        sums.Add(points[i].X, points[i].Y, data.Weights[i]);
+      results.Inference = InferFit(sums, inference);
+    } else {
+      results.Inference = InferFit(ExactSumsOf(points), inference);
+    }
+    const FitInference& fit = results.Inference;
+    // The plot takes the points in the window's order; the residuals keep the input's.
+    TRealPointArray sorted;
+    if (plotted && options.Residuals) sorted = points;
+    TRealPointArray& drawn = plotted && options.Residuals ? sorted : points;
+    if (plotted) SortPointsByX(drawn);
+    if (options.Residuals) {
+      results.Points = &points;
+      results.Weights = &data.Weights;
+    }
     const auto draw = [&] {
-      return plotter->Draw(points, options.Scale, Separators(), sinks.NoticeSink());
+      return plotter->Draw(drawn, options.Scale, Separators(), sinks.NoticeSink());
     };
     // The window's path, notices and arithmetic errors included, when its plot is asked
     // for; otherwise the fit alone, and the plot only once the fit is made.
     if (options.WindowRules && plotted) {
       results.Captions = draw();
-      results.Statistics = ComputeFitStatistics(points);
       WriteResults(results, options.Format, out, plotToOut);
       status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
-    } else if (results.Statistics = ComputeFitStatistics(points); !results.Statistics.Fitted) {
+    } else if (!fit.Fitted) {
       err << kMessagePrefix << name
-          << ": the fit needs at least two different X and two different Y values\n";
+          << (options.ThroughOrigin
+                  ? ": the fit through the origin needs an X other than 0\n"
+                  : ": the fit needs at least two different X and two different Y values\n");
       status = kExitNotice;
     } else {
-      const FitStatistics& fit = results.Statistics;
       results.Captions = plotted ? draw() : FormatCaptions(fit.M, fit.B, fit.R);
       WriteResults(results, options.Format, out, plotToOut);
       status = sinks.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
+    }
+    // A statistic whose exact value no extended real reaches was written as an infinity.
+    if (fit.Fitted && !fit.PastRange.empty()) {
+      for (const std::string& value : fit.PastRange)
+        err << kMessagePrefix << name << ": " << value
+            << " lies past the largest extended real; written as inf\n";
+      status = kExitArithError;
     }
   } catch (const ArithError& error) {
     ReportError(error.what());

@@ -5,6 +5,9 @@
 //   linefit --batch --format=tsv --columns=time,volts data.csv
 //       -> {.File = "data.csv", .Format = Tsv, .Data = {.XColumn = "time", .YColumn = "volts"}}
 //   linefit --batch --plot p.png --scale 2 -         -> {.File = "-", .Plot = "p.png", .Scale = 2}
+//   linefit --batch --level=0.99 --y-errors=3 --residuals d.txt
+//       -> {.File = "d.txt", .Level = 0.99, .Residuals = true,
+//           .Data = {.WeightColumn = "3", .WeightsAreErrors = true}}
 //
 // File, Plot and the column names are the bytes of the command line exactly as given,
 // whatever their encoding: a file name that is not UTF-8 still opens.
@@ -25,6 +28,10 @@ struct BatchOptions {
   std::string Plot;          // empty: no plot written; "-": the PNG to `out`
   // kMinScale to kMaxScale (canvas/window_scale.h); the command line refuses any other.
   double Scale = 1.0;
+  long double Level = 0.95L;   // of the confidence intervals, 0 < Level < 1
+  bool ThroughOrigin = false;  // the fit y = M·x (core/fit_inference.h)
+  bool Residuals = false;      // also X, Y, fitted Y and residual of each point
+  // Weights: Data.WeightColumn (empty: none), read as w or as Y's standard error.
 };
 
 }  // namespace fit

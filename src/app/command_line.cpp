@@ -9,6 +9,7 @@
 #include "app/program_name.h"
 #include "base/scale_range.h"
 #include "base/well_formed_utf8.h"
+#include "text/parse_real.h"
 
 namespace fit {
 namespace {
@@ -41,6 +42,15 @@ constexpr char kHelpText[] =
     "  --plot <OUT.png>  With --batch: also write the plot as PNG (- for standard\n"
     "                    output).\n"
     "  --scale <S>       With --plot: the plot at S times its size (0.25 to 16).\n"
+    "  --level <L>       With --batch: the confidence level of the intervals, between\n"
+    "                    0 and 1 (default 0.95).\n"
+    "  --through-origin  With --batch: fit the line y = Mx through the origin.\n"
+    "  --weights <C>     With --batch: weigh each point by column C (by number or by\n"
+    "                    name), as lm(weights =) does.\n"
+    "  --y-errors <C>    With --batch: column C holds each Y's standard error s; the\n"
+    "                    point's weight is 1/s^2.\n"
+    "  --residuals       With --batch: also write X, Y, the fitted Y and the residual\n"
+    "                    of every point (and its weight), in input order.\n"
     "\n"
     "Arguments:\n"
     "  FILE              A file of X,Y points, one pair per line.\n";
@@ -58,6 +68,11 @@ enum Option : std::size_t {
   kWindowRules,
   kPlot,
   kScale,
+  kLevel,
+  kThroughOrigin,
+  kWeights,
+  kYErrors,
+  kResiduals,
   kPlatform,
   kDisplay,
   kOtherQtOption,  // the first of Qt's options whose values nothing here reads
@@ -81,6 +96,11 @@ constexpr OptionName kOptionNames[] = {
     {"window-rules", kWindowRules, false},
     {"plot", kPlot, true},
     {"scale", kScale, true},
+    {"level", kLevel, true},
+    {"through-origin", kThroughOrigin, false},
+    {"weights", kWeights, true},
+    {"y-errors", kYErrors, true},
+    {"residuals", kResiduals, false},
     {"platform", kPlatform, true},
     {"display", kDisplay, true},
     {"platformpluginpath", kOtherQtOption, true},
@@ -260,7 +280,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   result.Platform = read.Value[kPlatform];
   result.Display = read.Value[kDisplay];
   const bool batch = read.Set[kBatch];
-  for (const Option option : {kFormat, kColumns, kDecimalComma, kWindowRules, kPlot, kScale}) {
+  for (const Option option : {kFormat, kColumns, kDecimalComma, kWindowRules, kPlot, kScale, kLevel,
+                              kThroughOrigin, kWeights, kYErrors, kResiduals}) {
     if (batch || !read.Set[option]) continue;
     for (const OptionName& name : kOptionNames)
       if (name.Option == option)
@@ -288,16 +309,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     return UsageError(
         "--window-rules reads two numbers a line with the locale's separators; --columns and "
         "--decimal-comma do not apply");
+  const auto badColumn = [](std::string_view name) {
+    return name.empty() || name.find_first_of(" \t;#,") != std::string_view::npos || name == "0";
+  };
   if (read.Set[kColumns]) {
     // Names come from the header, whose fields never hold a separator. A byte of a UTF-8
     // sequence is never one of these ASCII characters.
     const std::string& columns = read.Value[kColumns];
     const std::size_t comma = columns.find(',');
-    const auto bad = [](std::string_view name) {
-      return name.empty() || name.find_first_of(" \t;#,") != std::string_view::npos || name == "0";
-    };
-    if (comma == std::string::npos || bad(columns.substr(0, comma)) ||
-        bad(columns.substr(comma + 1)))
+    if (comma == std::string::npos || badColumn(columns.substr(0, comma)) ||
+        badColumn(columns.substr(comma + 1)))
       return UsageError(
           "--columns needs two columns, such as --columns=2,3 or --columns=time,volts, not '" +
           columns + "'");
@@ -315,6 +336,34 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
                         " to " + Shortest(kMaxScale));
     batchOptions.Scale = *scale;
   }
+  if (read.Set[kLevel]) {
+    const std::string& text = read.Value[kLevel];
+    long double level = 0.0L;
+    if (!ParseRealWithPoint(text, '.', level) || !(level > 0.0L && level < 1.0L))
+      return UsageError("the level '" + text + "' is not a number between 0 and 1");
+    batchOptions.Level = level;
+  }
+  if (read.Set[kWeights] && read.Set[kYErrors])
+    return UsageError("--weights and --y-errors both give the weights; choose one");
+  if (read.Set[kWeights] || read.Set[kYErrors]) {
+    const Option given = read.Set[kWeights] ? kWeights : kYErrors;
+    const std::string& column = read.Value[given];
+    const char* const name = given == kWeights ? "--weights" : "--y-errors";
+    if (badColumn(column))
+      return UsageError(std::string(name) + " needs one column, such as " + name + "=3 or " + name +
+                        "=sigma, not '" + column + "'");
+    if (batchOptions.WindowRules)
+      return UsageError(std::string("--window-rules reads two numbers a line; ") + name +
+                        " does not apply");
+    batchOptions.Data.WeightColumn = column;
+    batchOptions.Data.WeightsAreErrors = given == kYErrors;
+  }
+  batchOptions.ThroughOrigin = read.Set[kThroughOrigin];
+  batchOptions.Residuals = read.Set[kResiduals];
+  if (!batchOptions.Plot.empty() &&
+      (batchOptions.ThroughOrigin || !batchOptions.Data.WeightColumn.empty()))
+    return UsageError(
+        "--plot draws the window's fit, which has neither weights nor a line through the origin");
   return result;
 }
 

@@ -24,6 +24,9 @@
 //   ParseCommandLine({"linefit", "--batch", "--format=csv"})
 //       -> exit 2, error "linefit: unknown format 'csv' (values, captions, tsv or json);
 //          try 'linefit --help'\n"
+//   ParseCommandLine({"linefit", "--batch", "--level=1"})
+//       -> exit 2, error "linefit: the level '1' is not a number between 0 and 1;
+//          try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--frobnicate"})
 //       -> exit 2, error "linefit: unknown option '--frobnicate'; try 'linefit --help'\n"
 //
@@ -65,7 +68,8 @@ struct CommandLine {
   // Batch.File is the optional FILE argument, empty when none was given, for the window as
   // well; the other fields are the batch mode's options (RunBatch only): --format=F,
   // --window-rules, --decimal-comma, --columns=X,Y, --plot OUT.png (or - for standard
-  // output), --scale S (kMinScale to kMaxScale, canvas/window_scale.h).
+  // output), --scale S (kMinScale to kMaxScale, canvas/window_scale.h), --level=L
+  // (0 < L < 1), --through-origin, --weights=C or --y-errors=C, --residuals.
   BatchOptions Batch;
 };
 

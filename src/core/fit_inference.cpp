@@ -6,51 +6,47 @@
 #include <limits>
 
 #include "core/distributions.h"
+#include "core/exact_round.h"
 
 namespace fit {
+
+// M = MNum / Den and B = BNum / Den, exactly.
+struct ExactLine {
+  ExactDyadic MNum, BNum, Den;
+};
+
 namespace {
 
 constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 
-// The extended format: 64 significand bits, the largest value below 2^16384, the smallest
-// subnormal 2^-16445.
-constexpr long kSignificandBits = 64;
-constexpr long kTopExponent = 16383;  // of the largest value's leading bit
-constexpr long kLowestBitExponent = -16445;
+mpq_class FromDyadic(const ExactDyadic& d) {
+  mpq_class value(d.Mantissa);
+  if (d.Exponent >= 0)
+    mpq_mul_2exp(value.get_mpq_t(), value.get_mpq_t(), static_cast<mp_bitcnt_t>(d.Exponent));
+  else
+    mpq_div_2exp(value.get_mpq_t(), value.get_mpq_t(), static_cast<mp_bitcnt_t>(-d.Exponent));
+  return value;
+}
 
 mpq_class FromSum(const ExactSum& sum) {
-  const ExactBinary binary = sum.Value();
-  mpz_class words;
-  if (!binary.Words.empty())
-    mpz_import(words.get_mpz_t(), binary.Words.size(), -1, sizeof(std::uint32_t), 0, 0,
-               binary.Words.data());
-  if (binary.Negative) words = -words;
-  mpq_class value(words);
-  if (binary.Exponent >= 0)
-    mpq_mul_2exp(value.get_mpq_t(), value.get_mpq_t(), static_cast<mp_bitcnt_t>(binary.Exponent));
-  else
-    mpq_div_2exp(value.get_mpq_t(), value.get_mpq_t(), static_cast<mp_bitcnt_t>(-binary.Exponent));
-  return value;
+  return FromDyadic(ToDyadic(sum));
 }
 
 mpq_class FromCount(std::uint64_t n) {
-  mpz_class z;
-  mpz_import(z.get_mpz_t(), 1, -1, sizeof n, 0, 0, &n);
-  return mpq_class(z);
+  static_assert(sizeof(unsigned long) == sizeof n);
+  return mpq_class(mpz_class(static_cast<unsigned long>(n)));
 }
 
-// An extended real as the exact rational it is.
-mpq_class FromExtended(long double v) {
+// An extended real as the exact binary fraction it is.
+ExactDyadic DyadicOf(long double v) {
   const ExactTerm term = ExactTerm::Of(v);
-  mpz_class mantissa;
-  mpz_import(mantissa.get_mpz_t(), 1, -1, sizeof term.Mantissa, 0, 0, &term.Mantissa);
-  mpq_class value(term.Negative ? mpz_class(-mantissa) : mantissa);
-  if (term.Exponent >= 0)
-    mpq_mul_2exp(value.get_mpq_t(), value.get_mpq_t(), static_cast<mp_bitcnt_t>(term.Exponent));
-  else
-    mpq_div_2exp(value.get_mpq_t(), value.get_mpq_t(), static_cast<mp_bitcnt_t>(-term.Exponent));
-  return value;
+  const mpz_class mantissa(static_cast<unsigned long>(term.Mantissa));
+  return {term.Negative ? mpz_class(-mantissa) : mantissa, term.Exponent};
+}
+
+mpq_class FromExtended(long double v) {
+  return FromDyadic(DyadicOf(v));
 }
 
 long BitLength(const mpz_class& z) {
@@ -62,56 +58,21 @@ struct Rounded {
   bool PastRange = false;
 };
 
-// ±(q + f)·2^e for 0 <= f < 1 (f > 0 exactly when `inexact`), q of at least 66 bits,
-// rounded once to the nearest extended real, ties to even, on the subnormal grid below
-// the normal range.
-Rounded RoundScaled(const mpz_class& q, long e, bool inexact, bool negative) {
-  const long lead = e + BitLength(q) - 1;
-  const long lowest = std::max(lead - (kSignificandBits - 1), kLowestBitExponent);
-  const long cut = lowest - e;  // >= 2
-  mpz_class significand;
-  mpz_fdiv_q_2exp(significand.get_mpz_t(), q.get_mpz_t(), static_cast<mp_bitcnt_t>(cut));
-  const bool half = mpz_tstbit(q.get_mpz_t(), static_cast<mp_bitcnt_t>(cut - 1)) != 0;
-  const bool below = inexact || mpz_scan1(q.get_mpz_t(), 0) < static_cast<mp_bitcnt_t>(cut - 1);
-  if (half && (below || mpz_odd_p(significand.get_mpz_t()))) ++significand;
-  long exponent = lowest;
-  if (BitLength(significand) > kSignificandBits) {  // rounded up to 2^64
-    significand >>= 1;
-    ++exponent;
-  }
-  Rounded r;
-  if (exponent + BitLength(significand) - 1 > kTopExponent) {
-    r.Value = negative ? -kInf : kInf;
-    r.PastRange = true;
-    return r;
-  }
-  std::uint64_t bits = 0;
-  mpz_export(&bits, nullptr, -1, sizeof bits, 0, 0, significand.get_mpz_t());
-  const long double magnitude =
-      std::ldexp(static_cast<long double>(bits), static_cast<int>(exponent));
-  r.Value = negative ? -magnitude : magnitude;
-  return r;
-}
-
-// The exact rational rounded once; an exact zero is +0.
+// The exact rational rounded once (core/exact_round.h).
 Rounded Round(const mpq_class& v) {
-  if (v == 0) return {};
-  mpz_class a = abs(v.get_num());
-  const mpz_class& b = v.get_den();
-  const long e = BitLength(a) - BitLength(b) - 67;
-  mpz_class num = a, den = b;
-  if (e < 0)
-    num <<= static_cast<mp_bitcnt_t>(-e);
-  else
-    den <<= static_cast<mp_bitcnt_t>(e);
-  mpz_class q, r;
-  mpz_fdiv_qr(q.get_mpz_t(), r.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
-  return RoundScaled(q, e, r != 0, v < 0);
+  const long double r = RoundQuotient(v.get_num(), v.get_den(), 0);
+  return {r, std::isinf(r)};
 }
 
-// floor(sqrt(v)·2^-e) for v >= 0 and the e that gives it at least `bits` bits, and
-// whether the floor cut anything off.
-mpz_class ScaledRoot(const mpq_class& v, long bits, long& e, bool& inexact) {
+// ±sqrt(v) for v >= 0, rounded once; rounding to nearest is symmetric, so the sign can
+// follow.
+Rounded RoundRoot(const mpq_class& v, bool negative) {
+  const long double r = RoundSqrtQuotient(v.get_num(), v.get_den(), 0);
+  return {negative ? -r : r, std::isinf(r)};
+}
+
+// floor(sqrt(v)·2^-e) for v > 0 and the e that gives it at least `bits` bits.
+mpz_class ScaledRoot(const mpq_class& v, long bits, long& e) {
   const mpz_class& a = v.get_num();
   const mpz_class& b = v.get_den();
   // a·2^-2e / b >= 2^(2·bits): e = floor((la − lb − 2·bits − 2) / 2).
@@ -122,21 +83,11 @@ mpz_class ScaledRoot(const mpq_class& v, long bits, long& e, bool& inexact) {
     num <<= static_cast<mp_bitcnt_t>(-2 * e);
   else
     den <<= static_cast<mp_bitcnt_t>(2 * e);
-  mpz_class x, r1;
-  mpz_fdiv_qr(x.get_mpz_t(), r1.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
-  mpz_class root, r2;
-  mpz_sqrtrem(root.get_mpz_t(), r2.get_mpz_t(), x.get_mpz_t());
-  inexact = r1 != 0 || r2 != 0;
+  mpz_class x;
+  mpz_fdiv_q(x.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
+  mpz_class root;
+  mpz_sqrt(root.get_mpz_t(), x.get_mpz_t());
   return root;
-}
-
-// ±sqrt(v) for v >= 0, rounded once.
-Rounded RoundRoot(const mpq_class& v, bool negative) {
-  if (v == 0) return {};
-  long e = 0;
-  bool inexact = false;
-  const mpz_class root = ScaledRoot(v, 67, e, inexact);
-  return RoundScaled(root, e, inexact, negative);
 }
 
 // What InferFit works on: the count, W and the five weighted sums as exact rationals.
@@ -167,8 +118,7 @@ class Results {
     if (std::isnan(q)) return kNaN;
     if (variance == 0) return Keep(name, Round(center));
     long e = 0;
-    bool inexact = false;
-    mpq_class root(ScaledRoot(variance, 256, e, inexact));
+    mpq_class root(ScaledRoot(variance, 256, e));
     if (e >= 0)
       mpq_mul_2exp(root.get_mpq_t(), root.get_mpq_t(), static_cast<mp_bitcnt_t>(e));
     else
@@ -234,6 +184,12 @@ FitInference Infer(const Moments& m, const InferenceOptions& options) {
     bPerS2 = m.XX / dxx;
   }
   out.Fitted = true;
+  {
+    const mpq_class common(lcm(mExact.get_den(), bExact.get_den()));
+    const mpq_class mNum = mExact * common, bNum = bExact * common;
+    out.Line = std::make_shared<const ExactLine>(
+        ExactLine{{mNum.get_num(), 0}, {bNum.get_num(), 0}, {common.get_num(), 0}});
+  }
   Results results(out);
   out.M = results.Line(mExact);
   out.B = results.Line(bExact);
@@ -283,6 +239,18 @@ FitInference Infer(const Moments& m, const InferenceOptions& options) {
 }
 
 }  // namespace
+
+void FittedAndResidual(const FitInference& fit, long double x, long double y, long double& fitted,
+                       long double& residual) {
+  if (!fit.Line) {
+    fitted = residual = kNaN;
+    return;
+  }
+  const ExactLine& line = *fit.Line;
+  const ExactDyadic value = line.MNum * DyadicOf(x) + line.BNum;  // times Den
+  fitted = RoundQuotient(value, line.Den);
+  residual = RoundQuotient(DyadicOf(y) * line.Den - value, line.Den);
+}
 
 FitInference InferFit(const ExactFitSums& sums, const InferenceOptions& options) {
   Moments m;

@@ -43,6 +43,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ struct InferenceOptions {
   long double Level = 0.95L;   // of the intervals, 0 < Level < 1
   bool ThroughOrigin = false;  // the model y = M·x
 };
+
+struct ExactLine;  // the exact M and B, for the residuals
 
 struct FitInference {
   // false: no point, all X equal, or all Y equal; through the origin: every X is 0.
@@ -73,9 +76,17 @@ struct FitInference {
   long double SSReg = 0.0L, SSRes = 0.0L;
   long double Chi2 = 0.0L, Chi2Red = 0.0L;  // NaN unless Weighted
   std::vector<std::string> PastRange;       // the names of the values past the range
+  std::shared_ptr<const ExactLine> Line;    // null unless Fitted
 };
 
 FitInference InferFit(const ExactFitSums& sums, const InferenceOptions& options);
 FitInference InferFit(const WeightedFitSums& sums, const InferenceOptions& options);
+
+// The fitted value M·x + B at x and the residual y − (M·x + B), with the exact M and B,
+// each rounded once; both NaN when the fit was not made. Past the range they are +-inf.
+//   the five built-in points, (3, 6.1) -> fitted 6.2, residual -0.1 (each the extended
+//                                         value nearest the exact one)
+void FittedAndResidual(const FitInference& fit, long double x, long double y, long double& fitted,
+                       long double& residual);
 
 }  // namespace fit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "text/line_reader.h"
@@ -48,7 +49,10 @@ std::string TooLong() {
 }
 
 std::string Quoted(std::string_view field) {
-  return "'" + TerminalText(field, kLongestEchoedField) + "'";
+  std::string text = "'";
+  text += TerminalText(field, kLongestEchoedField);
+  text += '\'';
+  return text;
 }
 
 }  // namespace
@@ -152,13 +156,15 @@ void DataFileReader::Line(std::string_view line) {
     line = line.substr(0, hash);
   if (!layout_.Known && !FindLayout(line)) return;
 
-  const std::size_t xField = layout_.XField, yField = layout_.YField;
-  const std::size_t needed = (xField > yField ? xField : yField) + 1;
-  std::string_view x, y;
+  const std::size_t xField = layout_.XField, yField = layout_.YField, wField = layout_.WField;
+  std::size_t needed = (xField > yField ? xField : yField) + 1;
+  if (layout_.Weighted && wField >= needed) needed = wField + 1;
+  std::string_view x, y, w;
   std::size_t count = 0;
   ForEachField(line, Table(layout_.DecimalComma), [&](std::string_view field) {
     if (count == xField) x = field;
     if (count == yField) y = field;
+    if (layout_.Weighted && count == wField) w = field;
     return ++count < needed;
   });
   if (count == 0) return;  // blank or a comment only
@@ -171,9 +177,10 @@ void DataFileReader::Line(std::string_view line) {
   }
   const char decimal = layout_.DecimalComma ? ',' : '.';
   TRealPoint point{};
-  for (int i = 0; i < 2; ++i) {
-    const std::string_view field = i == 0 ? x : y;
-    long double& value = i == 0 ? point.X : point.Y;
+  long double weight = 1.0L;
+  for (int i = 0; i < (layout_.Weighted ? 3 : 2); ++i) {
+    const std::string_view field = i == 0 ? x : i == 1 ? y : w;
+    long double& value = i == 0 ? point.X : i == 1 ? point.Y : weight;
     if (!ParseRealWithPoint(field, decimal, value)) {
       Reject([&] { return Quoted(field) + " is not a number"; });
       return;
@@ -182,6 +189,27 @@ void DataFileReader::Line(std::string_view line) {
       Reject([&] { return Quoted(field) + " reads as the not-a-number mark"; });
       return;
     }
+  }
+  if (layout_.Weighted) {
+    const auto reason = [&](const char* what) {
+      std::string text = options_.WeightsAreErrors ? "error " : "weight ";
+      text += Quoted(w);
+      text += what;
+      return text;
+    };
+    if (!(weight > 0.0L)) {
+      Reject([&] { return reason(" is not positive"); });
+      return;
+    }
+    if (options_.WeightsAreErrors) {
+      // w = 1/s², in two roundings of extended arithmetic.
+      weight = 1.0L / (weight * weight);
+      if (!(weight > 0.0L) || !std::isfinite(weight)) {
+        Reject([&] { return reason(" gives no finite weight"); });
+        return;
+      }
+    }
+    result_.Weights.push_back(weight);
   }
   if (slots_ == nullptr)
     result_.Points.push_back(point);
@@ -225,6 +253,8 @@ bool DataFileReader::FindLayout(std::string_view line) {
   };
   if (!resolve(options_.XColumn, layout_.XField) || !resolve(options_.YColumn, layout_.YField))
     return false;
+  layout_.Weighted = !options_.WeightColumn.empty();
+  if (layout_.Weighted && !resolve(options_.WeightColumn, layout_.WField)) return false;
   layout_.Known = true;
   return allNumbers;
 }
@@ -247,6 +277,7 @@ void AppendDataFileResult(DataFileResult& into, DataFileResult&& next) {
     into.Points = std::move(next.Points);
   else
     into.Points.insert(into.Points.end(), next.Points.begin(), next.Points.end());
+  into.Weights.insert(into.Weights.end(), next.Weights.begin(), next.Weights.end());
   for (RejectedLine& rejected : next.Rejections) {
     if (into.Rejections.size() >= kMostReportedRejections) break;
     into.Rejections.push_back({rejected.Line + into.Lines, std::move(rejected.Reason)});

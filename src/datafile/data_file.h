@@ -18,6 +18,9 @@
 //   "'1,5' is not a number"            (the field escaped by TerminalText, cut at 40 bytes)
 //   "'1E300' reads as the not-a-number mark"   (NotANumberMark, text/line_reader.h)
 //   "line longer than 1048576 bytes"   (the line streams past, never held whole)
+//   "weight '0' is not positive"       (with a WeightColumn, likewise a negative one)
+//   "error '-1' is not positive"       (with WeightsAreErrors)
+//   "error '1e-3000' gives no finite weight"   (1/s² past the extended range)
 // Only the first kMostReportedRejections rejections are kept with their 1-based line
 // numbers; all are counted.
 //
@@ -33,6 +36,9 @@
 //   "1 2\nfoo bar\n3\n"                  -> point (1,2); rejected lines 2 ("'foo' is not
 //                                           a number") and 3 ("too few fields ...")
 //   "1 2\n\0"                            -> Fatal "not a text file"
+//   "1 2 4\n3 4 0\n" with WeightColumn "3" -> point (1,2) weight 4; line 2 rejected
+//                                           ("weight '0' is not positive")
+//   "1 2 0.5\n" with WeightColumn "3" and WeightsAreErrors -> point (1,2) weight 4
 #pragma once
 
 #include <cstddef>
@@ -55,6 +61,9 @@ struct DataFileOptions {
   // The columns of X and Y: a 1-based number ("3") or a header name ("time").
   std::string XColumn = "1";
   std::string YColumn = "2";
+  // The column of the weights, as the others; empty: every point weighs 1.
+  std::string WeightColumn;
+  bool WeightsAreErrors = false;  // the column holds Y's standard error s: w = 1/s²
 };
 
 struct RejectedLine {
@@ -64,6 +73,7 @@ struct RejectedLine {
 
 struct DataFileResult {
   TRealPointArray Points;                // in file order
+  std::vector<long double> Weights;      // with a WeightColumn: each point's, else empty
   std::vector<std::string> Header;       // the header's fields as written; empty: no header
   std::uint64_t Lines = 0;               // lines seen (the last one without LF included)
   std::uint64_t LinesUsed = 0;           // lines that gave a point: Points.size()
@@ -78,6 +88,8 @@ struct DataFileLayout {
   bool Known = false;  // false: the first line with fields is still to come
   bool DecimalComma = false;
   std::size_t XField = 0, YField = 1;  // 0-based
+  bool Weighted = false;               // WField is read
+  std::size_t WField = 0;
 };
 
 // The reader as a stream: bytes in any chunks, lines cut anywhere.
@@ -94,7 +106,8 @@ class DataFileReader {
   // After another fatal error the bytes are only looked at for a NUL byte.
   void Feed(std::string_view bytes);
   void Finish();  // the end of the input: a last line without LF
-  // The points go to into[0, count), in order, instead of into Result().Points: for a
+  // The points go to into[0, count), in order, instead of into Result().Points (the
+  // weights, if any, still to Result().Weights): for a
   // part of a file whose lines were counted, each line giving at most one point. Points past
   // `count` (the file grew between the count and the reading) are dropped and Overflowed()
   // tells; they are still counted in LinesUsed.

@@ -30,7 +30,8 @@
 #include "canvas/calculation.h"
 #include "canvas/window_scale.h"
 #include "core/arith_error.h"
-#include "core/fit_statistics.h"
+#include "core/fit_inference.h"
+#include "core/least_squares.h"
 #include "report/notice.h"
 #include "text/normal_form.h"
 #include "text/results_table.h"
@@ -464,9 +465,9 @@ std::string TForm1::CalculatedResultsText() const {
   // they meet (a spread that overflows) leaves the table empty rather than reporting an
   // error the calculation did not have.
   try {
-    const FitStatistics statistics = ComputeFitStatistics(Points_);
-    if (!statistics.Fitted) return {};
-    return ResultsTable(statistics, linesRejected_);
+    const FitInference fit = InferFit(ExactSumsOf(Points_), InferenceOptions{});
+    if (!fit.Fitted) return {};
+    return ResultsTable(fit, linesRejected_);
   } catch (const ArithError&) {
     return {};
   }
