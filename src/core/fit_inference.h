@@ -84,8 +84,8 @@ FitInference InferFit(const WeightedFitSums& sums, const InferenceOptions& optio
 
 // The fitted value M·x + B at x and the residual y − (M·x + B), with the exact M and B,
 // each rounded once; both NaN when the fit was not made. Past the range they are +-inf.
-//   the five built-in points, (3, 6.1) -> fitted 6.2, residual -0.1 (each the extended
-//                                         value nearest the exact one)
+//   the five built-in points, (3, 6.1) -> fitted 6.2, residual -0.10000000000000000009
+//                                         (6.1 and the fit are binary, not decimal)
 void FittedAndResidual(const FitInference& fit, long double x, long double y, long double& fitted,
                        long double& residual);
 
