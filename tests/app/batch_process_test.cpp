@@ -142,25 +142,40 @@ TEST(BatchProcess, TheFormats) {
       {"values", {"--batch", builtIn}, kBuiltInValues},
       {"tsv",
        {"--batch", "--format=tsv", builtIn},
-       "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n"
-       "5\t2.18\t-0.34000000000000000014\t0.9946149761964533382\t0.9892589508742714406\t"
-       "0.131148770486040013\t0.43497126341863090929\t0.41472882706655441734\t0\n"},
+       "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\tdf\tR2_adj\tt_M\tp_M\tt_B\tp_B\tlevel\t"
+       "ci_M_low\tci_M_high\tci_B_low\tci_B_high\tF\tp_F\tSS_reg\tSS_res\n"
+       "5\t2.18\t-0.34000000000000000006\t0.99461497619645333816\t0.9892589508742714405\t"
+       "0.13114877048604001304\t0.4349712634186309094\t0.41472882706655441745\t0\t3\t"
+       "0.98567860116569525395\t16.622344166253908633\t0.00047398454907343214458\t"
+       "-0.7816608327818948692\t0.49143012563048411252\t0.95\t1.7626260799242007422\t"
+       "2.5973739200757992578\t-1.7242726901712091257\t1.0442726901712091256\t"
+       "276.3023255813953489\t0.00047398454907343214458\t47.524\t0.51599999999999999985\n"},
       {"json with the header's names",
        {"--batch", "--format=json", WriteFile("formats.csv", "\"x\",y\\1\n" + BuiltInText())},
-       "{\"n\": 5, \"M\": 2.18, \"B\": -0.34000000000000000014, \"R\": 0.9946149761964533382, "
-       "\"R2\": 0.9892589508742714406, \"se_M\": 0.131148770486040013, "
-       "\"se_B\": 0.43497126341863090929, \"s\": 0.41472882706655441734, \"rejected\": 0, "
-       "\"header\": [\"\\\"x\\\"\", \"y\\\\1\"]}\n"},
+       "{\"n\": 5, \"M\": 2.18, \"B\": -0.34000000000000000006, \"R\": 0.99461497619645333816, "
+       "\"R2\": 0.9892589508742714405, \"se_M\": 0.13114877048604001304, "
+       "\"se_B\": 0.4349712634186309094, \"s\": 0.41472882706655441745, \"rejected\": 0, "
+       "\"df\": 3, \"R2_adj\": 0.98567860116569525395, \"t_M\": 16.622344166253908633, "
+       "\"p_M\": 0.00047398454907343214458, \"t_B\": -0.7816608327818948692, "
+       "\"p_B\": 0.49143012563048411252, \"level\": 0.95, "
+       "\"ci_M\": [1.7626260799242007422, 2.5973739200757992578], "
+       "\"ci_B\": [-1.7242726901712091257, 1.0442726901712091256], \"F\": 276.3023255813953489, "
+       "\"p_F\": 0.00047398454907343214458, \"SS_reg\": 47.524, "
+       "\"SS_res\": 0.51599999999999999985, \"header\": [\"\\\"x\\\"\", \"y\\\\1\"]}\n"},
       // Two points: a line, but no spread to estimate.
       {"json of two points",
        {"--batch", "--format=json", two},
-       "{\"n\": 2, \"M\": 1, \"B\": 0, \"R\": 1.0000000000000000001, "
-       "\"R2\": 1.0000000000000000002, \"se_M\": null, \"se_B\": null, \"s\": null, "
-       "\"rejected\": 0, \"header\": []}\n"},
+       "{\"n\": 2, \"M\": 1, \"B\": 0, \"R\": 1, \"R2\": 1, \"se_M\": null, \"se_B\": null, "
+       "\"s\": null, \"rejected\": 0, \"df\": 0, \"R2_adj\": null, \"t_M\": null, "
+       "\"p_M\": null, \"t_B\": null, \"p_B\": null, \"level\": 0.95, \"ci_M\": [null, null], "
+       "\"ci_B\": [null, null], \"F\": null, \"p_F\": null, \"SS_reg\": 0.5, \"SS_res\": 0, "
+       "\"header\": []}\n"},
       {"tsv of two points",
        {"--batch", "--format=tsv", two},
-       "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n"
-       "2\t1\t0\t1.0000000000000000001\t1.0000000000000000002\tnan\tnan\tnan\t0\n"},
+       "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\tdf\tR2_adj\tt_M\tp_M\tt_B\tp_B\tlevel\t"
+       "ci_M_low\tci_M_high\tci_B_low\tci_B_high\tF\tp_F\tSS_reg\tSS_res\n"
+       "2\t1\t0\t1\t1\tnan\tnan\tnan\t0\t0\tnan\tnan\tnan\tnan\tnan\t0.95\tnan\tnan\tnan\t"
+       "nan\tnan\tnan\t0.5\t0\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -223,7 +238,7 @@ TEST(BatchProcess, ValuesReadBackToTheComputedBits) {
     ASSERT_EQ(tsv.Status, 0) << tsv.Err;
     ASSERT_EQ(json.Status, 0) << json.Err;
     const std::vector<std::string> values = TsvValues(tsv.Out);
-    ASSERT_EQ(values.size(), 9u) << tsv.Out;
+    ASSERT_EQ(values.size(), 24u) << tsv.Out;  // core/fit_inference.h tests the 15 after these
     EXPECT_EQ(values[0], std::to_string(data.Points.size()));
     EXPECT_EQ(JsonValue(json.Out, "n"), values[0]);
     for (int i = 0; i < 7; ++i) {
@@ -248,7 +263,7 @@ TEST(BatchProcess, ValuesReadBackToTheComputedBits) {
   EXPECT_EQ(norris.Status, 0);
   EXPECT_EQ(norris.Err, "");
   const std::vector<std::string> values = TsvValues(norris.Out);
-  ASSERT_EQ(values.size(), 9u);
+  ASSERT_EQ(values.size(), 24u);
   const long double certified[] = {1.00211681802045L,      -0.262323073774029L, 0.999993745883712L,
                                    0.429796848199937E-03L, 0.232818234301152L,  0.884796396144373L};
   const int column[] = {1, 2, 4, 5, 6, 7};  // M, B, R2, se_M, se_B, s
@@ -307,8 +322,9 @@ TEST(BatchProcess, WindowRulesFollowTheLocale) {
             "R Squared = 0,0347\n");
   // Values for scripts keep the decimal point: (1, 0.5), (2, 1.75), (3, 3).
   EXPECT_EQ(tsv.Status, 0) << tsv.Err;
-  EXPECT_TRUE(tsv.Out.starts_with("n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n3\t1.25\t-0.75\t"))
-      << tsv.Out;
+  EXPECT_EQ(TsvValues(tsv.Out).at(0), "3") << tsv.Out;
+  EXPECT_EQ(TsvValues(tsv.Out).at(1), "1.25") << tsv.Out;
+  EXPECT_EQ(TsvValues(tsv.Out).at(2), "-0.75") << tsv.Out;
 }
 
 // Files as labs and spreadsheets write them, each holding the five built-in points: the
@@ -366,11 +382,8 @@ TEST(BatchProcess, RealLookingFilesInEveryLocale) {
     const std::string path = WriteFile(file.Name, file.Text);
     std::string err = file.Err;
     for (std::size_t at; (at = err.find("FILE")) != std::string::npos;) err.replace(at, 4, path);
-    std::string rejected = "rejected  0\n";
-    if (file.Status != 0) rejected = "rejected  3\n";
-    const std::string want =
-        kBuiltInValues.substr(0, kBuiltInValues.size() - std::string("rejected  0\n").size()) +
-        rejected;
+    std::string want = kBuiltInValues;
+    if (file.Status != 0) want.replace(want.find("rejected  0\n"), 12, "rejected  3\n");
     for (const std::string& locale : locales) {
       SCOPED_TRACE(std::string(file.Name) + " in " + locale);
       std::vector<std::string> args = {"--batch"};
@@ -492,7 +505,7 @@ TEST(BatchProcess, ManyRejectedLines) {
     want += file + ":" + std::to_string(line) + ": too few fields (1, column 2 needed)\n";
   want += file + ": 15 more lines gave no point\n" + file + ": 3 lines gave points, 25 did not\n";
   EXPECT_EQ(r.Err, want);
-  EXPECT_TRUE(r.Out.ends_with("\t25\n")) << r.Out;
+  EXPECT_EQ(TsvValues(r.Out).at(8), "25") << r.Out;
 }
 
 // A file named on the command line is read in parts on every core, standard input as one

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -201,11 +202,14 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
     std::string header, row;
     std::getline(lines, header);
     std::getline(lines, row);
-    EXPECT_EQ(header, "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected");
+    // Scripts find the first nine values at their places; the statistics follow them.
+    EXPECT_TRUE(header.starts_with("n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\tdf\t")) << header;
     std::vector<std::string> fields;
     std::istringstream cells(row);
     for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-    ASSERT_EQ(fields.size(), 9u) << row;
+    ASSERT_EQ(fields.size(),
+              static_cast<std::size_t>(std::count(header.begin(), header.end(), '\t') + 1))
+        << row;
     EXPECT_EQ(fields[0], std::to_string(window.Points.size()));
     const long double want[4] = {expected.M, expected.B, expected.RValue, expected.RSquared};
     for (int i = 0; i < 4; ++i) {
