@@ -28,7 +28,8 @@
 //
 //   the five built-in points (1,2.1) .. (5,11.0)
 //     -> df 3, M 2.18, t_M 16.62..., p_M 0.00047..., ci_M [1.762..., 2.597...] at 0.95,
-//        R2_adj 0.98567..., F 276.3..., p_F 0.00047..., SS_reg 47.524..., SS_res 0.516...
+//        R2_adj 0.98567..., F 276.3..., p_F 0.00047..., SS_reg 47.524,
+//        SS_res 0.51599999999999999985 (the Y are binary, not the decimals 2.1, 3.9, ...)
 //   NIST StRD NoInt1 through the origin (x = 60..70, y = 130..140)
 //     -> M 2.07438016528926, se_M 0.0165289256198347, s 3.56753034006338,
 //        R2 0.999365492298663 (the certified values)

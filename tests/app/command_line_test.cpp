@@ -287,6 +287,89 @@ TEST(CommandLine, BatchReadingOptions) {
   }
 }
 
+// The options of the fit's statistics: the level of the intervals, the model, the weights
+// and the residuals.
+TEST(CommandLine, StatisticsOptions) {
+  struct StatisticsCase {
+    const char* name;
+    Args arguments;
+    const char* error;  // empty: the batch mode with the fields below
+    long double level = 0.95L;
+    bool throughOrigin = false;
+    bool residuals = false;
+    const char* weightColumn = "";
+    bool errors = false;
+  };
+  const StatisticsCase cases[] = {
+      {"the defaults", {"--batch"}, "", 0.95L, false, false, "", false},
+      {"a level", {"--batch", "--level=0.99"}, "", 0.99L, false, false, "", false},
+      {"a level as two words", {"--batch", "--level", ".5"}, "", 0.5L, false, false, "", false},
+      {"a level near 1", {"--batch", "--level=0.999999"}, "", 0.999999L, false, false, "", false},
+      {"through the origin", {"--batch", "--through-origin"}, "", 0.95L, true, false, "", false},
+      {"residuals", {"--batch", "--residuals"}, "", 0.95L, false, true, "", false},
+      {"weights by number", {"--batch", "--weights=3"}, "", 0.95L, false, false, "3", false},
+      {"errors by name",
+       {"--batch", "--y-errors", "sigma", "--columns=t,v"},
+       "",
+       0.95L,
+       false,
+       false,
+       "sigma",
+       true},
+      {"level 1", {"--batch", "--level=1"}, "the level '1' is not a number between 0 and 1"},
+      {"level 0", {"--batch", "--level=0"}, "the level '0' is not a number between 0 and 1"},
+      {"a negative level",
+       {"--batch", "--level=-0.5"},
+       "the level '-0.5' is not a number between 0 and 1"},
+      {"a percentage", {"--batch", "--level=95"}, "the level '95' is not a number between 0 and 1"},
+      {"no number",
+       {"--batch", "--level=high"},
+       "the level 'high' is not a number between 0 and 1"},
+      {"an empty level", {"--batch", "--level="}, "the level '' is not a number between 0 and 1"},
+      {"both weights",
+       {"--batch", "--weights=3", "--y-errors=4"},
+       "--weights and --y-errors both give the weights; choose one"},
+      {"a weight column of two",
+       {"--batch", "--weights=3,4"},
+       "--weights needs one column, such as --weights=3 or --weights=sigma, not '3,4'"},
+      {"column zero",
+       {"--batch", "--y-errors=0"},
+       "--y-errors needs one column, such as --y-errors=3 or --y-errors=sigma, not '0'"},
+      {"weights by the window's rules",
+       {"--batch", "--window-rules", "--weights=3"},
+       "--window-rules reads two numbers a line; --weights does not apply"},
+      {"a plot through the origin",
+       {"--batch", "--through-origin", "--plot", "p.png"},
+       "--plot draws the window's fit, which has neither weights nor a line through the origin"},
+      {"a weighted plot",
+       {"--batch", "--y-errors=3", "--plot", "p.png"},
+       "--plot draws the window's fit, which has neither weights nor a line through the origin"},
+  };
+  for (const StatisticsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandLine got = Parse("linefit", c.arguments);
+    if (*c.error) {
+      EXPECT_EQ(got.Next, Action::Exit);
+      EXPECT_EQ(got.ExitStatus, 2);
+      EXPECT_EQ(got.Error, std::string("linefit: ") + c.error + "; try 'linefit --help'\n");
+      continue;
+    }
+    EXPECT_EQ(got.Next, Action::RunBatch) << got.Error;
+    EXPECT_EQ(got.Batch.Level, c.level);
+    EXPECT_EQ(got.Batch.ThroughOrigin, c.throughOrigin);
+    EXPECT_EQ(got.Batch.Residuals, c.residuals);
+    EXPECT_EQ(got.Batch.Data.WeightColumn, c.weightColumn);
+    EXPECT_EQ(got.Batch.Data.WeightsAreErrors, c.errors);
+  }
+  for (const std::string option :
+       {"level=0.9", "through-origin", "residuals", "weights=3", "y-errors=3"}) {
+    const CommandLine got = ParseCommandLine({"linefit", "--" + option});
+    EXPECT_EQ(got.ExitStatus, 2) << option;
+    EXPECT_EQ(got.Error, "linefit: --" + option.substr(0, option.find('=')) +
+                             " needs --batch; try 'linefit --help'\n");
+  }
+}
+
 // How options and their values are taken where the forms meet: an option's value is the
 // next argument whatever it holds; the first unknown option is reported before any other
 // error, else the last error; a repeated option keeps its last value; the scale may have

@@ -221,6 +221,45 @@ TEST(DataFile, FieldsReadAsTheProgramReadsThem) {
 }
 
 // The NIST StRD Norris data set: the certified values, to at least 13 significant digits.
+// A third column of weights, or of Y's standard errors, each point's beside it; a line
+// whose weight is missing, no number, zero or negative, or whose error gives no finite
+// weight, gives no point and names why.
+TEST(DataFile, Weights) {
+  DataFileOptions weights = Columns("x", "y");
+  weights.WeightColumn = "w";
+  const DataFileResult w =
+      ReadDataFile("x y w\n1 2 4\n2 3 0.25\n3 4 0\n4 5 -1\n5 6\n6 7 heavy\n7 8 1e-4940\n", weights);
+  EXPECT_EQ(w.LinesUsed, 3u) << Describe(w);
+  EXPECT_EQ(w.Weights, (std::vector<long double>{4, 0.25L, 1e-4940L}));
+  ASSERT_EQ(w.Points.size(), 3u);
+  EXPECT_EQ(w.Points[1].X, 2);
+  const std::vector<std::string> reasons = {
+      "weight '0' is not positive", "weight '-1' is not positive",
+      "too few fields (2, column 3 needed)", "'heavy' is not a number"};
+  ASSERT_EQ(w.Rejections.size(), reasons.size()) << Describe(w);
+  for (std::size_t i = 0; i < reasons.size(); ++i) {
+    EXPECT_EQ(w.Rejections[i].Line, i + 4);
+    EXPECT_EQ(w.Rejections[i].Reason, reasons[i]);
+  }
+
+  DataFileOptions errors = Columns("1", "2");
+  errors.WeightColumn = "3";
+  errors.WeightsAreErrors = true;
+  const DataFileResult e = ReadDataFile("1 2 0.5\n2 3 4\n3 4 0\n4 5 1e-4000\n5 6 0.1\n", errors);
+  EXPECT_EQ(e.Weights, (std::vector<long double>{4, 0.0625L, 1 / (0.1L * 0.1L)}));
+  ASSERT_EQ(e.Rejections.size(), 2u) << Describe(e);
+  EXPECT_EQ(e.Rejections[0].Reason, "error '0' is not positive");
+  EXPECT_EQ(e.Rejections[1].Reason, "error '1e-4000' gives no finite weight");
+
+  // Without a weight column nothing is read past the points' columns.
+  const DataFileResult plain = ReadDataFile("1 2\n3 4 x\n", Columns("1", "2"));
+  EXPECT_EQ(plain.LinesUsed, 2u);
+  EXPECT_TRUE(plain.Weights.empty());
+  DataFileOptions unknown = Columns("1", "2");
+  unknown.WeightColumn = "sigma";
+  EXPECT_EQ(ReadDataFile("1 2 3\n", unknown).Fatal, "no column named 'sigma'");
+}
+
 TEST(DataFile, NorrisCertifiedValues) {
   std::ifstream in(FIT_TEST_DATA "/norris.dat", std::ios::binary);
   std::ostringstream bytes;
