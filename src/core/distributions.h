@@ -4,7 +4,7 @@
 // units in the last place from the true value (README: the measured figures), and p
 // values keep their relative accuracy deep in the tail, being computed as upper tails,
 // never as 1 - cdf. A p value of e^-x with a large x carries x's own last-place error
-// times x: with 10^6 df, p = 1.6e-2163 is some 3700 units off, still 15 digits.
+// times x, so that far in the tail of many df its error grows with -ln p.
 //
 //   StudentTTwoSidedP(2, 10)             -> 0.07338803477074036566...   P(|T| >= 2), 10 df
 //   StudentTTwoSidedP(-2, 10)            -> the same: the sign of t does not matter

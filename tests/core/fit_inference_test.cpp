@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -448,6 +449,33 @@ TEST(FitInference, FittedValuesAndResiduals) {
   FittedAndResidual(Plain({{0, 1}, {1, 3}}), 0x1p16383L, 0, fitted, residual);
   EXPECT_EQ(fitted, kInf);
   EXPECT_EQ(residual, -kInf);
+}
+
+// The weighted sums as one line of text for --partial, and merged in any order.
+TEST(WeightedFitSums, TextAndMerge) {
+  WeightedFitSums a, b, all;
+  a.Add(1, 2, 2);
+  b.Add(3, 4, 0.5L);
+  EXPECT_EQ(a.N, 1u);
+  all = a;
+  all.Merge(b);
+  EXPECT_EQ(all.ToText(), "weighted-sums/1 2 0x5p-1 0x7p-1 0x3p1 0xdp-1 0x1p4 0x5p1");
+  WeightedFitSums other = b;
+  other.Merge(a);
+  EXPECT_EQ(other, all);
+  const std::optional<WeightedFitSums> back = WeightedFitSums::FromText(all.ToText());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, all);
+  EXPECT_SAME_BITS(InferFit(*back, {}).M, InferFit(all, {}).M);
+  for (const char* bad : {"weighted-sums/1 2 0x5p-1 0x7p-1 0x3p1 0xdp-1 0x1p4",
+                          "weighted-sums/2 2 0x5p-1 0x7p-1 0x3p1 0xdp-1 0x1p4 0x5p1",
+                          "weighted-sums/1 02 0x5p-1 0x7p-1 0x3p1 0xdp-1 0x1p4 0x5p1",
+                          "weighted-sums/1 2 -0x5p-1 0x7p-1 0x3p1 0xdp-1 0x1p4 0x5p1",
+                          "weighted-sums/1 0 0x5p-1 0x7p-1 0x3p1 0xdp-1 0x1p4 0x5p1",
+                          "weighted-sums/1 2 0x5p-1 0x7p-1 0x3p1 0xdp-1 0x1p4 0x5p1 ",
+                          "exact-sums/1 2 0x1p2 0x3p1 0x5p1 0x5p2 0x7p1"})
+    EXPECT_FALSE(WeightedFitSums::FromText(bad)) << bad;
+  EXPECT_EQ(KindOf([] { WeightedFitSums().Add(NAN, 1, 1); }), ArithErrorKind::InvalidOp);
 }
 
 }  // namespace
