@@ -2,40 +2,49 @@
 //
 // FILE (standard input when FILE is empty or "-") is read by the data-file reader
 // (datafile/data_file.h): CSV, TSV and blank-separated columns, "#" comments, a header
-// line, the decimal point "." whatever the locale. The points are sorted by X as the
-// window sorts them and fitted with the statistics of core/fit_statistics.h. The input
-// is streamed: memory grows with the points, not with the text or its longest line.
+// line, the decimal point "." whatever the locale. The points are fitted from their exact
+// sums with the statistics of core/fit_inference.h (with the options' Level, ThroughOrigin
+// and weights from Data.WeightColumn), and sorted by X as the window sorts them only for
+// a plot. The input is streamed: memory grows with the points, not with the text or its
+// longest line.
 // With WindowRules the lines are read instead exactly as leaving the window's data area
 // reads them (the locale's separators, a notice per bad line): the results are then
 // bit-identical to the window's for the same text.
 //
 //   out   the results, locale-independent unless WindowRules; for the five built-in points:
 //         Values (the default), each value the shortest text strtold reads back exactly
-//         (text/shortest_text.h), "nan" where undefined:
+//         (text/shortest_text.h), "nan" where undefined, "inf" where infinite, the names
+//         of text/results_table.h:
 //           n         5
 //           M         2.18
-//           B         -0.34000000000000000014
-//           R         0.9946149761964533382
-//           R2        0.9892589508742714406
-//           se_M      0.131148770486040013
-//           se_B      0.43497126341863090929
-//           s         0.41472882706655441734
+//           B         -0.34000000000000000006
+//           ...
 //           rejected  0
+//           df        3
+//           ...
+//           SS_res    0.51599999999999999985
 //         Captions: the window's three captions
 //           Best fit line Y=   2.2X -    0.3
 //           Correlation Coefficient (R)= 0.9946
 //           R Squared = 0.9893
-//         Tsv: "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected" and one line of the values
-//         Json: {"n": 5, "M": 2.18, ..., "rejected": 0, "header": ["x", "y"]}, null where
-//           undefined, "header" the names of the file's header line ([] when none)
+//         Tsv: "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\tdf\t..." and one line of the values
+//         Json: {"n": 5, "M": 2.18, ..., "ci_M": [1.76..., 2.59...], ..., "header": ["x", "y"]},
+//           null where undefined or infinite, "header" the names of the file's header line
+//           ([] when none)
+//         With Residuals, a row per point in input order, "X Y fitted residual [weight]":
+//           after a blank line a tab-separated table with that header (Values and Tsv), a
+//           "residuals" array of objects after "header" (Json); Captions show none.
 //         With Plot "-" the PNG alone goes to `out` and the results are not written.
 //   err   each line that gave no point as "FILE:LINE: reason" (the first 10, then
 //         "FILE: N more lines gave no point"), then "FILE: U lines gave points, J did not";
 //         a fit that cannot be made as "linefit: FILE: the fit needs at least two different
-//         X and two different Y values"; an arithmetic error's report as the window's
-//         dialog words it; a file or option error as "linefit: ..." naming the file. Every
-//         byte of the input echoed here is escaped (text/terminal_text.h). With WindowRules,
-//         the window's notices, one line each, in place of the reasons.
+//         X and two different Y values" (through the origin: "linefit: FILE: the fit
+//         through the origin needs an X other than 0"); each statistic past the range as
+//         "linefit: FILE: SS_res lies past the largest extended real; written as inf";
+//         an arithmetic error's report as the window's dialog words it; a file or option
+//         error as "linefit: ..." naming the file. Every byte of the input echoed here is
+//         escaped (text/terminal_text.h). With WindowRules, the window's notices, one line
+//         each, in place of the reasons.
 //   Plot  the plot bitmap as the calculation draws it, as PNG, PlotBitmapSize(S) pixels
 //         (canvas/window_scale.h) for the scale S; its scaling and drawing run only for a plot,
 //         by `plotter` (app/batch_plotter.h), which a run with a Plot needs.
@@ -45,8 +54,8 @@
 // results written after rejected lines (or notices), or the fit could not be made (no
 // results); 2 a usage or file error (a file that cannot be read, a NUL byte: "not a text
 // file", an unknown column, a plot name not ending in ".png" or naming the input file);
-// 3 an arithmetic error ended the calculation (or memory ran out). Uses no Qt: only the
-// plotter does.
+// 3 an arithmetic error ended the calculation (or memory ran out), or a statistic lies
+// past the range (written as inf). Uses no Qt: only the plotter does.
 #pragma once
 
 #include <ostream>
