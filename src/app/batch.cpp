@@ -229,7 +229,8 @@ void WriteResults(const Results& r, BatchFormat format, std::ostream& out, bool 
     case BatchFormat::Json:
       out << "{\"n\": " << s.N;
       for (int i = 0; i < 7; ++i)
-        out << ", \"" << names[i] << "\": " << (values[i] == "nan" ? "null" : values[i]);
+        out << ", \"" << names[i]
+            << "\": " << (values[i] == "nan" || values[i] == "inf" ? "null" : values[i]);
       out << ", \"rejected\": " << r.Rejected << ", \"header\": [";
       if (r.Header != nullptr) {
         for (std::size_t i = 0; i < r.Header->size(); ++i)
@@ -238,6 +239,23 @@ void WriteResults(const Results& r, BatchFormat format, std::ostream& out, bool 
       out << "]}\n";
       return;
   }
+}
+
+// The statistics past the range, written as inf (null in JSON), named in one line; false
+// when there are none. M, B and R never are: the fit ends with its overflow instead.
+bool ReportStatisticsPastTheRange(const FitStatistics& s, const std::string& name,
+                                  std::ostream& err) {
+  std::string past;
+  int count = 0;
+  for (const auto& [label, value] : {std::pair{"se_M", s.SeM}, {"se_B", s.SeB}, {"s", s.S}}) {
+    if (!std::isinf(value)) continue;
+    past += (count++ == 0 ? "" : ", ");
+    past += label;
+  }
+  if (count == 0) return false;
+  err << kMessagePrefix << name << ": " << past << (count == 1 ? " is" : " are")
+      << " beyond the largest extended real\n";
+  return true;
 }
 
 // A plot's name must say what the file holds, and must not be the input.
@@ -319,6 +337,8 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     }
     SortPointsByX(points);
 
+    // The formats that write the statistics, when the results are written at all.
+    const bool fullPrecision = options.Format != BatchFormat::Captions && !plotToOut;
     Results results;
     results.Rejected = data.LinesRejected;
     results.Header = &data.Header;
@@ -332,6 +352,8 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       results.Statistics = ComputeFitStatistics(points);
       WriteResults(results, options.Format, out, plotToOut);
       status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
+      if (fullPrecision && ReportStatisticsPastTheRange(results.Statistics, name, err))
+        status = kExitArithError;
     } else if (results.Statistics = ComputeFitStatistics(points); !results.Statistics.Fitted) {
       err << kMessagePrefix << name
           << ": the fit needs at least two different X and two different Y values\n";
@@ -341,9 +363,14 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       results.Captions = plotted ? draw() : FormatCaptions(fit.M, fit.B, fit.R);
       WriteResults(results, options.Format, out, plotToOut);
       status = sinks.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
+      if (fullPrecision && ReportStatisticsPastTheRange(fit, name, err)) status = kExitArithError;
     }
   } catch (const ArithError& error) {
-    ReportError(error.what());
+    // The window's rules report as the window does; otherwise one line naming the file.
+    if (options.WindowRules)
+      ReportError(error.what());
+    else
+      err << kMessagePrefix << name << ": " << error.what() << ".\n";
     status = kExitArithError;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
