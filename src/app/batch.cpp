@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -310,6 +311,24 @@ void WriteResults(const Results& r, BatchFormat format, std::ostream& out, bool 
   }
 }
 
+// The statistics past the range, written as inf (null in JSON), named in one line; false
+// when there are none. M, B and R never are: the fit ends with its overflow instead.
+bool ReportStatisticsPastTheRange(const FitInference& fit, const std::string& name,
+                                  std::ostream& err) {
+  if (!fit.Fitted || fit.PastRange.empty()) return false;
+  std::string past;
+  int count = 0;
+  for (const std::string& label : ResultColumnNames(fit)) {
+    if (std::find(fit.PastRange.begin(), fit.PastRange.end(), label) == fit.PastRange.end())
+      continue;
+    past += (count++ == 0 ? "" : ", ");
+    past += label;
+  }
+  err << kMessagePrefix << name << ": " << past << (count == 1 ? " is" : " are")
+      << " beyond the largest extended real\n";
+  return true;
+}
+
 // A plot's name must say what the file holds, and must not be the input.
 bool PlotPathRefused(const std::string& plot, int input, std::ostream& err) {
   if (plot.empty() || plot == "-") return false;
@@ -389,6 +408,8 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       points = std::move(data.Points);
     }
 
+    // The formats that write the statistics, when the results are written at all.
+    const bool fullPrecision = options.Format != BatchFormat::Captions && !plotToOut;
     Results results;
     results.Rejected = data.LinesRejected;
     results.Header = &data.Header;
@@ -421,6 +442,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       results.Captions = draw();
       WriteResults(results, options.Format, out, plotToOut);
       status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
+      if (fullPrecision && ReportStatisticsPastTheRange(fit, name, err)) status = kExitArithError;
     } else if (!fit.Fitted) {
       err << kMessagePrefix << name
           << (options.ThroughOrigin
@@ -431,16 +453,14 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       results.Captions = plotted ? draw() : FormatCaptions(fit.M, fit.B, fit.R);
       WriteResults(results, options.Format, out, plotToOut);
       status = sinks.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
-    }
-    // A statistic whose exact value no extended real reaches was written as an infinity.
-    if (fit.Fitted && !fit.PastRange.empty()) {
-      for (const std::string& value : fit.PastRange)
-        err << kMessagePrefix << name << ": " << value
-            << " lies past the largest extended real; written as inf\n";
-      status = kExitArithError;
+      if (fullPrecision && ReportStatisticsPastTheRange(fit, name, err)) status = kExitArithError;
     }
   } catch (const ArithError& error) {
-    ReportError(error.what());
+    // The window's rules report as the window does; otherwise one line naming the file.
+    if (options.WindowRules)
+      ReportError(error.what());
+    else
+      err << kMessagePrefix << name << ": " << error.what() << ".\n";
     status = kExitArithError;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();

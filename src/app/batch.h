@@ -39,8 +39,8 @@
 //         "FILE: N more lines gave no point"), then "FILE: U lines gave points, J did not";
 //         a fit that cannot be made as "linefit: FILE: the fit needs at least two different
 //         X and two different Y values" (through the origin: "linefit: FILE: the fit
-//         through the origin needs an X other than 0"); each statistic past the range as
-//         "linefit: FILE: SS_res lies past the largest extended real; written as inf";
+//         through the origin needs an X other than 0"); the statistics past the range in
+//         one line, "linefit: FILE: se_M, SS_res are beyond the largest extended real";
 //         an arithmetic error's report as the window's dialog words it; a file or option
 //         error as "linefit: ..." naming the file. Every byte of the input echoed here is
 //         escaped (text/terminal_text.h). With WindowRules, the window's notices, one line

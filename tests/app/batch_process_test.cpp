@@ -131,6 +131,48 @@ TEST(BatchProcess, AFitThatCannotBeMade) {
   }
 }
 
+// M or B past the range ends the fit: status 3, one line, no results. A statistic past it
+// is written as inf (null in JSON), with status 3 and a line naming it. Here Y does not
+// follow X, whose values differ by 2^-10: se_M = s / 2^-10.
+TEST(BatchProcess, ResultsPastTheRange) {
+  const std::string slope = WriteFile("slope.txt", "0 -1.1E4932\n1 1.1E4932\n");
+  const std::string intercept = WriteFile("intercept.txt", "1 1.1E4932\n2 5.5E4931\n");
+  for (const std::string& file : {slope, intercept}) {
+    for (const char* format : {"--format=values", "--format=json", "--format=captions"}) {
+      const ChildResult r = RunLinefit({"--batch", format, file});
+      EXPECT_EQ(r.Status, 3) << file;
+      EXPECT_EQ(r.Out, "") << file;
+      EXPECT_EQ(r.Err, "linefit: " + file + ": Floating point overflow.\n") << file;
+    }
+  }
+  const std::string spread =
+      WriteFile("spread.txt", "0 0\n0.0009765625 0\n0 1.1E4932\n0.0009765625 1.1E4932\n");
+  const std::string named = "linefit: " + spread +
+                            ": se_M, ci_M_low, ci_M_high, ci_B_low, ci_B_high, SS_res are beyond "
+                            "the largest extended real\n";
+  const ChildResult values = RunLinefit({"--batch", spread});
+  EXPECT_EQ(values.Status, 3);
+  EXPECT_EQ(
+      values.Out,
+      "n         4\nM         0\nB         5.5e+4931\nR         0\nR2        0\n"
+      "se_M      inf\nse_B      5.5e+4931\ns         7.778174593052022768e+4931\n"
+      "rejected  0\ndf        2\nR2_adj    -0.5\nt_M       0\np_M       1\nt_B       1\n"
+      "p_B       0.42264973081037423552\nlevel     0.95\nci_M_low  -inf\nci_M_high inf\n"
+      "ci_B_low  -inf\nci_B_high inf\nF         0\np_F       1\nSS_reg    0\nSS_res    inf\n");
+  EXPECT_EQ(values.Err, named);
+  const ChildResult json = RunLinefit({"--batch", "--format=json", spread});
+  EXPECT_EQ(json.Status, 3);
+  EXPECT_NE(json.Out.find("\"se_M\": null, \"se_B\": 5.5e+4931,"), std::string::npos) << json.Out;
+  EXPECT_EQ(json.Err, named);
+  const ChildResult tsv = RunLinefit({"--batch", "--format=tsv", spread});
+  EXPECT_EQ(tsv.Status, 3);
+  EXPECT_NE(tsv.Out.find("\tinf\t"), std::string::npos) << tsv.Out;
+  // The captions show no statistic: nothing past the range there.
+  const ChildResult captions = RunLinefit({"--batch", "--format=captions", spread});
+  EXPECT_EQ(captions.Status, 0);
+  EXPECT_EQ(captions.Err, "");
+}
+
 TEST(BatchProcess, TheFormats) {
   const std::string builtIn = WriteFile("formats.txt", BuiltInText());
   const std::string two = WriteFile("two.txt", "0 0\n1 1\n");

@@ -347,9 +347,7 @@ TEST(BatchStatistics, AValuePastTheRange) {
   EXPECT_EQ(v.at("SS_res"), "inf");
   EXPECT_EQ(v.at("SS_reg"), "inf");
   EXPECT_NE(v.at("M"), "inf");
-  EXPECT_NE(r.Err.find("SS_res lies past the largest extended real; written as inf"),
-            std::string::npos)
-      << r.Err;
+  EXPECT_EQ(r.Err, "linefit: " + file + ": SS_reg, SS_res are beyond the largest extended real\n");
 }
 
 }  // namespace
