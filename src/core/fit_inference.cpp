@@ -183,6 +183,8 @@ FitInference Infer(const Moments& m, const InferenceOptions& options) {
     mPerS2 = m.W / dxx;
     bPerS2 = m.XX / dxx;
   }
+  // Sums that no points can have (from a text that breaks the Cauchy-Schwarz inequality).
+  if (ssRes < 0) RaiseArithError(ArithErrorKind::InvalidOp);
   out.Fitted = true;
   {
     const mpq_class common(lcm(mExact.get_den(), bExact.get_den()));

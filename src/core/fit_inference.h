@@ -40,7 +40,8 @@
 //
 // Undefined values are NaN. A value whose exact value lies past the extended range is
 // +-inf and its name (the results table's: "se_M", "t_M", ...) is listed in PastRange; an
-// M or B past the range ends the fit with ArithError(Overflow) instead, as the fit does.
+// M or B past the range ends the fit with ArithError(Overflow) instead, as the fit does,
+// and sums that no points can have (read from a text) with ArithError(InvalidOp).
 #pragma once
 
 #include <cstdint>

@@ -422,6 +422,13 @@ TEST(FitInference, ValuesPastTheRange) {
 
   const long double max = std::numeric_limits<long double>::max();
   EXPECT_EQ(KindOf([&] { Plain({{0, -max}, {1, max}}); }), ArithErrorKind::Overflow);
+  // Sxy² > Sxx·Syy: no points have these sums.
+  const std::optional<ExactFitSums> impossible =
+      ExactFitSums::FromText("exact-sums/1 3 0 0 0x1p0 0x1p0 0x1p2");
+  ASSERT_TRUE(impossible);
+  EXPECT_EQ(KindOf([&] { InferFit(*impossible, {}); }), ArithErrorKind::InvalidOp);
+  EXPECT_EQ(KindOf([&] { InferFit(*impossible, {.ThroughOrigin = true}); }),
+            ArithErrorKind::InvalidOp);
 }
 
 // Fitted values and residuals from the exact line, each rounded once.
