@@ -39,12 +39,14 @@
 //         "FILE: N more lines gave no point"), then "FILE: U lines gave points, J did not";
 //         a fit that cannot be made as "linefit: FILE: the fit needs at least two different
 //         X and two different Y values" (through the origin: "linefit: FILE: the fit
-//         through the origin needs an X other than 0"); the statistics past the range in
-//         one line, "linefit: FILE: se_M, SS_res are beyond the largest extended real";
-//         an arithmetic error's report as the window's dialog words it; a file or option
-//         error as "linefit: ..." naming the file. Every byte of the input echoed here is
-//         escaped (text/terminal_text.h). With WindowRules, the window's notices, one line
-//         each, in place of the reasons.
+//         through the origin needs an X other than 0"); an arithmetic error as
+//         "linefit: FILE: " and its report, "linefit: FILE: Floating point overflow." for
+//         an M or B past the range (with WindowRules, the report alone, as the window's
+//         dialog words it); the statistics past the range in one line, "linefit: FILE:
+//         se_M, SS_res are beyond the largest extended real"; a file or option error as
+//         "linefit: ..." naming the file. Every byte of the input echoed here is escaped
+//         (text/terminal_text.h). With WindowRules, the window's notices, one line each, in
+//         place of the reasons.
 //   Plot  the plot bitmap as the calculation draws it, as PNG, PlotBitmapSize(S) pixels
 //         (canvas/window_scale.h) for the scale S; its scaling and drawing run only for a plot,
 //         by `plotter` (app/batch_plotter.h), which a run with a Plot needs.
@@ -55,7 +57,7 @@
 // results); 2 a usage or file error (a file that cannot be read, a NUL byte: "not a text
 // file", an unknown column, a plot name not ending in ".png" or naming the input file);
 // 3 an arithmetic error ended the calculation (or memory ran out), or a statistic lies
-// past the range (written as inf). Uses no Qt: only the plotter does.
+// past the range (the results written, with inf). Uses no Qt: only the plotter does.
 #pragma once
 
 #include <ostream>
