@@ -384,8 +384,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     // A regular file named on the command line, of more than one part, is read on every
     // core. Standard input streams (it may be a file read from where another program left
     // it), as do pipes, terminals and files that give no size (as those in /proc).
-    // Weights are read on one core.
-    const bool parallel = !fromInput && file.Regular() && options.Data.WeightColumn.empty() &&
+    const bool parallel = !fromInput && file.Regular() &&
                           static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
     bool read = false;
     if (options.WindowRules)

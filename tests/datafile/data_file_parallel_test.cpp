@@ -26,6 +26,8 @@ std::string Describe(const DataFileResult& r) {
   for (const RejectedLine& line : r.Rejections) s << "\n" << line.Line << ": " << line.Reason;
   for (const TRealPoint& p : r.Points)
     s << "\n" << ExtendedBits::Of(p.X).Text() << " " << ExtendedBits::Of(p.Y).Text();
+  s << "\nweights " << r.Weights.size();
+  for (const long double w : r.Weights) s << "\n" << ExtendedBits::Of(w).Text();
   return s.str();
 }
 
@@ -71,6 +73,9 @@ TEST(DataFileParallel, SameResultAsTheWholeInputReader) {
   missing.XColumn = "z";
   DataFileOptions comma;
   comma.DecimalComma = true;
+  DataFileOptions errors;
+  errors.WeightColumn = "3";
+  errors.WeightsAreErrors = true;
   const std::string longLine(kLongestDataLine + 10, '7');
   const Row rows[] = {
       {"whitespace", Lines(300000, Numbers), {}},
@@ -89,6 +94,14 @@ TEST(DataFileParallel, SameResultAsTheWholeInputReader) {
        "\xEF\xBB\xBF" + Lines(200000, [](int k) { return std::to_string(k) + "\t3\r\n"; }) + "4 5",
        {}},
       {"decimal comma", Lines(200000, [](int k) { return std::to_string(k) + ";2,5\n"; }), comma},
+      {"weights beside the points, bad ones in later parts",
+       Lines(200000,
+             [](int k) {
+               return std::to_string(k) + " 1.5 " +
+                      (k > 90000 && k % 7919 == 0 ? "0" : std::to_string(k % 13 + 1) + ".25") +
+                      "\n";
+             }),
+       errors},
       {"a line too long in the middle",
        Lines(100000, Numbers) + longLine + "\n" + Lines(100000, Numbers),
        {}},
