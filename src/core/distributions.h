@@ -8,10 +8,10 @@
 //
 //   StudentTTwoSidedP(2, 10)             -> 0.07338803477074036566...   P(|T| >= 2), 10 df
 //   StudentTTwoSidedP(-2, 10)            -> the same: the sign of t does not matter
-//   StudentTTwoSidedP(100, 1e6)          -> 1.6487921079825501...e-2163
+//   StudentTTwoSidedP(100, 1e6)          -> 1.64879210798255e-2163 (to 15 digits)
 //   StudentTTwoSidedP(inf, 3)            -> 0
 //   StudentTCritical(0.95, 10)           -> 2.2281388519862747...   P(|T| <= q) = 0.95
-//   StudentTCritical(0.99, 1)            -> 63.656741162871576...
+//   StudentTCritical(0.99, 1)            -> 63.656741162871581...
 //   FisherFUpperP(4, 1, 10)              -> 0.07338803477074036566...   P(F >= 4), (1, 10) df
 //   FisherFUpperP(inf, 1, 10)            -> 0
 //

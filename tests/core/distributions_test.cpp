@@ -224,5 +224,25 @@ TEST(Distributions, UndefinedArgumentsGiveNaNAndInfinityAnEmptyTail) {
   EXPECT_EQ(FisherFUpperP(0, 1, 3), 1.0L);
 }
 
+TEST(HeaderExamples, Distributions) {
+  struct Example {
+    const char* text;
+    long double got, written, digits;  // |got - written| < digits
+  };
+  for (const Example& e : {
+           Example{"p(2, 10)", StudentTTwoSidedP(2, 10), 0.07338803477074036566L, 1e-20L},
+           Example{"p(-2, 10)", StudentTTwoSidedP(-2, 10), 0.07338803477074036566L, 1e-20L},
+           Example{"p(100, 1e6)", StudentTTwoSidedP(100, 1e6) * 1e2163L, 1.64879210798255L, 5e-15L},
+           Example{"q(0.95, 10)", StudentTCritical(0.95L, 10), 2.2281388519862747L, 1e-16L},
+           Example{"q(0.99, 1)", StudentTCritical(0.99L, 1), 63.656741162871581L, 1e-15L},
+           Example{"F(4, 1, 10)", FisherFUpperP(4, 1, 10), 0.07338803477074036566L, 1e-20L},
+       }) {
+    SCOPED_TRACE(e.text);
+    EXPECT_LT(std::fabs(e.got - e.written), e.digits) << static_cast<double>(e.got);
+  }
+  EXPECT_EQ(StudentTTwoSidedP(std::numeric_limits<long double>::infinity(), 3), 0.0L);
+  EXPECT_EQ(FisherFUpperP(std::numeric_limits<long double>::infinity(), 1, 10), 0.0L);
+}
+
 }  // namespace
 }  // namespace fit

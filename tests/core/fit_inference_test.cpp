@@ -458,6 +458,33 @@ TEST(FitInference, FittedValuesAndResiduals) {
   EXPECT_EQ(residual, -kInf);
 }
 
+TEST(HeaderExamples, FitInference) {
+  const FitInference f = Plain(BuiltInPoints());
+  EXPECT_EQ(f.Df, 3u);
+  EXPECT_EQ(f.M, 2.18L);
+  struct Written {
+    const char* name;
+    long double got, low, high;  // the digits shown: low <= got < high
+  };
+  for (const Written& w :
+       {Written{"t_M", f.TM, 16.62L, 16.63L}, Written{"p_M", f.PM, 0.00047L, 0.00048L},
+        Written{"ci_M_low", f.CiMLow, 1.762L, 1.763L},
+        Written{"ci_M_high", f.CiMHigh, 2.597L, 2.598L},
+        Written{"R2_adj", f.R2Adj, 0.98567L, 0.98568L}, Written{"F", f.F, 276.3L, 276.4L},
+        Written{"p_F", f.PF, 0.00047L, 0.00048L}}) {
+    EXPECT_LE(w.low, w.got) << w.name;
+    EXPECT_LT(w.got, w.high) << w.name;
+  }
+  EXPECT_EQ(f.SSReg, 47.524L);
+  EXPECT_EQ(f.SSRes, 0.51599999999999999985L);
+  long double fitted = 0, residual = 0;
+  FittedAndResidual(f, 3, 6.1L, fitted, residual);
+  EXPECT_EQ(fitted, 6.2L);
+  EXPECT_EQ(residual, -0.10000000000000000009L);
+  // NIST NoInt1, the two points, the perfect fit and the equal Y are DegenerateCases'
+  // and NistNoInterceptDataSets' rows.
+}
+
 // The weighted sums as one line of text for --partial, and merged in any order.
 TEST(WeightedFitSums, TextAndMerge) {
   WeightedFitSums a, b, all;
