@@ -183,12 +183,10 @@ void DataFileReader::Line(std::string_view line) {
       return;
     }
   }
-  if (slots_ == nullptr)
+  if (sink_ == nullptr)
     result_.Points.push_back(point);
-  else if (slotsUsed_ < slotCount_)
-    slots_[slotsUsed_++] = point;
   else
-    overflowed_ = true;
+    sink_->Add(point);
   ++result_.LinesUsed;
 }
 

@@ -80,6 +80,17 @@ struct DataFileLayout {
   std::size_t XField = 0, YField = 1;  // 0-based
 };
 
+// Where a reader's points go instead of into DataFileResult::Points: one call per point, in
+// file order, as each line is read. The batch mode's sums and the parallel reader's array
+// are sinks; the sink outlives the reader's use of it.
+class PointSink {
+ public:
+  virtual void Add(const TRealPoint& point) = 0;
+
+ protected:
+  ~PointSink() = default;
+};
+
 // The reader as a stream: bytes in any chunks, lines cut anywhere.
 class DataFileReader {
  public:
@@ -94,16 +105,9 @@ class DataFileReader {
   // After another fatal error the bytes are only looked at for a NUL byte.
   void Feed(std::string_view bytes);
   void Finish();  // the end of the input: a last line without LF
-  // The points go to into[0, count), in order, instead of into Result().Points: for a
-  // part of a file whose lines were counted, each line giving at most one point. Points past
-  // `count` (the file grew between the count and the reading) are dropped and Overflowed()
-  // tells; they are still counted in LinesUsed.
-  void WritePointsTo(TRealPoint* into, std::size_t count) {
-    slots_ = into;
-    slotCount_ = count;
-  }
-  std::size_t SlotsUsed() const { return slotsUsed_; }
-  bool Overflowed() const { return overflowed_; }
+  // The points go to `sink` instead of into Result().Points (still counted in LinesUsed);
+  // null: kept in Result().Points again.
+  void SendPointsTo(PointSink* sink) { sink_ = sink; }
   bool Failed() const { return !result_.Fatal.empty(); }
   // True when no byte still to come can change the result: the input is not text.
   bool Refused() const { return result_.Fatal == kNotATextFile; }
@@ -124,9 +128,7 @@ class DataFileReader {
   std::string pending_;   // a line cut by the end of a chunk
   bool atStart_ = true;   // the byte order mark may still come
   bool tooLong_ = false;  // the current line passed kLongestDataLine: skip to LF
-  TRealPoint* slots_ = nullptr;
-  std::size_t slotCount_ = 0, slotsUsed_ = 0;
-  bool overflowed_ = false;
+  PointSink* sink_ = nullptr;
 };
 
 // The whole input at once.

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -22,6 +25,8 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
 constexpr std::uint64_t kFirstPartBytes = std::uint64_t{1} << 16;
 // What is read at a time to find the line start after a part's nominal end.
 constexpr std::size_t kProbeBytes = std::size_t{1} << 12;
+// The size of a part of a stream, before it is cut at its last LF.
+constexpr std::size_t kStreamPartBytes = std::size_t{1} << 18;
 
 // pread in full, EINTR retried; the bytes read (fewer at the end of the file) or -1.
 long long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
@@ -73,25 +78,26 @@ bool FeedRange(int fd, std::uint64_t begin, std::uint64_t end, DataFileReader& r
 // error (errno holds it).
 enum class Step { Next, Stop, ReadError };
 
-// job(i, block) for every i in [0, count) on up to `threads` threads, each with a buffer of
-// kBlockBytes; parts are taken in increasing order. False after a read error, with errno.
+// job(i, block, thread) for every i in [0, count) on up to `threads` threads, each with a
+// buffer of kBlockBytes and its index in [0, threads) (0: the calling thread); parts are
+// taken in increasing order. False after a read error, with errno.
 template <typename Job>
 bool OnEveryPart(unsigned threads, std::size_t count, Job job) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
   std::atomic<int> readError{0};
-  auto work = [&] {
+  auto work = [&](unsigned thread) {
     std::vector<char> block(kBlockBytes);
     for (std::size_t i; !stop && (i = next++) < count;) {
-      const Step step = job(i, block);
+      const Step step = job(i, block, thread);
       if (step == Step::ReadError) readError = errno;
       if (step != Step::Next) stop = true;
     }
   };
   std::vector<std::thread> pool;
   const unsigned used = std::max(1U, std::min<unsigned>(threads, static_cast<unsigned>(count)));
-  for (unsigned t = 1; t < used; ++t) pool.emplace_back(work);
-  work();
+  for (unsigned t = 1; t < used; ++t) pool.emplace_back(work, t);
+  work(0);
   for (std::thread& t : pool) t.join();
   errno = readError;
   return readError == 0;
@@ -135,6 +141,26 @@ void AskForHugePages(unsigned char* base, std::size_t bytes) {
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
+// Points into slots [0, count) of a counted part, in order. Points past `count` (the file
+// grew between the count and the reading) are dropped, and Overflowed() tells.
+class SlotSink final : public PointSink {
+ public:
+  SlotSink(TRealPoint* slots, std::size_t count) : slots_(slots), count_(count) {}
+  void Add(const TRealPoint& point) override {
+    if (used_ < count_)
+      slots_[used_++] = point;
+    else
+      overflowed_ = true;
+  }
+  std::size_t Used() const { return used_; }
+  bool Overflowed() const { return overflowed_; }
+
+ private:
+  TRealPoint* slots_;
+  std::size_t count_, used_ = 0;
+  bool overflowed_ = false;
+};
+
 }  // namespace
 
 bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& options,
@@ -175,7 +201,7 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
   const std::size_t later = parts - part;
   auto bounds = [&](std::size_t i) { return std::pair(starts[part + i], starts[part + i + 1]); };
   std::vector<std::size_t> offsets(later + 1);
-  if (!OnEveryPart(threads, later, [&](std::size_t i, std::vector<char>& block) {
+  if (!OnEveryPart(threads, later, [&](std::size_t i, std::vector<char>& block, unsigned) {
         const auto [begin, end] = bounds(i);
         // The last line of the file may end without LF.
         if (!CountLines(fd, begin, end, block, offsets[i + 1])) return Step::ReadError;
@@ -190,7 +216,7 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
   points.reserve(offsets[later]);
   auto* const bytes = reinterpret_cast<unsigned char*>(points.data());
   AskForHugePages(bytes, offsets[later] * sizeof(TRealPoint));
-  OnEveryPart(threads, later, [&](std::size_t i, std::vector<char>&) {
+  OnEveryPart(threads, later, [&](std::size_t i, std::vector<char>&, unsigned) {
     TouchPages(bytes, offsets[i] * sizeof(TRealPoint), offsets[i + 1] * sizeof(TRealPoint));
     return Step::Next;
   });
@@ -201,14 +227,15 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
   std::vector<DataFileResult> results(later);
   std::vector<std::size_t> used(later, 0);
   std::atomic<bool> overflowed{false};
-  if (!OnEveryPart(threads, later, [&](std::size_t i, std::vector<char>& block) {
+  if (!OnEveryPart(threads, later, [&](std::size_t i, std::vector<char>& block, unsigned) {
         DataFileReader reader(options, layout);
-        reader.WritePointsTo(points.data() + offsets[i], offsets[i + 1] - offsets[i]);
+        SlotSink slots(points.data() + offsets[i], offsets[i + 1] - offsets[i]);
+        reader.SendPointsTo(&slots);
         const auto [begin, end] = bounds(i);
         if (!FeedRange(fd, begin, end, reader, block)) return Step::ReadError;
         reader.Finish();
-        used[i] = reader.SlotsUsed();
-        if (reader.Overflowed()) overflowed = true;
+        used[i] = slots.Used();
+        if (slots.Overflowed()) overflowed = true;
         results[i] = reader.TakeResult();
         // A part after a fatal one need not be read.
         return reader.Failed() ? Step::Stop : Step::Next;
@@ -239,6 +266,303 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
   }
   points.resize(at);
   result.Points = std::move(points);
+  return true;
+}
+
+namespace {
+
+// Feeds bytes [begin, end) to the reader while it is not refused: after a fatal error
+// that is not a NUL byte, the rest is still searched for one, as one reader does.
+bool FeedUnlessRefused(int fd, std::uint64_t begin, std::uint64_t end, DataFileReader& reader,
+                       std::vector<char>& buffer) {
+  for (std::uint64_t at = begin; at < end && !reader.Refused();) {
+    const long long got =
+        ReadAt(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), end - at), at);
+    if (got < 0) return false;
+    if (got == 0) break;
+    reader.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    at += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// The part results joined in order onto `result`; the first refusal ends it.
+void JoinParts(DataFileResult& result, std::vector<DataFileResult>& parts) {
+  for (DataFileResult& next : parts) {
+    const bool refused = next.Fatal == kNotATextFile;
+    AppendDataFileResult(result, std::move(next));
+    if (refused) return;
+  }
+}
+
+}  // namespace
+
+bool StreamDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& options,
+                            std::span<PointSink* const> sinks, DataFileResult& result,
+                            std::string& reason) {
+  auto failed = [&] {
+    reason = std::strerror(errno);
+    return false;
+  };
+  std::vector<char> buffer(kBlockBytes);
+  std::vector<char> probe(kProbeBytes);
+  std::vector<std::uint64_t> starts{0};
+  while (starts.back() < size) {
+    const std::uint64_t step = starts.size() == 1 ? kFirstPartBytes : kDataFilePartBytes;
+    std::uint64_t next = 0;
+    if (!LineStartFrom(fd, starts.back() + step - 1, size, next, probe)) return failed();
+    starts.push_back(std::max(next, starts.back() + 1));
+  }
+  const std::size_t parts = starts.size() - 1;
+
+  // The first parts on this thread, until the layout is known; with one thread, all.
+  DataFileReader first(options);
+  first.SendPointsTo(sinks[0]);
+  std::size_t part = 0;
+  for (; part < parts && (sinks.size() == 1 || !first.Layout().Known) && !first.Failed(); ++part)
+    if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) return failed();
+  if (part == parts || first.Failed()) {
+    if (part < parts && !FeedUnlessRefused(fd, starts[part], size, first, buffer)) return failed();
+    first.Finish();
+    result = first.TakeResult();
+    return true;
+  }
+  first.Finish();
+  const DataFileLayout layout = first.Layout();
+  result = first.TakeResult();
+
+  // Every later part on the next free thread, into that thread's sink; the counts and
+  // rejections joined in file order.
+  const std::size_t later = parts - part;
+  std::vector<DataFileResult> results(later);
+  if (!OnEveryPart(static_cast<unsigned>(sinks.size()), later,
+                   [&](std::size_t i, std::vector<char>& block, unsigned thread) {
+                     DataFileReader reader(options, layout);
+                     reader.SendPointsTo(sinks[thread]);
+                     if (!FeedRange(fd, starts[part + i], starts[part + i + 1], reader, block))
+                       return Step::ReadError;
+                     reader.Finish();
+                     results[i] = reader.TakeResult();
+                     return reader.Failed() ? Step::Stop : Step::Next;
+                   }))
+    return failed();
+  JoinParts(result, results);
+  return true;
+}
+
+namespace {
+
+// read() in full up to `size` bytes or the end, EINTR retried; the bytes read or -1.
+long long ReadSome(int fd, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(fd, buffer + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<long long>(got);
+}
+
+// One part of a stream on its way through the threads.
+struct StreamPart {
+  std::vector<char> Bytes;  // whole lines, the last one possibly without LF at the end
+  DataFileResult Result;
+  bool Queued = false, Done = false;
+};
+
+// Cuts a stream into parts of whole lines. A line longer than kLongestDataLine is given
+// whole only up to kLongestDataLine + 1 bytes (then an LF, and a NUL byte if the rest held
+// one): it is rejected as too long all the same, and no part holds more than about
+// kStreamPartBytes + kLongestDataLine bytes.
+class StreamCutter {
+ public:
+  explicit StreamCutter(int fd) : fd_(fd) {}
+  bool AtEnd() const { return atEnd_ && carry_.empty(); }
+
+  // The next part into `bytes`; false with errno on a read error.
+  bool Next(std::vector<char>& bytes) {
+    bytes.clear();
+    bytes.insert(bytes.end(), carry_.begin(), carry_.end());
+    carry_.clear();
+    std::size_t searched = 0;  // no LF in bytes [0, searched)
+    for (;;) {
+      if (!atEnd_ && bytes.size() - searched < kStreamPartBytes) {
+        if (!Fill(bytes, kStreamPartBytes)) return false;
+        continue;
+      }
+      const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(searched);
+      const auto lf = std::find(std::make_reverse_iterator(bytes.end()),
+                                std::make_reverse_iterator(begin), '\n');
+      if (lf.base() != begin) {  // cut after the last LF; the rest starts the next part
+        carry_.assign(lf.base(), bytes.end());
+        bytes.erase(lf.base(), bytes.end());
+        return true;
+      }
+      if (atEnd_) return true;  // the last line, without LF
+      searched = bytes.size();
+      if (bytes.size() > kLongestDataLine) return SkipLongLine(bytes);
+    }
+  }
+
+ private:
+  // Appends up to `want` bytes read from the stream.
+  bool Fill(std::vector<char>& bytes, std::size_t want) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + want);
+    const long long got = ReadSome(fd_, bytes.data() + at, want);
+    if (got < 0) {
+      bytes.resize(at);
+      return false;
+    }
+    bytes.resize(at + static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) < want) atEnd_ = true;
+    return true;
+  }
+
+  // `bytes` is one line longer than kLongestDataLine so far: kept as kLongestDataLine + 1
+  // bytes, the rest of the line read past.
+  bool SkipLongLine(std::vector<char>& bytes) {
+    bool nul = std::find(bytes.begin(), bytes.end(), '\0') != bytes.end();
+    bytes.resize(kLongestDataLine + 1);
+    std::vector<char> block(kBlockBytes);
+    for (;;) {
+      const long long got = ReadSome(fd_, block.data(), block.size());
+      if (got < 0) return false;
+      const auto end = block.begin() + got;
+      const auto lf = std::find(block.begin(), end, '\n');
+      nul = nul || std::find(block.begin(), lf, '\0') != lf;
+      if (lf != end) {
+        carry_.assign(lf + 1, end);
+        break;
+      }
+      if (static_cast<std::size_t>(got) < block.size()) {
+        atEnd_ = true;
+        break;
+      }
+    }
+    if (nul) bytes.push_back('\0');
+    bytes.push_back('\n');
+    return true;
+  }
+
+  int fd_;
+  std::vector<char> carry_;
+  bool atEnd_ = false;
+};
+
+}  // namespace
+
+bool StreamDataFile(int fd, const DataFileOptions& options, std::span<PointSink* const> sinks,
+                    DataFileResult& result, std::string& reason) {
+  auto failed = [&] {
+    reason = std::strerror(errno);
+    return false;
+  };
+  StreamCutter cutter(fd);
+  std::vector<char> bytes;
+  // The first parts on this thread, until the layout is known; with one thread, all.
+  DataFileReader first(options);
+  first.SendPointsTo(sinks[0]);
+  while (!cutter.AtEnd() && (sinks.size() == 1 || !first.Layout().Known) && !first.Refused()) {
+    if (!cutter.Next(bytes)) return failed();
+    first.Feed(std::string_view(bytes.data(), bytes.size()));
+  }
+  if (cutter.AtEnd() || first.Failed()) {
+    while (!cutter.AtEnd() && !first.Refused()) {
+      if (!cutter.Next(bytes)) return failed();
+      first.Feed(std::string_view(bytes.data(), bytes.size()));
+    }
+    first.Finish();
+    result = first.TakeResult();
+    return true;
+  }
+  first.Finish();
+  const DataFileLayout layout = first.Layout();
+  result = first.TakeResult();
+
+  // This thread cuts the parts into a ring of slots and joins their results in order; the
+  // workers read them, each into its own sink. A slot is filled again only once its last
+  // part is joined, which bounds the memory.
+  const std::size_t slotCount = 2 * sinks.size();
+  std::vector<StreamPart> slots(slotCount);
+  std::mutex mutex;
+  std::condition_variable workReady, partDone;
+  std::deque<std::size_t> queue;  // slots to read
+  bool closing = false;
+  auto work = [&](PointSink* sink) {
+    for (;;) {
+      std::size_t slot = 0;
+      {
+        std::unique_lock lock(mutex);
+        workReady.wait(lock, [&] { return closing || !queue.empty(); });
+        if (queue.empty()) return;
+        slot = queue.front();
+        queue.pop_front();
+      }
+      StreamPart& part = slots[slot];
+      DataFileReader reader(options, layout);
+      reader.SendPointsTo(sink);
+      reader.Feed(std::string_view(part.Bytes.data(), part.Bytes.size()));
+      reader.Finish();
+      DataFileResult done = reader.TakeResult();
+      {
+        const std::lock_guard lock(mutex);
+        part.Result = std::move(done);
+        part.Done = true;
+      }
+      partDone.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (PointSink* sink : sinks) pool.emplace_back(work, sink);
+
+  bool refused = false, readError = false;
+  int error = 0;
+  // Waits for the part in `slot` and joins it.
+  auto join = [&](std::size_t slot) {
+    StreamPart& part = slots[slot];
+    if (!part.Queued) return;
+    DataFileResult done;
+    {
+      std::unique_lock lock(mutex);
+      partDone.wait(lock, [&] { return part.Done; });
+      done = std::move(part.Result);
+      part.Queued = part.Done = false;
+    }
+    if (refused) return;
+    refused = done.Fatal == kNotATextFile;
+    AppendDataFileResult(result, std::move(done));
+  };
+  std::size_t next = 0;
+  for (; !cutter.AtEnd() && !refused; ++next) {
+    const std::size_t slot = next % slotCount;
+    join(slot);
+    if (refused) break;
+    if (!cutter.Next(slots[slot].Bytes)) {
+      readError = true;
+      error = errno;
+      break;
+    }
+    {
+      const std::lock_guard lock(mutex);
+      slots[slot].Queued = true;
+      queue.push_back(slot);
+    }
+    workReady.notify_one();
+  }
+  for (std::size_t k = 0; k < slotCount; ++k) join((next + k) % slotCount);
+  {
+    const std::lock_guard lock(mutex);
+    closing = true;
+  }
+  workReady.notify_all();
+  for (std::thread& t : pool) t.join();
+  if (readError) {
+    errno = error;
+    return failed();
+  }
   return true;
 }
 

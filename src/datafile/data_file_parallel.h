@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "datafile/data_file.h"
@@ -35,5 +36,34 @@ inline constexpr std::uint64_t kDataFilePartBytes = std::uint64_t{1} << 19;
 // error.
 bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& options,
                           unsigned threads, DataFileResult& result, std::string& reason);
+
+// One pass, no array: the same result as DataFileReader over the whole input, but its
+// Points empty and each point handed to a sink instead, as it is read. Thread t hands its
+// points to sinks[t] (one thread a sink, at least one), so each sink sees the points of
+// some parts in file order, and the sinks together see every point once: a sink that only
+// adds them up in an order-free way (exact sums) gives the same total whatever the number
+// of threads. Points before a NUL byte may have reached a sink when Fatal refuses the
+// input; the caller then ignores the sinks.
+//
+// StreamDataFileParallel reads bytes [0, size) of the regular file `fd` with pread, cut as
+// ReadDataFileParallel cuts it, each later part read on the next free thread; memory is a
+// block of 64 KiB per thread and a few counts per part.
+//
+// StreamDataFile reads `fd` with read() from its offset to its end (a pipe, a terminal,
+// standard input of any kind): this thread cuts the stream into parts of about 256 KiB of
+// whole lines, which the threads read while it cuts the next, at most two parts per
+// thread in flight, their counts joined in order as they finish: memory stays bounded
+// however long the stream (a line longer than kLongestDataLine is passed on cut short,
+// since it is rejected all the same).
+//
+// Both: with one sink everything is read on the calling thread. False with errno's reason
+// on a read error.
+//   "x y\n1 2\n3 4\n" on 4 threads -> Header {"x","y"}, LinesUsed 2, Points empty; the
+//                                     sinks together got (1,2) and (3,4)
+bool StreamDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& options,
+                            std::span<PointSink* const> sinks, DataFileResult& result,
+                            std::string& reason);
+bool StreamDataFile(int fd, const DataFileOptions& options, std::span<PointSink* const> sinks,
+                    DataFileResult& result, std::string& reason);
 
 }  // namespace fit
