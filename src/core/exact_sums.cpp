@@ -1,0 +1,272 @@
+#include "core/exact_sums.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace fit {
+
+namespace {
+
+constexpr std::int64_t kDigitMask = 0xFFFFFFFF;
+// Every sum of up to 2^64 products of three extended reals lies below 2^kHighestExponent;
+// a text beyond it is not one of a sum.
+constexpr std::int64_t kHighestExponent = 3 * 16384 + 64;
+static_assert(32 * (ExactSum::kLimbs - 2) > kHighestExponent - ExactSum::kLowestExponent,
+              "a limb of room above the largest sum, and the signed top limb");
+static_assert((3 * 16320 - ExactSum::kLowestExponent) / 32 + 7 <= ExactSum::kLimbs - 1,
+              "the largest three-term product lands below the top limb");
+
+// The carries made explicit: limbs 0 .. kLimbs-2 in [0, 2^32), the top one signed.
+void Carry(std::int64_t* limb) {
+  std::int64_t carry = 0;
+  for (int i = 0; i < ExactSum::kLimbs - 1; ++i) {
+    const std::int64_t v = limb[i] + carry;
+    carry = v >> 32;  // arithmetic: the floor, also for a negative limb
+    limb[i] = v & kDigitMask;
+  }
+  limb[ExactSum::kLimbs - 1] += carry;
+}
+
+std::vector<std::int64_t> CarriedCopy(const std::int64_t* limb) {
+  std::vector<std::int64_t> copy(limb, limb + ExactSum::kLimbs);
+  Carry(copy.data());
+  return copy;
+}
+
+const char kHexDigits[] = "0123456789abcdef";
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A decimal integer with no sign, no leading zero (but "0") and nothing around it.
+template <class Int>
+bool ParseDecimal(std::string_view text, Int& value) {
+  if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+ExactSum::ExactSum() : limbs_(new std::int64_t[kLimbs]()) {}
+
+ExactSum::ExactSum(const ExactSum& other)
+    : limbs_(new std::int64_t[kLimbs]), budget_(other.budget_) {
+  std::memcpy(limbs_.get(), other.limbs_.get(), sizeof(std::int64_t) * kLimbs);
+}
+
+ExactSum& ExactSum::operator=(const ExactSum& other) {
+  if (this != &other) {
+    if (!limbs_) limbs_.reset(new std::int64_t[kLimbs]);
+    std::memcpy(limbs_.get(), other.limbs_.get(), sizeof(std::int64_t) * kLimbs);
+    budget_ = other.budget_;
+  }
+  return *this;
+}
+
+void ExactSum::Normalize() const {
+  Carry(limbs_.get());
+  budget_ = kBudget;
+}
+
+void ExactSum::AddProduct(const ExactTerm& a, const ExactTerm& b, const ExactTerm& c) {
+  const int pos = a.Exponent + b.Exponent + c.Exponent - kLowestExponent;
+  std::int64_t* limb = limbs_.get() + (pos >> 5);
+  const unsigned shift = static_cast<unsigned>(pos & 31);
+  const unsigned __int128 ab = static_cast<unsigned __int128>(a.Mantissa) * b.Mantissa;
+  const unsigned __int128 low =
+      static_cast<unsigned __int128>(static_cast<std::uint64_t>(ab)) * c.Mantissa;
+  const unsigned __int128 high =
+      static_cast<unsigned __int128>(static_cast<std::uint64_t>(ab >> 64)) * c.Mantissa;
+  // The 192-bit product as three words, then shifted by up to 31 bits into four.
+  const unsigned __int128 mid = (low >> 64) + static_cast<std::uint64_t>(high);
+  const std::uint64_t w0 = static_cast<std::uint64_t>(low);
+  const std::uint64_t w1 = static_cast<std::uint64_t>(mid);
+  const std::uint64_t w2 =
+      static_cast<std::uint64_t>(mid >> 64) + static_cast<std::uint64_t>(high >> 64);
+  const unsigned back = 63 - shift;
+  const std::uint64_t s0 = w0 << shift;
+  const std::uint64_t s1 = (w1 << shift) | ((w0 >> 1) >> back);
+  const std::uint64_t s2 = (w2 << shift) | ((w1 >> 1) >> back);
+  const std::uint64_t s3 = (w2 >> 1) >> back;
+  const std::int64_t s = -static_cast<std::int64_t>(a.Negative ^ b.Negative ^ c.Negative);
+  const std::uint64_t digits[7] = {
+      s0 & kDigitMask, s0 >> 32, s1 & kDigitMask, s1 >> 32, s2 & kDigitMask, s2 >> 32, s3};
+  for (int i = 0; i < 7; ++i) limb[i] += (static_cast<std::int64_t>(digits[i]) ^ s) - s;
+  Spend();
+}
+
+void ExactSum::Merge(const ExactSum& other) {
+  Normalize();
+  // The other's carries made explicit on the way, without changing it: each limb here
+  // then grows by less than 2^32, as by one term.
+  std::int64_t* limb = limbs_.get();
+  const std::int64_t* add = other.limbs_.get();
+  std::int64_t carry = 0;
+  for (int i = 0; i < kLimbs - 1; ++i) {
+    const std::int64_t v = add[i] + carry;
+    carry = v >> 32;
+    limb[i] += v & kDigitMask;
+  }
+  limb[kLimbs - 1] += add[kLimbs - 1] + carry;
+  Spend();
+}
+
+int ExactSum::Sign() const {
+  const std::vector<std::int64_t> d = CarriedCopy(limbs_.get());
+  if (d[kLimbs - 1] != 0) return d[kLimbs - 1] < 0 ? -1 : 1;
+  return std::any_of(d.begin(), d.end(), [](std::int64_t v) { return v != 0; }) ? 1 : 0;
+}
+
+bool operator==(const ExactSum& a, const ExactSum& b) {
+  return CarriedCopy(a.limbs_.get()) == CarriedCopy(b.limbs_.get());
+}
+
+ExactBinary ExactSum::Value() const {
+  std::vector<std::int64_t> d = CarriedCopy(limbs_.get());
+  ExactBinary value;
+  if (d[kLimbs - 1] < 0) {
+    value.Negative = true;
+    for (std::int64_t& v : d) v = -v;
+    Carry(d.data());
+  }
+  std::vector<std::uint32_t> words(d.begin(), d.end() - 1);
+  const std::uint64_t top = static_cast<std::uint64_t>(d[kLimbs - 1]);
+  words.push_back(static_cast<std::uint32_t>(top));
+  words.push_back(static_cast<std::uint32_t>(top >> 32));
+  std::size_t lowest = 0;
+  while (lowest < words.size() && words[lowest] == 0) ++lowest;
+  if (lowest == words.size()) return ExactBinary{};
+  std::size_t end = words.size();
+  while (words[end - 1] == 0) --end;
+  value.Words.assign(words.begin() + static_cast<std::ptrdiff_t>(lowest),
+                     words.begin() + static_cast<std::ptrdiff_t>(end));
+  value.Exponent = kLowestExponent + 32 * static_cast<std::int64_t>(lowest);
+  return value;
+}
+
+std::string ExactSum::ToText() const {
+  const ExactBinary v = Value();
+  if (v.Words.empty()) return "0";
+  // The odd integer: the words shifted right by the lowest word's trailing zero bits.
+  const int zeros = __builtin_ctz(v.Words.front());
+  const std::int64_t bits =
+      32 * static_cast<std::int64_t>(v.Words.size()) - __builtin_clz(v.Words.back()) - zeros;
+  auto bit = [&](std::int64_t i) {  // bit i of the odd integer
+    const std::int64_t at = i + zeros;
+    return (v.Words[static_cast<std::size_t>(at >> 5)] >> (at & 31)) & 1u;
+  };
+  std::string text = v.Negative ? "-0x" : "0x";
+  for (std::int64_t d = (bits + 3) / 4 - 1; d >= 0; --d) {
+    unsigned digit = 0;
+    for (int k = 3; k >= 0; --k) {
+      const std::int64_t i = 4 * d + k;
+      digit = digit << 1 | (i < bits ? bit(i) : 0u);
+    }
+    text += kHexDigits[digit];
+  }
+  text += 'p';
+  text += std::to_string(v.Exponent + zeros);
+  return text;
+}
+
+std::optional<ExactSum> ExactSum::FromText(std::string_view text) {
+  ExactSum sum;
+  if (text == "0") return sum;
+  bool negative = false;
+  if (!text.empty() && text[0] == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  if (text.size() < 2 || text.substr(0, 2) != "0x") return std::nullopt;
+  text.remove_prefix(2);
+  const std::size_t p = text.find('p');
+  if (p == std::string_view::npos || p == 0) return std::nullopt;
+  const std::string_view digits = text.substr(0, p);
+  std::string_view exponentText = text.substr(p + 1);
+  if (digits[0] == '0') return std::nullopt;
+  for (char c : digits)
+    if (HexValue(c) < 0) return std::nullopt;
+  if ((HexValue(digits.back()) & 1) == 0) return std::nullopt;
+  bool exponentNegative = false;
+  if (!exponentText.empty() && exponentText[0] == '-') {
+    exponentNegative = true;
+    exponentText.remove_prefix(1);
+    if (exponentText == "0") return std::nullopt;
+  }
+  std::int64_t exponent = 0;
+  if (exponentText.size() > 9 || !ParseDecimal(exponentText, exponent)) return std::nullopt;
+  if (exponentNegative) exponent = -exponent;
+  // The integer's highest bit: its digits' bits less the leading zeros of the first.
+  const int firstBits = 32 - __builtin_clz(static_cast<unsigned>(HexValue(digits[0])));
+  if (digits.size() > static_cast<std::size_t>(kHighestExponent - kLowestExponent))
+    return std::nullopt;
+  const std::int64_t bits = 4 * static_cast<std::int64_t>(digits.size() - 1) + firstBits;
+  if (exponent < kLowestExponent || exponent + bits > kHighestExponent) return std::nullopt;
+  std::int64_t* limb = sum.limbs_.get();
+  const std::int64_t base = exponent - kLowestExponent;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    const std::int64_t at = base + 4 * static_cast<std::int64_t>(k);
+    const std::int64_t digit = HexValue(digits[digits.size() - 1 - k]);
+    limb[at >> 5] += digit << (at & 31);
+  }
+  if (negative)
+    for (int i = 0; i < kLimbs; ++i) limb[i] = -limb[i];
+  sum.Normalize();
+  return sum;
+}
+
+void ExactFitSums::Merge(const ExactFitSums& other) {
+  if (N > UINT64_MAX - other.N) RaiseArithError(ArithErrorKind::Overflow);
+  N += other.N;
+  Sx.Merge(other.Sx);
+  Sy.Merge(other.Sy);
+  Sxx.Merge(other.Sxx);
+  Syy.Merge(other.Syy);
+  Sxy.Merge(other.Sxy);
+}
+
+namespace {
+constexpr std::string_view kSumsVersion = "exact-sums/1";
+}
+
+std::string ExactFitSums::ToText() const {
+  std::string text(kSumsVersion);
+  text += ' ';
+  text += std::to_string(N);
+  for (const ExactSum* s : {&Sx, &Sy, &Sxx, &Syy, &Sxy}) {
+    text += ' ';
+    text += s->ToText();
+  }
+  return text;
+}
+
+std::optional<ExactFitSums> ExactFitSums::FromText(std::string_view text) {
+  std::string_view fields[7];
+  for (int i = 0; i < 7; ++i) {
+    const std::size_t blank = text.find(' ');
+    if ((blank == std::string_view::npos) != (i == 6)) return std::nullopt;
+    fields[i] = text.substr(0, blank);
+    if (i < 6) text.remove_prefix(blank + 1);
+  }
+  if (fields[0] != kSumsVersion) return std::nullopt;
+  ExactFitSums sums;
+  if (!ParseDecimal(fields[1], sums.N)) return std::nullopt;
+  ExactSum* targets[5] = {&sums.Sx, &sums.Sy, &sums.Sxx, &sums.Syy, &sums.Sxy};
+  for (int i = 0; i < 5; ++i) {
+    std::optional<ExactSum> s = ExactSum::FromText(fields[i + 2]);
+    if (!s) return std::nullopt;
+    *targets[i] = std::move(*s);
+  }
+  if (sums.Sxx.Sign() < 0 || sums.Syy.Sign() < 0) return std::nullopt;
+  if (sums.N == 0)
+    for (const ExactSum* s : targets)
+      if (!s->IsZero()) return std::nullopt;
+  return sums;
+}
+
+}  // namespace fit
