@@ -7,7 +7,9 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <new>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -15,10 +17,13 @@
 #include <vector>
 
 #include "app/area_lines.h"
+#include "app/partial_result.h"
 #include "app/program_name.h"
 #include "area/data_area.h"
 #include "base/usable_cores.h"
 #include "core/arith_error.h"
+#include "core/checked_arith.h"
+#include "core/exact_sums.h"
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "core/points.h"
@@ -163,6 +168,76 @@ bool ReadDataFrom(const ReadableFile& file, const DataFileOptions& options, Data
   return true;
 }
 
+// Adds up the points of one thread's parts.
+class SumsSink final : public PointSink {
+ public:
+  void Add(const TRealPoint& point) override { Sums.Add(point.X, point.Y); }
+  ExactFitSums Sums;
+};
+
+// Reads `file` in one pass on every core into exact sums, keeping no point: a regular file
+// named on the command line of more than one part by pread, anything else as a stream.
+bool ReadSums(const ReadableFile& file, bool fromInput, const DataFileOptions& options,
+              ExactFitSums& sums, DataFileResult& data, std::string& reason) {
+  const bool regular = !fromInput && file.Regular();
+  const bool small = regular && static_cast<std::uint64_t>(file.Size()) <= kDataFilePartBytes;
+  std::vector<SumsSink> threadSums(small ? 1 : std::max(1U, UsableCores()));
+  std::vector<PointSink*> sinks;
+  for (SumsSink& sink : threadSums) sinks.push_back(&sink);
+  const bool read =
+      regular ? StreamDataFileParallel(file.Descriptor(), static_cast<std::uint64_t>(file.Size()),
+                                       options, sinks, data, reason)
+              : StreamDataFile(file.Descriptor(), options, sinks, data, reason);
+  if (!read) return false;
+  sums = std::move(threadSums[0].Sums);
+  for (std::size_t t = 1; t < threadSums.size(); ++t) sums.Merge(threadSums[t].Sums);
+  return true;
+}
+
+ExactFitSums SumsOf(const TRealPointArray& points) {
+  ExactFitSums sums;
+  for (const TRealPoint& p : points) sums.Add(p.X, p.Y);
+  return sums;
+}
+
+// A sum rounded toward zero to an extended real (at most two roundings of its top words).
+long double RoughValue(const ExactSum& sum) {
+  const ExactBinary v = sum.Value();
+  long double value = 0.0L;
+  const std::size_t words = v.Words.size();
+  for (std::size_t i = words > 3 ? words - 3 : 0; i < words; ++i)
+    value += std::ldexp(static_cast<long double>(v.Words[i]),
+                        static_cast<int>(v.Exponent + 32 * static_cast<std::int64_t>(i)));
+  return v.Negative ? -value : value;
+}
+
+// The fit of the sums by the one-pass formulas over their rounded values.
+FitStatistics FitStatisticsOfSums(const ExactFitSums& sums) {
+  constexpr long double kUndefined = std::numeric_limits<long double>::quiet_NaN();
+  FitStatistics r;
+  r.N = sums.N;
+  r.M = r.B = r.R = r.RSquared = r.SeM = r.SeB = r.S = kUndefined;
+  const long double n = static_cast<long double>(sums.N);
+  const long double sx = RoughValue(sums.Sx), sy = RoughValue(sums.Sy);
+  const long double sxx = RoughValue(sums.Sxx), syy = RoughValue(sums.Syy);
+  const long double sxy = RoughValue(sums.Sxy);
+  const long double dx = CheckedSub(CheckedMul(n, sxx), CheckedMul(sx, sx));
+  const long double dy = CheckedSub(CheckedMul(n, syy), CheckedMul(sy, sy));
+  if (!(dx > 0) || !(dy > 0)) return r;
+  r.Fitted = true;
+  const long double nxy = CheckedSub(CheckedMul(n, sxy), CheckedMul(sx, sy));
+  r.M = CheckedDiv(nxy, dx);
+  r.B = CheckedDiv(CheckedSub(sy, CheckedMul(r.M, sx)), n);
+  r.R = CheckedDiv(nxy, CheckedSqrt(CheckedMul(dx, dy)));
+  r.RSquared = CheckedMul(r.R, r.R);
+  if (sums.N <= 2) return r;
+  const long double ssr = std::max(0.0L, (dy - r.M * nxy) / n);
+  r.S = CheckedSqrt(ssr / (n - 2));
+  r.SeM = r.S / CheckedSqrt(dx / n);
+  r.SeB = r.S * CheckedSqrt(sxx / dx);
+  return r;
+}
+
 // The lines that gave no point, then the counts, as the header shows them.
 void ReportRejections(const DataFileResult& data, const std::string& name, std::ostream& err) {
   if (data.LinesRejected == 0) return;
@@ -240,6 +315,25 @@ void WriteResults(const Results& r, BatchFormat format, std::ostream& out, bool 
   }
 }
 
+// The results of a fit made from sums, or the line saying that it cannot be made; the
+// status of a run that read them (notices: its notices and rejected lines together).
+int WriteFitOf(const FitStatistics& fit, std::uint64_t rejected, std::uint64_t notices,
+               const std::vector<std::string>& header, BatchFormat format, const std::string& name,
+               std::ostream& out, std::ostream& err) {
+  if (!fit.Fitted) {
+    err << kMessagePrefix << name
+        << ": the fit needs at least two different X and two different Y values\n";
+    return kExitNotice;
+  }
+  Results results;
+  results.Statistics = fit;
+  results.Rejected = rejected;
+  results.Header = &header;
+  results.Captions = FormatCaptions(fit.M, fit.B, fit.R);
+  WriteResults(results, format, out, false);
+  return notices > 0 ? kExitNotice : kExitSuccess;
+}
+
 // A plot's name must say what the file holds, and must not be the input.
 bool PlotPathRefused(const std::string& plot, int input, std::ostream& err) {
   if (plot.empty() || plot == "-") return false;
@@ -292,55 +386,91 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   int status = kExitSuccess;
   try {
     std::string reason;
-    // A regular file named on the command line, of more than one part, is read on every
-    // core. Standard input streams (it may be a file read from where another program left
-    // it), as do pipes, terminals and files that give no size (as those in /proc).
-    const bool parallel = !fromInput && file.Regular() &&
-                          static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
-    bool read = false;
-    if (options.WindowRules)
-      read = ReadAreaLines(file, points, reason);
-    else if (parallel)
-      read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(file.Size()), options.Data,
-                                  UsableCores(), data, reason);
-    else
-      read = ReadDataFrom(file, options.Data, data, reason);
-    if (!read) {
-      err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
-      return kExitUsage;
-    }
-    if (!data.Fatal.empty()) {
-      err << kMessagePrefix << name << ": " << data.Fatal << '\n';
-      return kExitUsage;
-    }
-    if (!options.WindowRules) {
+    // Without a plot or the window's rules, one pass into exact sums: no point is kept.
+    if (!options.WindowRules && !plotted) {
+      ExactFitSums sums;
+      if (!ReadSums(file, fromInput, options.Data, sums, data, reason)) {
+        err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
+        return kExitUsage;
+      }
+      if (!data.Fatal.empty()) {
+        err << kMessagePrefix << name << ": " << data.Fatal << '\n';
+        return kExitUsage;
+      }
       ReportRejections(data, name, err);
-      points = std::move(data.Points);
-    }
-    SortPointsByX(points);
-
-    Results results;
-    results.Rejected = data.LinesRejected;
-    results.Header = &data.Header;
-    const auto draw = [&] {
-      return plotter->Draw(points, options.Scale, Separators(), sinks.NoticeSink());
-    };
-    // The window's path, notices and arithmetic errors included, when its plot is asked
-    // for; otherwise the fit alone, and the plot only once the fit is made.
-    if (options.WindowRules && plotted) {
-      results.Captions = draw();
-      results.Statistics = ComputeFitStatistics(points);
-      WriteResults(results, options.Format, out, plotToOut);
-      status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
-    } else if (results.Statistics = ComputeFitStatistics(points); !results.Statistics.Fitted) {
-      err << kMessagePrefix << name
-          << ": the fit needs at least two different X and two different Y values\n";
-      status = kExitNotice;
+      if (options.Partial) {
+        PartialResult partial;
+        partial.Data = options.Data;
+        partial.Rejected = data.LinesRejected;
+        partial.Header = std::move(data.Header);
+        partial.Sums = std::move(sums);
+        out << PartialResultText(partial) << '\n';
+        status = data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
+      } else {
+        status = WriteFitOf(FitStatisticsOfSums(sums), data.LinesRejected,
+                            data.LinesRejected + static_cast<std::uint64_t>(sinks.Notices()),
+                            data.Header, options.Format, name, out, err);
+      }
     } else {
-      const FitStatistics& fit = results.Statistics;
-      results.Captions = plotted ? draw() : FormatCaptions(fit.M, fit.B, fit.R);
-      WriteResults(results, options.Format, out, plotToOut);
-      status = sinks.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
+      // A regular file named on the command line, of more than one part, is read on every
+      // core. Standard input streams (it may be a file read from where another program left
+      // it), as do pipes, terminals and files that give no size (as those in /proc).
+      const bool parallel = !fromInput && file.Regular() &&
+                            static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
+      bool read = false;
+      if (options.WindowRules)
+        read = ReadAreaLines(file, points, reason);
+      else if (parallel)
+        read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(file.Size()), options.Data,
+                                    UsableCores(), data, reason);
+      else
+        read = ReadDataFrom(file, options.Data, data, reason);
+      if (!read) {
+        err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
+        return kExitUsage;
+      }
+      if (!data.Fatal.empty()) {
+        err << kMessagePrefix << name << ": " << data.Fatal << '\n';
+        return kExitUsage;
+      }
+      if (!options.WindowRules) {
+        ReportRejections(data, name, err);
+        points = std::move(data.Points);
+      }
+      if (options.Partial) {  // the window's rules: their notices are the part's bad lines
+        PartialResult partial;
+        partial.WindowRules = true;
+        partial.Notices = static_cast<std::uint64_t>(sinks.Notices());
+        partial.Sums = SumsOf(points);
+        out << PartialResultText(partial) << '\n';
+        status = partial.Notices > 0 ? kExitNotice : kExitSuccess;
+      } else {
+        SortPointsByX(points);
+
+        Results results;
+        results.Rejected = data.LinesRejected;
+        results.Header = &data.Header;
+        const auto draw = [&] {
+          return plotter->Draw(points, options.Scale, Separators(), sinks.NoticeSink());
+        };
+        // The window's path, notices and arithmetic errors included, when its plot is asked
+        // for; otherwise the fit alone, and the plot only once the fit is made.
+        if (options.WindowRules && plotted) {
+          results.Captions = draw();
+          results.Statistics = ComputeFitStatistics(points);
+          WriteResults(results, options.Format, out, plotToOut);
+          status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
+        } else if (results.Statistics = ComputeFitStatistics(points); !results.Statistics.Fitted) {
+          err << kMessagePrefix << name
+              << ": the fit needs at least two different X and two different Y values\n";
+          status = kExitNotice;
+        } else {
+          const FitStatistics& fit = results.Statistics;
+          results.Captions = plotted ? draw() : FormatCaptions(fit.M, fit.B, fit.R);
+          WriteResults(results, options.Format, out, plotToOut);
+          status = sinks.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
+        }
+      }
     }
   } catch (const ArithError& error) {
     ReportError(error.what());
@@ -352,6 +482,147 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   // What the calculation drew before an arithmetic error stays in the plot, as it does in
   // the window; a calculation that stopped before drawing leaves no picture.
   if (plotted && plotter->Drawn() && !plotter->Write(options.Plot, out, err)) status = kExitUsage;
+  err.flush();
+  out.flush();
+  if (!out) {
+    err << kMessagePrefix << "cannot write the results: " << Reason(errno) << '\n';
+    return kExitUsage;
+  }
+  return status;
+}
+
+namespace {
+
+// A partial line longer than this is not one: the widest sums and a header line of
+// kLongestDataLine bytes, every byte escaped, fit in it.
+constexpr std::size_t kLongestPartialLine = std::size_t{8} << 20;
+
+// The merged parts so far, and where the first of them and its header came from.
+struct Merged {
+  bool Any = false;
+  PartialResult Total;
+  std::string First, HeaderFrom;  // "FILE:LINE"
+};
+
+// Merges one line of `where`; false with the message of a usage error.
+bool MergeLine(std::string_view line, const std::string& where, Merged& merged,
+               std::string& message) {
+  std::optional<PartialResult> part = ParsePartialResult(line);
+  if (!part) {
+    message = where + ": not a partial result (linefit --batch --partial)";
+    return false;
+  }
+  if (!merged.Any) {
+    merged.Any = true;
+    merged.First = where;
+    if (!part->Header.empty()) merged.HeaderFrom = where;
+    merged.Total = std::move(*part);
+    return true;
+  }
+  PartialResult& total = merged.Total;
+  if (!SameReading(total, *part)) {
+    message = where + ": read otherwise than " + merged.First;
+    return false;
+  }
+  if (!part->Header.empty()) {
+    if (total.Header.empty()) {
+      total.Header = std::move(part->Header);
+      merged.HeaderFrom = where;
+    } else if (total.Header != part->Header) {
+      message = where + ": another header than " + merged.HeaderFrom + "'s";
+      return false;
+    }
+  }
+  total.Rejected += part->Rejected;
+  total.Notices += part->Notices;
+  total.Sums.Merge(part->Sums);
+  return true;
+}
+
+// Reads the partial lines of `file` into `merged`; false with the message of a usage error.
+bool MergeFile(const ReadableFile& file, const std::string& name, Merged& merged,
+               std::string& message) {
+  std::string line;
+  std::uint64_t number = 0;
+  bool tooLong = false, failed = false;
+  const auto take = [&] {
+    ++number;
+    const std::string where = name + ':' + std::to_string(number);
+    if (tooLong) {
+      message = where + ": not a partial result (linefit --batch --partial)";
+      return false;
+    }
+    return MergeLine(line, where, merged, message);
+  };
+  const auto sink = [&](std::string_view chunk, std::int64_t, std::int64_t) {
+    for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos;) {
+      if (!tooLong) line.append(chunk.substr(0, end));
+      tooLong = tooLong || line.size() > kLongestPartialLine;
+      chunk.remove_prefix(end + 1);
+      if (!take()) return !(failed = true);
+      line.clear();
+      tooLong = false;
+    }
+    if (!tooLong) line.append(chunk);
+    if (line.size() > kLongestPartialLine) {
+      tooLong = true;
+      line.clear();
+    }
+    return true;
+  };
+  std::string reason;
+  const FileRead read = ReadChunks(file, FileReadOptions{}, sink, reason);
+  if (failed) return false;
+  if (read == FileRead::Refused) {
+    message = "cannot read " + name + ": " + reason;
+    return false;
+  }
+  if ((!line.empty() || tooLong) && !take()) return false;
+  return true;
+}
+
+}  // namespace
+
+int RunMerge(const MergeOptions& options, int input, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> files = options.Files;
+  if (files.empty()) files.emplace_back("-");
+  Merged merged;
+  for (const std::string& path : files) {
+    const bool fromInput = path == "-";
+    const std::string name = fromInput ? std::string("standard input") : TerminalText(path);
+    ReadableFile file;
+    std::string message;
+    if (fromInput) {
+      file.Borrow(input);
+    } else if (std::string reason; !file.Open(path, FileReadOptions{}, reason)) {
+      err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
+      return kExitUsage;
+    }
+    if (!MergeFile(file, name, merged, message)) {
+      err << kMessagePrefix << message << '\n';
+      return kExitUsage;
+    }
+  }
+  const PartialResult& total = merged.Total;
+  const std::string name = files.size() == 1
+                               ? (files[0] == "-" ? "standard input" : TerminalText(files[0]))
+                               : std::string("the merged parts");
+  // Captions as the parts' run would write them: the locale's separators for the window's
+  // rules, else ".".
+  const SeparatorsInForce separators(total.WindowRules ? Separators() : SeparatorPair{});
+  StreamSinks sinks(err);
+  int status = kExitSuccess;
+  try {
+    status =
+        WriteFitOf(FitStatisticsOfSums(total.Sums), total.Rejected, total.Rejected + total.Notices,
+                   total.Header, options.Format, name, out, err);
+  } catch (const ArithError& error) {
+    ReportError(error.what());
+    status = kExitArithError;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+    status = kExitArithError;
+  }
   err.flush();
   out.flush();
   if (!out) {

@@ -62,4 +62,17 @@ namespace fit {
 int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ostream& err,
              BatchPlotter* plotter);
 
+// `linefit --merge`: the partial results of options.Files (`input` for none or "-"), in
+// any order, merged into exactly what RunBatch writes to `out` for one run over all their
+// data, with its status: 0, 1 (a part had rejected lines or notices, or the fit cannot be
+// made), 3 (an arithmetic error: a result past the range). The parts must have been read
+// the same way (the same reading options) and agree on the header where they have one
+// (a part without a header takes the others'); the merged header is that one.
+//   err  "linefit: FILE:LINE: not a partial result (linefit --batch --partial)", "linefit:
+//        FILE:LINE: read otherwise than FIRST:LINE", "linefit: FILE:LINE: another header
+//        than FIRST:LINE's" or a file that cannot be read, each with status 2 and no
+//        results; a fit that cannot be made as RunBatch words it, naming FILE, or "the
+//        merged parts" for more than one file.
+int RunMerge(const MergeOptions& options, int input, std::ostream& out, std::ostream& err);
+
 }  // namespace fit

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/batch_format.h"
 #include "datafile/data_file.h"
@@ -25,6 +26,17 @@ struct BatchOptions {
   std::string Plot;          // empty: no plot written; "-": the PNG to `out`
   // kMinScale to kMaxScale (canvas/window_scale.h); the command line refuses any other.
   double Scale = 1.0;
+  // Write the exact sums of the points as one line (app/partial_result.h) instead of the
+  // results; Format and Plot do not apply.
+  bool Partial = false;
+};
+
+// What `linefit --merge` is asked to do: the lines of `linefit --batch --partial` in Files
+// (none: standard input; "-" names it too), each file holding any number of them.
+//   linefit --merge --format=json a.part b.part  -> {.Files = {"a.part", "b.part"}, .Format = Json}
+struct MergeOptions {
+  std::vector<std::string> Files;
+  BatchFormat Format = BatchFormat::Values;
 };
 
 }  // namespace fit

@@ -17,6 +17,8 @@ namespace {
 // 80 columns at the width of the longest option.
 constexpr char kHelpText[] =
     "Usage: linefit [options] [FILE]\n"
+    "       linefit --batch --partial [options] [FILE]\n"
+    "       linefit --merge [--format <F>] [FILE...]\n"
     "Fits a straight line to X,Y points by linear least squares.\n"
     "Qt's standard options for the window (-platform, -style,\n"
     "-qwindowgeometry, ...) are accepted too; see linefit(1).\n"
@@ -41,9 +43,15 @@ constexpr char kHelpText[] =
     "  --plot <OUT.png>  With --batch: also write the plot as PNG (- for standard\n"
     "                    output).\n"
     "  --scale <S>       With --plot: the plot at S times its size (0.25 to 16).\n"
+    "  --partial         With --batch: write the exact sums of the points as one\n"
+    "                    line for --merge instead of the results.\n"
+    "  --merge           Merge the lines of --partial runs in the FILEs (standard\n"
+    "                    input when none is given, or -) into the results of one\n"
+    "                    run over all their data.\n"
     "\n"
     "Arguments:\n"
-    "  FILE              A file of X,Y points, one pair per line.\n";
+    "  FILE              A file of X,Y points, one pair per line; with --merge,\n"
+    "                    a file of --partial lines.\n";
 
 // The options the command line knows: the program's own, then Qt's standard options for
 // the window (QGuiApplication, QApplication and the X11 platform), which QApplication reads
@@ -58,6 +66,8 @@ enum Option : std::size_t {
   kWindowRules,
   kPlot,
   kScale,
+  kPartial,
+  kMerge,
   kPlatform,
   kDisplay,
   kOtherQtOption,  // the first of Qt's options whose values nothing here reads
@@ -81,6 +91,8 @@ constexpr OptionName kOptionNames[] = {
     {"window-rules", kWindowRules, false},
     {"plot", kPlot, true},
     {"scale", kScale, true},
+    {"partial", kPartial, false},
+    {"merge", kMerge, false},
     {"platform", kPlatform, true},
     {"display", kDisplay, true},
     {"platformpluginpath", kOtherQtOption, true},
@@ -198,6 +210,18 @@ CommandLine Exit(std::string output) {
   return result;
 }
 
+std::optional<BatchFormat> FormatNamed(std::string_view name) {
+  if (name == "values") return BatchFormat::Values;
+  if (name == "captions") return BatchFormat::Captions;
+  if (name == "tsv") return BatchFormat::Tsv;
+  if (name == "json") return BatchFormat::Json;
+  return std::nullopt;
+}
+
+CommandLine UnknownFormat(const std::string& name) {
+  return UsageError("unknown format '" + name + "' (values, captions, tsv or json)");
+}
+
 // A decimal number in the C locale's form, with blanks around it ("1.5", " 2", "+.5",
 // "2.", "1e1"); no hexadecimal, no infinity and no NaN.
 std::optional<double> ScaleValue(std::string_view text) {
@@ -252,15 +276,34 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   if (read.Set[kVersion])
     return Exit(std::string(kProgramName) + " " FIT_VERSION "\n" + kVersionNotice);
 
+  CommandLine result;
+  if (read.Set[kMerge]) {
+    // The reading options went with --partial; the parts hold what they were.
+    for (const Option option :
+         {kBatch, kColumns, kDecimalComma, kWindowRules, kPlot, kScale, kPartial}) {
+      if (!read.Set[option]) continue;
+      for (const OptionName& name : kOptionNames)
+        if (name.Option == option)
+          return UsageError("--" + std::string(name.Name) + " does not combine with --merge");
+    }
+    result.Next = CommandLine::Action::RunMerge;
+    result.Merge.Files = read.Positional;
+    if (read.Set[kFormat]) {
+      const std::optional<BatchFormat> format = FormatNamed(read.Value[kFormat]);
+      if (!format) return UnknownFormat(read.Value[kFormat]);
+      result.Merge.Format = *format;
+    }
+    return result;
+  }
   if (read.Positional.size() > 1)
     return UsageError("one FILE at most, " + std::to_string(read.Positional.size()) + " given");
-  CommandLine result;
   BatchOptions& batchOptions = result.Batch;
   if (!read.Positional.empty()) batchOptions.File = read.Positional.front();
   result.Platform = read.Value[kPlatform];
   result.Display = read.Value[kDisplay];
   const bool batch = read.Set[kBatch];
-  for (const Option option : {kFormat, kColumns, kDecimalComma, kWindowRules, kPlot, kScale}) {
+  for (const Option option :
+       {kFormat, kColumns, kDecimalComma, kWindowRules, kPlot, kScale, kPartial}) {
     if (batch || !read.Set[option]) continue;
     for (const OptionName& name : kOptionNames)
       if (name.Option == option)
@@ -270,18 +313,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
 
   result.Next = CommandLine::Action::RunBatch;
   if (read.Set[kFormat]) {
-    const std::string& name = read.Value[kFormat];
-    if (name == "values")
-      batchOptions.Format = BatchFormat::Values;
-    else if (name == "captions")
-      batchOptions.Format = BatchFormat::Captions;
-    else if (name == "tsv")
-      batchOptions.Format = BatchFormat::Tsv;
-    else if (name == "json")
-      batchOptions.Format = BatchFormat::Json;
-    else
-      return UsageError("unknown format '" + name + "' (values, captions, tsv or json)");
+    const std::optional<BatchFormat> format = FormatNamed(read.Value[kFormat]);
+    if (!format) return UnknownFormat(read.Value[kFormat]);
+    batchOptions.Format = *format;
   }
+  batchOptions.Partial = read.Set[kPartial];
+  if (batchOptions.Partial && (read.Set[kFormat] || read.Set[kPlot] || read.Set[kScale]))
+    return UsageError(
+        "--partial writes one line of sums; --format, --plot and --scale do not "
+        "apply");
   batchOptions.WindowRules = read.Set[kWindowRules];
   batchOptions.Data.DecimalComma = read.Set[kDecimalComma];
   if (batchOptions.WindowRules && (batchOptions.Data.DecimalComma || read.Set[kColumns]))

@@ -19,6 +19,14 @@
 //   ParseCommandLine({"linefit", "--batch", "caf\xE9.txt"})
 //                                                -> the batch mode on the file whose name
 //                                                   is those bytes (Latin-1, not UTF-8)
+//   ParseCommandLine({"linefit", "--batch", "--partial", "--columns=t,v", "part3.csv"})
+//                                                -> the batch mode, writing the exact sums
+//                                                   of the part for --merge
+//   ParseCommandLine({"linefit", "--merge", "--format=json", "a.part", "b.part"})
+//                                                -> merge the two files' partial lines
+//   ParseCommandLine({"linefit", "--merge", "--plot", "p.png"})
+//       -> exit 2, error "linefit: --plot does not combine with --merge; try 'linefit
+//          --help'\n"
 //   ParseCommandLine({"linefit", "--plot", "p.png"})
 //       -> exit 2, error "linefit: --plot needs --batch; try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--batch", "--format=csv"})
@@ -53,6 +61,7 @@ struct CommandLine {
     OpenWindow,  // construct the application and show the window
     Exit,        // print Output and Error, then exit with ExitStatus
     RunBatch,    // the batch mode (app/batch.h) on Batch: no application object
+    RunMerge,    // the merge of partial results (app/batch.h) on Merge: likewise
   };
   Action Next = Action::OpenWindow;  // what main does
   int ExitStatus = kExitSuccess;
@@ -67,6 +76,8 @@ struct CommandLine {
   // --window-rules, --decimal-comma, --columns=X,Y, --plot OUT.png (or - for standard
   // output), --scale S (kMinScale to kMaxScale, canvas/window_scale.h).
   BatchOptions Batch;
+  // RunMerge: --merge's FILE arguments (any number) and --format.
+  MergeOptions Merge;
 };
 
 // What --version prints after its first line, "linefit " and the version (FIT_VERSION).

@@ -38,6 +38,11 @@ int main(int argc, char* argv[]) {
       std::cerr.unsetf(std::ios::unitbuf);  // one write per notice line, not per piece
       return fit::RunBatch(commandLine.Batch, STDIN_FILENO, std::cout, std::cerr, plotter.get());
     }
+    case fit::CommandLine::Action::RunMerge:
+      fit::LoadSeparators();
+      std::ios::sync_with_stdio(false);
+      std::cerr.unsetf(std::ios::unitbuf);
+      return fit::RunMerge(commandLine.Merge, STDIN_FILENO, std::cout, std::cerr);
     case fit::CommandLine::Action::OpenWindow:
       break;
   }
