@@ -1,40 +1,39 @@
-// The fit with the statistics a script wants beside it: the standard errors of M and B and
-// the residual standard deviation, in extended arithmetic.
+// The fit with the statistics a script wants beside it: R squared, the standard errors of
+// M and B and the residual standard deviation, each the exact value for the points as
+// held, rounded once to the nearest extended real as M, B and R are (core/least_squares.h,
+// whose values these M, B and R are, bit for bit). From the exact centred sums
+//   Sxx_c = Sxx - Sx²/n,  Syy_c = Syy - Sy²/n,  Sxy_c = Sxy - Sx·Sy/n:
+//   R2   = Sxy_c² / (Sxx_c·Syy_c)              (the exact R², not R·R rounded)
+//   SSR  = Syy_c - Sxy_c² / Sxx_c              the sum of the squared residuals
+//   S    = sqrt(SSR / (n - 2))                 the residual standard deviation
+//   SeM  = S / sqrt(Sxx_c)                     the standard error of M
+//   SeB  = S · sqrt(1/n + (Sx/n)² / Sxx_c)     the standard error of B
 //
-// M, B and R are LeastSquares' own (core/least_squares.h), bit for bit, and R2 = R * R as
-// the window's caption shows it. The spread comes from a second pass over the points, not
-// from 1 - R2 (which loses half the digits on a good fit):
-//   xMean = SumX / n;  Sxx = sum of (x - xMean)^2;  SSR = sum of (y - M*x - B)^2
-//   s    = sqrt(SSR / (n - 2))            the residual standard deviation
-//   SeM  = s / sqrt(Sxx)                  the standard error of M
-//   SeB  = s * sqrt(1/n + xMean^2 / Sxx)  the standard error of B
-// each operation checked as the core's arithmetic is (core/checked_arith.h). Sxx and SSR
-// add their terms in order in chunks of 2^15 points, then the chunks' sums in order: the
-// plain sums up to 2^15 points, and the same bits on any number of cores (large lists
-// are summed on all of them).
-//
-//   the five built-in points -> M = 2.18, B = -0.34, R = 0.994615..., S = sqrt(0.172)
-//                               = 0.4147288..., SeM = S / sqrt(10) = 0.1311487...,
-//                               SeB = S * sqrt(1.1) = 0.4349712...
-//   (0,0), (1,1)             -> Fitted, M = 1, B = 0, R = 1 + 2^-63; S, SeM, SeB NaN (n <= 2)
+//   the five built-in points -> M = 2.18, B = -0.34000000000000000006, R = 0.994615...,
+//                               R2 = 0.989259..., S = sqrt(0.172) = 0.4147288...,
+//                               SeM = S / sqrt(10) = 0.1311487..., SeB = S·sqrt(1.1)
+//                               = 0.4349712...
+//   (0,0), (1,1)             -> Fitted, M = 1, B = +0, R = R2 = 1; S, SeM, SeB NaN (n <= 2)
+//   (0,0), (1,1), (2,2)      -> Fitted, S = SeM = SeB = +0: the points lie on the line
 //   (0,2), (1,2), (2,2)      -> Fitted false, every value NaN; no notice is shown
 //   NIST StRD Norris (36 points) -> S = 0.884796396144373, SeM = 4.29796848199937E-04,
-//                               SeB = 0.232818234301152 (to 13 significant digits or more)
+//                               SeB = 0.232818234301152 (to 15 significant digits)
 //
-// Fitted is false exactly when LeastSquares would show its notice: the same test of the
-// rounded products. An arithmetic error (an overflow, a variance that rounds to zero or
-// below) throws ArithError as the fit does.
+// Fitted is false exactly when LeastSquares would show its notice. M or B past the range
+// throws ArithError(Overflow) as the fit does; a statistic past it (S, SeM or SeB of
+// 1e4000-sized residuals) is an infinity, for the caller to report.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 
+#include "core/exact_sums.h"
 #include "core/points.h"
 
 namespace fit {
 
 struct FitStatistics {
-  std::size_t N = 0;     // the number of points
-  bool Fitted = false;   // false: fewer than two different X or all Y equal
+  std::uint64_t N = 0;   // the number of points
+  bool Fitted = false;   // false: no point, all X equal or all Y equal
   long double M = 0.0L;  // NaN when not Fitted, likewise below
   long double B = 0.0L;
   long double R = 0.0L;
@@ -45,5 +44,6 @@ struct FitStatistics {
 };
 
 FitStatistics ComputeFitStatistics(const TRealPointArray& points);
+FitStatistics ComputeFitStatistics(const ExactFitSums& sums);
 
 }  // namespace fit

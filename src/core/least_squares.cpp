@@ -1,68 +1,81 @@
 #include "core/least_squares.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <thread>
+#include <vector>
 
+#include "base/usable_cores.h"
 #include "core/checked_arith.h"
+#include "core/exact_round.h"
 #include "report/notice.h"
 
 namespace fit {
 
-bool FitLine(const TRealPointArray& points, long double& M, long double& B, long double& R) {
-  long double sumX = 0.0L;
-  return FitLine(points, M, B, R, sumX);
+namespace {
+
+// From this many points the sums are taken on every core, each thread at least this many.
+constexpr std::size_t kEveryCoreFrom = std::size_t{1} << 16;
+
+long double Finite(long double v) {
+  if (std::isinf(v)) RaiseArithError(ArithErrorKind::Overflow);
+  return v;
 }
 
-bool FitLine(const TRealPointArray& points, long double& M, long double& B, long double& R,
-             long double& sumXOut) {
-  long double sumX = 0.0L, sumY = 0.0L, sumX2 = 0.0L, sumY2 = 0.0L, sumXY = 0.0L;
-  // Plain arithmetic in the loop: from finite inputs the only possible error is an
-  // overflow of a product or a sum, and a sum that once became infinite stays non-finite,
-  // so the five sums tested after the loop find it.
-  for (const TRealPoint& p : points) {
-    sumX += p.X;
-    sumY += p.Y;
-    sumX2 += p.X * p.X;
-    sumY2 += p.Y * p.Y;
-    sumXY += p.X * p.Y;
-  }
-  if (!std::isfinite(sumX) || !std::isfinite(sumY) || !std::isfinite(sumX2) ||
-      !std::isfinite(sumY2) || !std::isfinite(sumXY))
-    RaiseArithError(ArithErrorKind::Overflow);
-  sumXOut = sumX;
+}  // namespace
 
-  // From here on each operation is its own statement, so that the first one to fail is
-  // the one that raises, in the order written.
-  const long double n = static_cast<long double>(points.size());
-  const long double nSumX2 = CheckedMul(n, sumX2);
-  const long double sumXSq = CheckedMul(sumX, sumX);
-  bool degenerate = nSumX2 == sumXSq;
-  long double sumYSq = 0.0L;
-  if (!degenerate) {
-    const long double nSumY2 = CheckedMul(n, sumY2);
-    sumYSq = CheckedMul(sumY, sumY);
-    degenerate = nSumY2 == sumYSq;
+ExactFitSums ExactSumsOf(const TRealPointArray& points) {
+  const std::size_t n = points.size();
+  const std::size_t threads =
+      std::min<std::size_t>(UsableCores(), std::max<std::size_t>(1, n / kEveryCoreFrom));
+  ExactFitSums total;
+  if (threads < 2) {
+    for (const TRealPoint& p : points) total.Add(p.X, p.Y);
+    return total;
   }
-  if (degenerate) {
-    M = 0.0L;
-    B = 0.0L;
-    R = 0.0L;
+  std::vector<ExactFitSums> parts(threads);
+  std::vector<std::exception_ptr> errors(threads);
+  auto sum = [&](std::size_t k) {
+    try {
+      for (std::size_t i = n * k / threads, end = n * (k + 1) / threads; i < end; ++i)
+        parts[k].Add(points[i].X, points[i].Y);
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t k = 1; k < threads; ++k) pool.emplace_back(sum, k);
+  sum(0);
+  for (std::thread& t : pool) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+  for (const ExactFitSums& part : parts) total.Merge(part);
+  return total;
+}
+
+bool FitLine(const ExactFitSums& sums, long double& M, long double& B, long double& R) {
+  const ExactDyadic n{mpz_class(static_cast<unsigned long>(sums.N)), 0};
+  const ExactDyadic sx = ToDyadic(sums.Sx), sy = ToDyadic(sums.Sy);
+  const ExactDyadic dx = n * ToDyadic(sums.Sxx) - sx * sx;
+  const ExactDyadic dy = n * ToDyadic(sums.Syy) - sy * sy;
+  if (sums.N == 0 || Sign(dx) == 0 || Sign(dy) == 0) {
+    M = B = R = 0.0L;
     return false;
   }
-
-  // M, then B, are stored as soon as they are known: an error further on leaves them.
-  const long double nSumXY = CheckedMul(n, sumXY);
-  const long double sumXSumY = CheckedMul(sumX, sumY);
-  const long double mNum = CheckedSub(nSumXY, sumXSumY);
-  const long double mDen = CheckedSub(nSumX2, sumXSq);  // never 0: the test above
-  M = CheckedDiv(mNum, mDen);
-  B = CheckedDiv(CheckedSub(sumY, CheckedMul(M, sumX)), n);
-
-  const long double sx = CheckedSqrt(CheckedSub(sumX2, CheckedDiv(sumXSq, n)));
-  const long double sy = CheckedSqrt(CheckedSub(sumY2, CheckedDiv(sumYSq, n)));
-  const long double rNum = CheckedSub(sumXY, CheckedDiv(sumXSumY, n));
-  const long double rDen = CheckedMul(sx, sy);
-  R = CheckedDiv(rNum, rDen);
+  const ExactDyadic nxy = n * ToDyadic(sums.Sxy) - sx * sy;
+  const ExactDyadic spread = dx * dy, nxy2 = nxy * nxy;
+  if (Sign(dx) < 0 || Sign(dy) < 0 || Sign(spread - nxy2) < 0)
+    RaiseArithError(ArithErrorKind::InvalidOp);
+  M = Finite(RoundQuotient(nxy, dx));
+  B = Finite(RoundQuotient(sy * dx - nxy * sx, n * dx));
+  const long double r = RoundSqrtQuotient(nxy2, spread);
+  R = Sign(nxy) < 0 ? -r : r;
   return true;
+}
+
+bool FitLine(const TRealPointArray& points, long double& M, long double& B, long double& R) {
+  return FitLine(ExactSumsOf(points), M, B, R);
 }
 
 void LeastSquares(const TRealPointArray& points, long double& M, long double& B, long double& R) {

@@ -1,20 +1,32 @@
 // The straight line y = M·x + B fitted to a point list by linear least squares, and the
-// correlation coefficient R, in extended arithmetic with a fixed order of operations.
+// correlation coefficient R: each the exact value for the points as held (every extended
+// value an exact binary fraction), rounded once to the nearest extended real
+// (core/exact_round.h). With the exact sums of core/exact_sums.h, n the number of points:
+//   M = (n·Sxy - Sx·Sy) / (n·Sxx - Sx²)
+//   B = (Sy - M·Sx) / n, with the exact M
+//   R = (n·Sxy - Sx·Sy) / sqrt((n·Sxx - Sx²)·(n·Syy - Sy²))
+// so |R| <= 1, and the same points give the same bits in any order and on any number of
+// cores.
 //
-//   the five built-in points      -> M = 2.18, B = -0.34, R = 0.994615 (to six places)
-//   (0,0), (1,1)                  -> M = 1, B = 0, R = 1 + 2^-63
+//   the five built-in points      -> M = 2.18 (4000:8B851EB851EB851F),
+//                                    B = -0.34000000000000000006 (-3FFD:AE147AE147AE147D),
+//                                    R = 0.994615 to six places (3FFE:FE9F164AE026600B)
+//   (0,0), (1,1)                  -> M = 1, B = +0, R = 1 exactly
+//   (1,5), (1 + 2^-40, 6)         -> M = 2^40 (4027:8000000000000000),
+//                                    B = -(2^40 - 5) (-4026:FFFFFFFFFB000000)
 //   (0,2), (1,2), (2,2)           -> the notice "LeastSquares() Error - X or Y  values
 //                                    cannot all be the same", M = B = R = 0
-//   (1,5), (1 + 2^-40, 6)         -> the notice: the two rounded X products are equal
-//   (0,0.1) ... (4,0.1)           -> M = 0, B = 0.1, R = 0: the Y products differ by rounding
-//   (0,0.1) ... (7,0.1)           -> throws ArithError(InvalidOp): the Y variance term
-//                                    rounds negative; M and B are already stored
+//   (0,0.1) ... (4,0.1)           -> the notice: all Y are equal
+//   (0,-max), (1,max)             -> throws ArithError(Overflow): M = 2·max, past the
+//                                    largest finite value (M, B and R are not stored)
 //
-// Degenerate lists (no points, one point, all X equal, all Y equal, as the exact test of
-// the rounded products sees them) show the notice once and give zeros; arithmetic errors
-// in the formulas propagate as ArithError.
+// The fit fails, with the notice and zeros, exactly when there is no point, when all X are
+// equal or when all Y are equal. M or B beyond the largest finite value throws
+// ArithError(Overflow), M being stored before B is computed. The sums themselves never
+// overflow or underflow: 1e4000-sized data fit.
 #pragma once
 
+#include "core/exact_sums.h"
 #include "core/points.h"
 
 namespace fit {
@@ -26,9 +38,11 @@ void LeastSquares(const TRealPointArray& points, long double& M, long double& B,
 
 // LeastSquares without its notice: false (and zeros) where it would show it.
 bool FitLine(const TRealPointArray& points, long double& M, long double& B, long double& R);
-// The same, also giving the sum of X of its pass over the points (set before the test of
-// the products, so also when it returns false): the bits a second pass would add up.
-bool FitLine(const TRealPointArray& points, long double& M, long double& B, long double& R,
-             long double& sumXOut);
+// The same from the points' exact sums. Sums that no points can have (read from a text
+// whose Sxx, Syy and Sxy break the Cauchy-Schwarz inequality) throw ArithError(InvalidOp).
+bool FitLine(const ExactFitSums& sums, long double& M, long double& B, long double& R);
+
+// The exact sums of the points, on every core for a large list.
+ExactFitSums ExactSumsOf(const TRealPointArray& points);
 
 }  // namespace fit
