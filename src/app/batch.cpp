@@ -7,7 +7,6 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <new>
 #include <optional>
 #include <span>
@@ -22,9 +21,9 @@
 #include "area/data_area.h"
 #include "base/usable_cores.h"
 #include "core/arith_error.h"
-#include "core/checked_arith.h"
 #include "core/exact_sums.h"
 #include "core/fit_statistics.h"
+#include "core/least_squares.h"
 #include "core/point_order.h"
 #include "core/points.h"
 #include "datafile/data_file_parallel.h"
@@ -192,50 +191,6 @@ bool ReadSums(const ReadableFile& file, bool fromInput, const DataFileOptions& o
   sums = std::move(threadSums[0].Sums);
   for (std::size_t t = 1; t < threadSums.size(); ++t) sums.Merge(threadSums[t].Sums);
   return true;
-}
-
-ExactFitSums SumsOf(const TRealPointArray& points) {
-  ExactFitSums sums;
-  for (const TRealPoint& p : points) sums.Add(p.X, p.Y);
-  return sums;
-}
-
-// A sum rounded toward zero to an extended real (at most two roundings of its top words).
-long double RoughValue(const ExactSum& sum) {
-  const ExactBinary v = sum.Value();
-  long double value = 0.0L;
-  const std::size_t words = v.Words.size();
-  for (std::size_t i = words > 3 ? words - 3 : 0; i < words; ++i)
-    value += std::ldexp(static_cast<long double>(v.Words[i]),
-                        static_cast<int>(v.Exponent + 32 * static_cast<std::int64_t>(i)));
-  return v.Negative ? -value : value;
-}
-
-// The fit of the sums by the one-pass formulas over their rounded values.
-FitStatistics FitStatisticsOfSums(const ExactFitSums& sums) {
-  constexpr long double kUndefined = std::numeric_limits<long double>::quiet_NaN();
-  FitStatistics r;
-  r.N = sums.N;
-  r.M = r.B = r.R = r.RSquared = r.SeM = r.SeB = r.S = kUndefined;
-  const long double n = static_cast<long double>(sums.N);
-  const long double sx = RoughValue(sums.Sx), sy = RoughValue(sums.Sy);
-  const long double sxx = RoughValue(sums.Sxx), syy = RoughValue(sums.Syy);
-  const long double sxy = RoughValue(sums.Sxy);
-  const long double dx = CheckedSub(CheckedMul(n, sxx), CheckedMul(sx, sx));
-  const long double dy = CheckedSub(CheckedMul(n, syy), CheckedMul(sy, sy));
-  if (!(dx > 0) || !(dy > 0)) return r;
-  r.Fitted = true;
-  const long double nxy = CheckedSub(CheckedMul(n, sxy), CheckedMul(sx, sy));
-  r.M = CheckedDiv(nxy, dx);
-  r.B = CheckedDiv(CheckedSub(sy, CheckedMul(r.M, sx)), n);
-  r.R = CheckedDiv(nxy, CheckedSqrt(CheckedMul(dx, dy)));
-  r.RSquared = CheckedMul(r.R, r.R);
-  if (sums.N <= 2) return r;
-  const long double ssr = std::max(0.0L, (dy - r.M * nxy) / n);
-  r.S = CheckedSqrt(ssr / (n - 2));
-  r.SeM = r.S / CheckedSqrt(dx / n);
-  r.SeB = r.S * CheckedSqrt(sxx / dx);
-  return r;
 }
 
 // The lines that gave no point, then the counts, as the header shows them.
@@ -407,7 +362,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
         out << PartialResultText(partial) << '\n';
         status = data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
       } else {
-        status = WriteFitOf(FitStatisticsOfSums(sums), data.LinesRejected,
+        status = WriteFitOf(ComputeFitStatistics(sums), data.LinesRejected,
                             data.LinesRejected + static_cast<std::uint64_t>(sinks.Notices()),
                             data.Header, options.Format, name, out, err);
       }
@@ -441,7 +396,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
         PartialResult partial;
         partial.WindowRules = true;
         partial.Notices = static_cast<std::uint64_t>(sinks.Notices());
-        partial.Sums = SumsOf(points);
+        partial.Sums = ExactSumsOf(points);
         out << PartialResultText(partial) << '\n';
         status = partial.Notices > 0 ? kExitNotice : kExitSuccess;
       } else {
@@ -614,7 +569,7 @@ int RunMerge(const MergeOptions& options, int input, std::ostream& out, std::ost
   int status = kExitSuccess;
   try {
     status =
-        WriteFitOf(FitStatisticsOfSums(total.Sums), total.Rejected, total.Rejected + total.Notices,
+        WriteFitOf(ComputeFitStatistics(total.Sums), total.Rejected, total.Rejected + total.Notices,
                    total.Header, options.Format, name, out, err);
   } catch (const ArithError& error) {
     ReportError(error.what());
