@@ -174,19 +174,23 @@ class SumsSink final : public PointSink {
   ExactFitSums Sums;
 };
 
-// Reads `file` in one pass on every core into exact sums, keeping no point: a regular file
-// named on the command line of more than one part by pread, anything else as a stream.
+// Reads `file` in one pass into exact sums, one per thread, then merged: no point is kept.
 bool ReadSums(const ReadableFile& file, bool fromInput, const DataFileOptions& options,
               ExactFitSums& sums, DataFileResult& data, std::string& reason) {
-  const bool regular = !fromInput && file.Regular();
-  const bool small = regular && static_cast<std::uint64_t>(file.Size()) <= kDataFilePartBytes;
+  // A regular file named on the command line, of more than one part, is read on every
+  // core by parts. Standard input streams (it may be a file read from where another program
+  // left it), as do pipes, terminals and files that give no size (as those in /proc), on
+  // every core too; a small file on this thread alone.
+  const bool parts =
+      !fromInput && file.Regular() && static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
+  const bool small = !fromInput && file.Regular() && !parts;
   std::vector<SumsSink> threadSums(small ? 1 : std::max(1U, UsableCores()));
   std::vector<PointSink*> sinks;
   for (SumsSink& sink : threadSums) sinks.push_back(&sink);
   const bool read =
-      regular ? StreamDataFileParallel(file.Descriptor(), static_cast<std::uint64_t>(file.Size()),
-                                       options, sinks, data, reason)
-              : StreamDataFile(file.Descriptor(), options, sinks, data, reason);
+      parts ? StreamDataFileParallel(file.Descriptor(), static_cast<std::uint64_t>(file.Size()),
+                                     options, sinks, data, reason)
+            : StreamDataFile(file.Descriptor(), options, sinks, data, reason);
   if (!read) return false;
   sums = std::move(threadSums[0].Sums);
   for (std::size_t t = 1; t < threadSums.size(); ++t) sums.Merge(threadSums[t].Sums);

@@ -427,12 +427,14 @@ class StreamCutter {
     bool nul = std::find(bytes.begin(), bytes.end(), '\0') != bytes.end();
     bytes.resize(kLongestDataLine + 1);
     std::vector<char> block(kBlockBytes);
-    for (;;) {
+    // A NUL byte refuses the whole input: nothing after it need be read.
+    while (!nul) {
       const long long got = ReadSome(fd_, block.data(), block.size());
       if (got < 0) return false;
       const auto end = block.begin() + got;
       const auto lf = std::find(block.begin(), end, '\n');
-      nul = nul || std::find(block.begin(), lf, '\0') != lf;
+      nul = std::find(block.begin(), lf, '\0') != lf;
+      if (nul) break;
       if (lf != end) {
         carry_.assign(lf + 1, end);
         break;
@@ -442,7 +444,11 @@ class StreamCutter {
         break;
       }
     }
-    if (nul) bytes.push_back('\0');
+    if (nul) {
+      atEnd_ = true;
+      carry_.clear();
+      bytes.push_back('\0');
+    }
     bytes.push_back('\n');
     return true;
   }
