@@ -338,6 +338,52 @@ TEST(CommandLine, OptionSyntaxWhereFormsMeet) {
   }
 }
 
+// --partial goes with --batch and its reading options; --merge is a mode of its own, with
+// any number of files and --format only.
+TEST(CommandLine, PartialAndMerge) {
+  const CommandLine partial =
+      Parse("linefit", {"--batch", "--partial", "--columns=t,v", "--decimal-comma", "p.csv"});
+  EXPECT_EQ(partial.Next, Action::RunBatch) << partial.Error;
+  EXPECT_TRUE(partial.Batch.Partial);
+  EXPECT_EQ(partial.Batch.Data.XColumn, "t");
+  EXPECT_TRUE(partial.Batch.Data.DecimalComma);
+  EXPECT_EQ(partial.Batch.File, "p.csv");
+  EXPECT_FALSE(Parse("linefit", {"--batch"}).Batch.Partial);
+
+  const CommandLine merge = Parse("linefit", {"--merge", "--format=tsv", "a", "-", "c"});
+  EXPECT_EQ(merge.Next, Action::RunMerge) << merge.Error;
+  EXPECT_EQ(merge.Merge.Files, (std::vector<std::string>{"a", "-", "c"}));
+  EXPECT_EQ(merge.Merge.Format, BatchFormat::Tsv);
+  const CommandLine none = Parse("linefit", {"-merge"});
+  EXPECT_EQ(none.Next, Action::RunMerge) << none.Error;
+  EXPECT_TRUE(none.Merge.Files.empty());
+  EXPECT_EQ(none.Merge.Format, BatchFormat::Values);
+
+  const struct {
+    Args arguments;
+    const char* error;
+  } errors[] = {
+      {{"--partial"}, "--partial needs --batch"},
+      {{"--batch", "--partial", "--format=json"},
+       "--partial writes one line of sums; --format, --plot and --scale do not apply"},
+      {{"--batch", "--partial", "--plot", "p.png"},
+       "--partial writes one line of sums; --format, --plot and --scale do not apply"},
+      {{"--merge", "--plot", "p.png"}, "--plot does not combine with --merge"},
+      {{"--merge", "--batch"}, "--batch does not combine with --merge"},
+      {{"--merge", "--columns=1,2"}, "--columns does not combine with --merge"},
+      {{"--merge", "--window-rules"}, "--window-rules does not combine with --merge"},
+      {{"--merge", "--partial"}, "--partial does not combine with --merge"},
+      {{"--merge", "--format=csv"}, "unknown format 'csv' (values, captions, tsv or json)"},
+  };
+  for (const auto& c : errors) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const CommandLine got = Parse("linefit", c.arguments);
+    EXPECT_EQ(got.Next, Action::Exit);
+    EXPECT_EQ(got.ExitStatus, 2);
+    EXPECT_EQ(got.Error, std::string("linefit: ") + c.error + "; try 'linefit --help'\n");
+  }
+}
+
 TEST(CommandLine, HelpNamesTheProgramAndItsOptions) {
   for (const char* option : {"--help", "-h"}) {
     const CommandLine got = ParseCommandLine({"linefit", option});
@@ -347,7 +393,7 @@ TEST(CommandLine, HelpNamesTheProgramAndItsOptions) {
     EXPECT_TRUE(got.Output.starts_with("Usage: linefit [options] [FILE]\n")) << got.Output;
     for (const char* name : {"--version", "--batch", "--format <F>", "values", "captions", "tsv",
                              "json", "--columns <X,Y>", "--decimal-comma", "--window-rules",
-                             "--plot <OUT.png>", "--scale <S>"})
+                             "--plot <OUT.png>", "--scale <S>", "--partial", "--merge"})
       EXPECT_NE(got.Output.find(name), std::string::npos) << name << " in " << got.Output;
     EXPECT_EQ(got.Output.find("-platform <"), std::string::npos) << "Qt's options are not listed";
   }
