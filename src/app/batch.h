@@ -2,12 +2,19 @@
 //
 // FILE (standard input when FILE is empty or "-") is read by the data-file reader
 // (datafile/data_file.h): CSV, TSV and blank-separated columns, "#" comments, a header
-// line, the decimal point "." whatever the locale. The points are sorted by X as the
-// window sorts them and fitted with the statistics of core/fit_statistics.h. The input
-// is streamed: memory grows with the points, not with the text or its longest line.
-// With WindowRules the lines are read instead exactly as leaving the window's data area
-// reads them (the locale's separators, a notice per bad line): the results are then
+// line, the decimal point "." whatever the locale. The fit needs only the count and the
+// exact sums of the points (core/exact_sums.h): without a Plot, the input is read, parsed
+// and summed in one pass on every core (datafile/data_file_parallel.h), each thread into
+// sums of its own, merged at the end; no point is kept and nothing sorted, so memory stays
+// bounded whatever the input (a pipe included), and the results are the same bits on any
+// number of cores. A Plot needs the points' range, so with a Plot they are kept. With
+// WindowRules the lines are read instead exactly as leaving the window's data area reads
+// them (the locale's separators, a notice per bad line): the results are then
 // bit-identical to the window's for the same text.
+//
+// With Partial, `out` gets, in place of the results, one line of the points' exact sums,
+// their rejected lines, notices, header and reading options (app/partial_result.h), which
+// RunMerge combines with other parts; `err` and the status are as without it.
 //
 //   out   the results, locale-independent unless WindowRules; for the five built-in points:
 //         Values (the default), each value the shortest text strtold reads back exactly
