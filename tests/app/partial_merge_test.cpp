@@ -264,6 +264,45 @@ TEST(PartialMerge, BadInputIsAUsageError) {
   EXPECT_EQ(plot.Err, "linefit: --plot does not combine with --merge; try 'linefit --help'\n");
 }
 
+// Without a plot no point is kept: four million points through a pipe fit in a few
+// megabytes (their array alone would take 128), and the results are the same bits from a
+// pipe on every core, from a file in parts on every core, and on one core.
+TEST(BatchStream, MillionsOfPointsThroughAPipeInBoundedMemory) {
+  // Made block by block while the program reads: the test's own memory is not the child's.
+  const auto block = [](int b) {
+    std::string text = b == 0 ? "t volts\n" : "";
+    for (int i = b * 100000; i < (b + 1) * 100000; ++i)
+      text += std::to_string(i % 100003) + ".5 " + std::to_string(i % 977) + "e-2\n";
+    return text;
+  };
+  ChildOptions piped;
+  piped.Feed = [&](int fd) {
+    for (int b = 0; b < 40; ++b) {
+      const std::string text = block(b);
+      if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) break;
+    }
+  };
+  const ChildResult stream = RunLinefit({"--batch", "--format=tsv"}, piped);
+  EXPECT_EQ(stream.Status, 0) << stream.Err;
+  EXPECT_TRUE(stream.Out.find("\n4000000\t") != std::string::npos) << stream.Out;
+  EXPECT_LT(stream.MaxRssKb, 40 * 1024) << "peak resident set in kB";
+
+  std::string text;
+  for (int b = 0; b < 40; ++b) text += block(b);
+  const std::string file = WriteFile("four_million.txt", text);
+  const ChildResult parts = RunLinefit({"--batch", "--format=tsv", file});
+  EXPECT_EQ(parts.Out, stream.Out);
+  ChildOptions oneCore;
+  oneCore.Argv = {"/usr/bin/taskset", "-c", "0", FIT_PROGRAM, "--batch", "--format=tsv", file};
+  oneCore.Environment = fit::testing::WithoutDisplay();
+  if (access("/usr/bin/taskset", X_OK) == 0) {
+    const ChildResult one = fit::testing::RunChild(oneCore);
+    EXPECT_EQ(one.Status, 0) << one.Err;
+    EXPECT_EQ(one.Out, stream.Out);
+  }
+  unlink(file.c_str());
+}
+
 // Ten million lines cut into 15 parts by GNU parallel (--pipepart, the header repeated),
 // one --partial run a part on all cores, merged: the bytes of one run over the file.
 TEST(PartialMerge, TenMillionLinesSplitFifteenWaysByGnuParallel) {
