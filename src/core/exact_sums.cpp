@@ -1,5 +1,7 @@
 #include "core/exact_sums.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -8,30 +10,19 @@ namespace fit {
 
 namespace {
 
-constexpr std::int64_t kDigitMask = 0xFFFFFFFF;
 // Every sum of up to 2^64 products of three extended reals lies below 2^kHighestExponent;
 // a text beyond it is not one of a sum.
 constexpr std::int64_t kHighestExponent = 3 * 16384 + 64;
-static_assert(32 * (ExactSum::kLimbs - 2) > kHighestExponent - ExactSum::kLowestExponent,
-              "a limb of room above the largest sum, and the signed top limb");
-static_assert((3 * 16320 - ExactSum::kLowestExponent) / 32 + 7 <= ExactSum::kLimbs - 1,
-              "the largest three-term product lands below the top limb");
+static_assert(64 * (ExactSum::kWords - 1) - 1 > kHighestExponent - ExactSum::kLowestExponent,
+              "the top word holds only the sign of any sum");
+static_assert((3 * 16320 - ExactSum::kLowestExponent) / 64 + 5 <= ExactSum::kWords - 1,
+              "the largest three-term product and its carry land below the top word");
 
-// The carries made explicit: limbs 0 .. kLimbs-2 in [0, 2^32), the top one signed.
-void Carry(std::int64_t* limb) {
-  std::int64_t carry = 0;
-  for (int i = 0; i < ExactSum::kLimbs - 1; ++i) {
-    const std::int64_t v = limb[i] + carry;
-    carry = v >> 32;  // arithmetic: the floor, also for a negative limb
-    limb[i] = v & kDigitMask;
-  }
-  limb[ExactSum::kLimbs - 1] += carry;
-}
-
-std::vector<std::int64_t> CarriedCopy(const std::int64_t* limb) {
-  std::vector<std::int64_t> copy(limb, limb + ExactSum::kLimbs);
-  Carry(copy.data());
-  return copy;
+// Two's complement negation over all words.
+void Negate(std::uint64_t* w) {
+  unsigned char carry = 1;
+  for (int i = 0; i < ExactSum::kWords; ++i)
+    carry = _addcarry_u64(carry, ~w[i], 0, reinterpret_cast<unsigned long long*>(&w[i]));
 }
 
 const char kHexDigits[] = "0123456789abcdef";
@@ -52,92 +43,90 @@ bool ParseDecimal(std::string_view text, Int& value) {
 
 }  // namespace
 
-ExactSum::ExactSum() : limbs_(new std::int64_t[kLimbs]()) {}
+ExactSum::ExactSum() : store_(new std::uint64_t[2 * kWords]()) {}
 
-ExactSum::ExactSum(const ExactSum& other)
-    : limbs_(new std::int64_t[kLimbs]), budget_(other.budget_) {
-  std::memcpy(limbs_.get(), other.limbs_.get(), sizeof(std::int64_t) * kLimbs);
+ExactSum::ExactSum(const ExactSum& other) : store_(new std::uint64_t[2 * kWords]) {
+  std::memcpy(store_.get(), other.store_.get(), sizeof(std::uint64_t) * 2 * kWords);
 }
 
 ExactSum& ExactSum::operator=(const ExactSum& other) {
   if (this != &other) {
-    if (!limbs_) limbs_.reset(new std::int64_t[kLimbs]);
-    std::memcpy(limbs_.get(), other.limbs_.get(), sizeof(std::int64_t) * kLimbs);
-    budget_ = other.budget_;
+    if (!store_) store_.reset(new std::uint64_t[2 * kWords]);
+    std::memcpy(store_.get(), other.store_.get(), sizeof(std::uint64_t) * 2 * kWords);
   }
   return *this;
 }
 
-void ExactSum::Normalize() const {
-  Carry(limbs_.get());
-  budget_ = kBudget;
+std::vector<std::uint64_t> ExactSum::Carried() const {
+  std::vector<std::uint64_t> w(Words(), Words() + kWords);
+  const std::uint64_t* count = Carries();
+  __int128 carry = 0;
+  for (int i = 0; i < kWords - 1; ++i) {
+    const __int128 t = static_cast<__int128>(w[i]) + static_cast<std::int64_t>(count[i]) + carry;
+    w[i] = static_cast<std::uint64_t>(t);
+    carry = t >> 64;  // arithmetic: the floor, also for a negative count
+  }
+  w[kWords - 1] += count[kWords - 1] + static_cast<std::uint64_t>(carry);
+  return w;
 }
 
 void ExactSum::AddProduct(const ExactTerm& a, const ExactTerm& b, const ExactTerm& c) {
   const int pos = a.Exponent + b.Exponent + c.Exponent - kLowestExponent;
-  std::int64_t* limb = limbs_.get() + (pos >> 5);
-  const unsigned shift = static_cast<unsigned>(pos & 31);
+  const int word = pos >> 6;
+  const unsigned shift = static_cast<unsigned>(pos & 63);
   const unsigned __int128 ab = static_cast<unsigned __int128>(a.Mantissa) * b.Mantissa;
   const unsigned __int128 low =
       static_cast<unsigned __int128>(static_cast<std::uint64_t>(ab)) * c.Mantissa;
   const unsigned __int128 high =
       static_cast<unsigned __int128>(static_cast<std::uint64_t>(ab >> 64)) * c.Mantissa;
-  // The 192-bit product as three words, then shifted by up to 31 bits into four.
+  // The 192-bit product as three words, then shifted by up to 63 bits into four.
   const unsigned __int128 mid = (low >> 64) + static_cast<std::uint64_t>(high);
   const std::uint64_t w0 = static_cast<std::uint64_t>(low);
   const std::uint64_t w1 = static_cast<std::uint64_t>(mid);
   const std::uint64_t w2 =
       static_cast<std::uint64_t>(mid >> 64) + static_cast<std::uint64_t>(high >> 64);
   const unsigned back = 63 - shift;
-  const std::uint64_t s0 = w0 << shift;
-  const std::uint64_t s1 = (w1 << shift) | ((w0 >> 1) >> back);
-  const std::uint64_t s2 = (w2 << shift) | ((w1 >> 1) >> back);
-  const std::uint64_t s3 = (w2 >> 1) >> back;
-  const std::int64_t s = -static_cast<std::int64_t>(a.Negative ^ b.Negative ^ c.Negative);
-  const std::uint64_t digits[7] = {
-      s0 & kDigitMask, s0 >> 32, s1 & kDigitMask, s1 >> 32, s2 & kDigitMask, s2 >> 32, s3};
-  for (int i = 0; i < 7; ++i) limb[i] += (static_cast<std::int64_t>(digits[i]) ^ s) - s;
-  Spend();
+  exact_detail::AddWords(Words() + word, Carries() + word + 4, w0 << shift,
+                         (w1 << shift) | ((w0 >> 1) >> back), (w2 << shift) | ((w1 >> 1) >> back),
+                         (w2 >> 1) >> back,
+                         -static_cast<std::uint64_t>(a.Negative ^ b.Negative ^ c.Negative));
 }
 
 void ExactSum::Merge(const ExactSum& other) {
-  Normalize();
-  // The other's carries made explicit on the way, without changing it: each limb here
-  // then grows by less than 2^32, as by one term.
-  std::int64_t* limb = limbs_.get();
-  const std::int64_t* add = other.limbs_.get();
-  std::int64_t carry = 0;
-  for (int i = 0; i < kLimbs - 1; ++i) {
-    const std::int64_t v = add[i] + carry;
-    carry = v >> 32;
-    limb[i] += v & kDigitMask;
-  }
-  limb[kLimbs - 1] += add[kLimbs - 1] + carry;
-  Spend();
+  std::uint64_t* w = Words();
+  const std::uint64_t* add = other.Words();
+  // One add with carry over all words, the top one's carry out dropped: two's complement.
+  unsigned char carry = 0;
+  for (int i = 0; i < kWords; ++i)
+    carry = _addcarry_u64(carry, w[i], add[i], reinterpret_cast<unsigned long long*>(&w[i]));
+  std::uint64_t* count = Carries();
+  const std::uint64_t* addCount = other.Carries();
+  for (int i = 0; i < kWords; ++i) count[i] += addCount[i];
 }
 
 int ExactSum::Sign() const {
-  const std::vector<std::int64_t> d = CarriedCopy(limbs_.get());
-  if (d[kLimbs - 1] != 0) return d[kLimbs - 1] < 0 ? -1 : 1;
-  return std::any_of(d.begin(), d.end(), [](std::int64_t v) { return v != 0; }) ? 1 : 0;
+  const std::vector<std::uint64_t> w = Carried();
+  if (static_cast<std::int64_t>(w[kWords - 1]) < 0) return -1;
+  return std::any_of(w.begin(), w.end(), [](std::uint64_t v) { return v != 0; }) ? 1 : 0;
 }
 
 bool operator==(const ExactSum& a, const ExactSum& b) {
-  return CarriedCopy(a.limbs_.get()) == CarriedCopy(b.limbs_.get());
+  return a.Carried() == b.Carried();
 }
 
 ExactBinary ExactSum::Value() const {
-  std::vector<std::int64_t> d = CarriedCopy(limbs_.get());
+  std::vector<std::uint64_t> w = Carried();
   ExactBinary value;
-  if (d[kLimbs - 1] < 0) {
+  if (static_cast<std::int64_t>(w[kWords - 1]) < 0) {
     value.Negative = true;
-    for (std::int64_t& v : d) v = -v;
-    Carry(d.data());
+    Negate(w.data());
   }
-  std::vector<std::uint32_t> words(d.begin(), d.end() - 1);
-  const std::uint64_t top = static_cast<std::uint64_t>(d[kLimbs - 1]);
-  words.push_back(static_cast<std::uint32_t>(top));
-  words.push_back(static_cast<std::uint32_t>(top >> 32));
+  std::vector<std::uint32_t> words;
+  words.reserve(2 * w.size());
+  for (std::uint64_t v : w) {
+    words.push_back(static_cast<std::uint32_t>(v));
+    words.push_back(static_cast<std::uint32_t>(v >> 32));
+  }
   std::size_t lowest = 0;
   while (lowest < words.size() && words[lowest] == 0) ++lowest;
   if (lowest == words.size()) return ExactBinary{};
@@ -207,16 +196,16 @@ std::optional<ExactSum> ExactSum::FromText(std::string_view text) {
     return std::nullopt;
   const std::int64_t bits = 4 * static_cast<std::int64_t>(digits.size() - 1) + firstBits;
   if (exponent < kLowestExponent || exponent + bits > kHighestExponent) return std::nullopt;
-  std::int64_t* limb = sum.limbs_.get();
+  std::uint64_t* w = sum.Words();
   const std::int64_t base = exponent - kLowestExponent;
   for (std::size_t k = 0; k < digits.size(); ++k) {
     const std::int64_t at = base + 4 * static_cast<std::int64_t>(k);
-    const std::int64_t digit = HexValue(digits[digits.size() - 1 - k]);
-    limb[at >> 5] += digit << (at & 31);
+    const std::uint64_t digit = static_cast<std::uint64_t>(HexValue(digits[digits.size() - 1 - k]));
+    const int shift = static_cast<int>(at & 63);
+    w[at >> 6] |= digit << shift;
+    if (shift > 60) w[(at >> 6) + 1] |= digit >> (64 - shift);
   }
-  if (negative)
-    for (int i = 0; i < kLimbs; ++i) limb[i] = -limb[i];
-  sum.Normalize();
+  if (negative) Negate(w);
   return sum;
 }
 

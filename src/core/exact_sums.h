@@ -3,9 +3,13 @@
 //
 // An ExactSum is a fixed-point accumulator over every bit a product of up to three
 // extended reals can have, from 2^-49335 (three smallest subnormals) to 2^49152, with 64
-// bits of room above for up to 2^64 terms. It holds signed 32-bit digits in 64-bit limbs
-// and carries lazily (every 2^30 terms), so that adding a term touches only the few limbs
-// under it: no branch on the data, no search for a range.
+// bits of room above for up to 2^64 terms. It holds 64-bit words, and beside them the
+// carries still to be added into each word: a term is added with carry into the two to
+// four words under it, and its carry out (with its sign) goes into the next word's count,
+// so that adding a term touches only a few words, with no branch on the data and no search
+// for a range; the counts are added into the words only when the value is read. A sum
+// holds 24 KiB (zeroed when made, copied whole); reading it (Sign, Value, the text, ==)
+// passes over all of it.
 //
 //   ExactSum s;  s.Add(0.1L); s.Add(-0.1L);             -> s.IsZero()
 //   s.AddProduct(0x1p-16445L, 0x1p-16445L);             -> exactly 2^-32890, s.Sign() == 1
@@ -30,7 +34,8 @@
 // non-zero sums with N = 0.
 //
 // Every input must be finite (ExactFitSums::Add throws ArithError(InvalidOp) otherwise;
-// ExactSum's own adders leave that check to the caller).
+// ExactSum's own adders leave that check to the caller). A merged count past 2^64 - 1
+// throws ArithError(Overflow).
 #pragma once
 
 #include <cstdint>
@@ -51,8 +56,8 @@ struct ExactTerm {
   int Exponent = 0;
   bool Negative = false;
 
-  static ExactTerm Of(const long double& v) {
-    const ExtendedBits b = ExtendedBits::Of(v);
+  static ExactTerm Of(const long double& v) { return Of(ExtendedBits::Of(v)); }
+  static ExactTerm Of(const ExtendedBits& b) {
     // A subnormal's significand counts from the same power as the smallest normal's.
     const int field = b.ExponentField == 0 ? 1 : b.ExponentField;
     return {b.Significand, field - ExtendedBits::kBias - 63, b.Sign};
@@ -71,7 +76,7 @@ class ExactSum {
  public:
   // The weight of bit 0 of the accumulator: three smallest subnormals multiplied.
   static constexpr int kLowestExponent = 3 * (1 - ExtendedBits::kBias - 63);
-  static constexpr int kLimbs = 3082;
+  static constexpr int kWords = 1542;
 
   ExactSum();
   ExactSum(const ExactSum& other);
@@ -101,15 +106,15 @@ class ExactSum {
   friend bool operator==(const ExactSum& a, const ExactSum& b);
 
  private:
-  // Limbs 0 .. kLimbs-2 in [0, 2^32) and the top limb signed, after Normalize.
-  void Normalize() const;
-  inline void Spend() {
-    if (--budget_ == 0) Normalize();
-  }
-  static constexpr std::uint32_t kBudget = std::uint32_t{1} << 30;
+  std::uint64_t* Words() const { return store_.get(); }
+  std::uint64_t* Carries() const { return store_.get() + kWords; }
 
-  std::unique_ptr<std::int64_t[]> limbs_;
-  mutable std::uint32_t budget_ = kBudget;
+  // Words 0 .. kWords-2 unsigned, word kWords-1 signed (two's complement), after the
+  // carries (counted modulo 2^64, read as signed) have been added in.
+  std::vector<std::uint64_t> Carried() const;
+
+  // kWords words, then kWords carry counts.
+  std::unique_ptr<std::uint64_t[]> store_;
 };
 
 struct ExactFitSums {
@@ -122,49 +127,83 @@ struct ExactFitSums {
   std::string ToText() const;
   static std::optional<ExactFitSums> FromText(std::string_view text);
 
-  friend bool operator==(const ExactFitSums& a, const ExactFitSums& b) = default;
+  friend bool operator==(const ExactFitSums& a, const ExactFitSums& b) {
+    return a.N == b.N && a.Sx == b.Sx && a.Sy == b.Sy && a.Sxx == b.Sxx && a.Syy == b.Syy &&
+           a.Sxy == b.Sxy;
+  }
 };
 
 // The hot adders, inline for the loops of the fit and the batch mode. A term's bits land
-// at position Exponent - kLowestExponent: limb pos/32, shifted by pos%32, as 32-bit digits
-// added (or subtracted, by the sign mask) to the limbs from there up.
+// at position Exponent - kLowestExponent: word pos/64, shifted by pos%64. A negative term
+// is added as its two's complement over its words, with -1 (and the complement's own
+// carry) into the count above them. (w >> 1) >> (63 - s) is the part of w that a shift
+// left by s moves out of its word, 0 for s = 0.
+namespace exact_detail {
+
+// x0..x(n-1) added at words w, or subtracted (mask all ones): w + ~x + 1 with its carry
+// out c is w - x + (c - 1)·2^(64n), so the count above takes c - 1 then, c otherwise. One
+// chain of add-with-carry into memory, the carry in set from the mask.
+inline void AddWords(std::uint64_t* w, std::uint64_t* c, std::uint64_t x0, std::uint64_t x1,
+                     std::uint64_t mask) {
+  asm("btl $0, %k[m]\n\t"
+      "adcq %[y0], %[w0]\n\t"
+      "adcq %[y1], %[w1]\n\t"
+      "adcq %[m], %[c]"
+      : [w0] "+m"(w[0]), [w1] "+m"(w[1]), [c] "+m"(*c)
+      : [y0] "r"(x0 ^ mask), [y1] "r"(x1 ^ mask), [m] "r"(mask)
+      : "cc");
+}
+inline void AddWords(std::uint64_t* w, std::uint64_t* c, std::uint64_t x0, std::uint64_t x1,
+                     std::uint64_t x2, std::uint64_t mask) {
+  asm("btl $0, %k[m]\n\t"
+      "adcq %[y0], %[w0]\n\t"
+      "adcq %[y1], %[w1]\n\t"
+      "adcq %[y2], %[w2]\n\t"
+      "adcq %[m], %[c]"
+      : [w0] "+m"(w[0]), [w1] "+m"(w[1]), [w2] "+m"(w[2]), [c] "+m"(*c)
+      : [y0] "r"(x0 ^ mask), [y1] "r"(x1 ^ mask), [y2] "r"(x2 ^ mask), [m] "r"(mask)
+      : "cc");
+}
+inline void AddWords(std::uint64_t* w, std::uint64_t* c, std::uint64_t x0, std::uint64_t x1,
+                     std::uint64_t x2, std::uint64_t x3, std::uint64_t mask) {
+  asm("btl $0, %k[m]\n\t"
+      "adcq %[y0], %[w0]\n\t"
+      "adcq %[y1], %[w1]\n\t"
+      "adcq %[y2], %[w2]\n\t"
+      "adcq %[y3], %[w3]\n\t"
+      "adcq %[m], %[c]"
+      : [w0] "+m"(w[0]), [w1] "+m"(w[1]), [w2] "+m"(w[2]), [w3] "+m"(w[3]), [c] "+m"(*c)
+      : [y0] "r"(x0 ^ mask), [y1] "r"(x1 ^ mask), [y2] "r"(x2 ^ mask), [y3] "r"(x3 ^ mask),
+        [m] "r"(mask)
+      : "cc");
+}
+
+}  // namespace exact_detail
+
 inline void ExactSum::AddTerm(const ExactTerm& a) {
   const int pos = a.Exponent - kLowestExponent;
-  std::int64_t* limb = limbs_.get() + (pos >> 5);
-  const int shift = pos & 31;
-  const unsigned __int128 v = static_cast<unsigned __int128>(a.Mantissa) << shift;
-  const std::int64_t s = -static_cast<std::int64_t>(a.Negative);
-  constexpr std::uint64_t kDigit = 0xFFFFFFFFu;
-  limb[0] += (static_cast<std::int64_t>(static_cast<std::uint64_t>(v) & kDigit) ^ s) - s;
-  limb[1] += (static_cast<std::int64_t>(static_cast<std::uint64_t>(v >> 32) & kDigit) ^ s) - s;
-  limb[2] += (static_cast<std::int64_t>(static_cast<std::uint64_t>(v >> 64)) ^ s) - s;
-  Spend();
+  const int word = pos >> 6;
+  const unsigned shift = static_cast<unsigned>(pos & 63);
+  exact_detail::AddWords(Words() + word, Carries() + word + 2, a.Mantissa << shift,
+                         (a.Mantissa >> 1) >> (63 - shift),
+                         -static_cast<std::uint64_t>(a.Negative));
 }
 
 inline void ExactSum::AddProduct(const ExactTerm& a, const ExactTerm& b) {
   const int pos = a.Exponent + b.Exponent - kLowestExponent;
-  std::int64_t* limb = limbs_.get() + (pos >> 5);
-  const unsigned shift = static_cast<unsigned>(pos & 31);
+  const int word = pos >> 6;
+  const unsigned shift = static_cast<unsigned>(pos & 63);
   const unsigned __int128 p = static_cast<unsigned __int128>(a.Mantissa) * b.Mantissa;
-  const unsigned __int128 low = p << shift;
-  // The bits shifted out of the top; (p >> 1) >> (127 - shift) is 0 for shift 0.
-  const std::uint64_t high = static_cast<std::uint64_t>((p >> 1) >> (127 - shift));
-  const std::int64_t s = -static_cast<std::int64_t>(a.Negative != b.Negative);
-  constexpr std::uint64_t kDigit = 0xFFFFFFFFu;
-  const std::uint64_t w0 = static_cast<std::uint64_t>(low);
-  const std::uint64_t w1 = static_cast<std::uint64_t>(low >> 64);
-  limb[0] += (static_cast<std::int64_t>(w0 & kDigit) ^ s) - s;
-  limb[1] += (static_cast<std::int64_t>(w0 >> 32) ^ s) - s;
-  limb[2] += (static_cast<std::int64_t>(w1 & kDigit) ^ s) - s;
-  limb[3] += (static_cast<std::int64_t>(w1 >> 32) ^ s) - s;
-  limb[4] += (static_cast<std::int64_t>(high) ^ s) - s;
-  Spend();
+  const std::uint64_t lo = static_cast<std::uint64_t>(p), hi = static_cast<std::uint64_t>(p >> 64);
+  exact_detail::AddWords(Words() + word, Carries() + word + 3, lo << shift,
+                         (hi << shift) | ((lo >> 1) >> (63 - shift)), (hi >> 1) >> (63 - shift),
+                         -static_cast<std::uint64_t>(a.Negative != b.Negative));
 }
 
 inline void ExactFitSums::Add(long double x, long double y) {
   const ExtendedBits bx = ExtendedBits::Of(x), by = ExtendedBits::Of(y);
   if (bx.IsInfinityOrNaN() || by.IsInfinityOrNaN()) RaiseArithError(ArithErrorKind::InvalidOp);
-  const ExactTerm tx = ExactTerm::Of(x), ty = ExactTerm::Of(y);
+  const ExactTerm tx = ExactTerm::Of(bx), ty = ExactTerm::Of(by);
   ++N;
   Sx.AddTerm(tx);
   Sy.AddTerm(ty);

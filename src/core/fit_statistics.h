@@ -17,7 +17,7 @@
 //   (0,0), (1,1), (2,2)      -> Fitted, S = SeM = SeB = +0: the points lie on the line
 //   (0,2), (1,2), (2,2)      -> Fitted false, every value NaN; no notice is shown
 //   NIST StRD Norris (36 points) -> S = 0.884796396144373, SeM = 4.29796848199937E-04,
-//                               SeB = 0.232818234301152 (to 15 significant digits)
+//                               SeB = 0.232818234301152 (to 13 significant digits or more)
 //
 // Fitted is false exactly when LeastSquares would show its notice. M or B past the range
 // throws ArithError(Overflow) as the fit does; a statistic past it (S, SeM or SeB of

@@ -161,16 +161,20 @@ TEST(ExactSumTest, OrderAndSplitChangeNothing) {
   EXPECT_EQ(merged.ToText(), whole.ToText());
 }
 
-// More terms than the limbs can take without a carry: 2^31 + 5 products whose digits are
-// all ones; a missed carry overflows a limb.
-TEST(ExactSumTest, CarriesLazilyPastTheBudget) {
+// Terms whose carries pile up in the count above their words, of both signs: 2^31 + 5
+// products whose bits are all ones, then as many with the other sign less five.
+TEST(ExactSumTest, CountsCarriesPastTheirWords) {
   const long double ones = 0x1.fffffffffffffffep0L;  // 2^64 - 1 ulps
+  const long double shifted = std::ldexp(ones, 17);
   const std::uint64_t count = (std::uint64_t{1} << 31) + 5;
   ExactSum s;
-  for (std::uint64_t i = 0; i < count; ++i) s.AddProduct(ones, std::ldexp(ones, 17));
+  for (std::uint64_t i = 0; i < count; ++i) s.AddProduct(ones, shifted);
   mpz_class c;
   mpz_import(c.get_mpz_t(), 1, 1, sizeof count, 0, 0, &count);
-  EXPECT_EQ(Exact(s), mpq_class(c) * Exact(ones) * Exact(std::ldexp(ones, 17)));
+  const mpq_class one = Exact(ones) * Exact(shifted);
+  EXPECT_EQ(Exact(s), mpq_class(c) * one);
+  for (std::uint64_t i = 0; i + 5 < count; ++i) s.AddProduct(-ones, shifted);
+  EXPECT_EQ(Exact(s), 5 * one);
 }
 
 TEST(ExactSumTest, TextIsTheOddIntegerAndThePowerOfTwo) {

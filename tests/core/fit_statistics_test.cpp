@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "core/least_squares.h"
@@ -14,7 +15,7 @@ namespace {
 using testing::BuiltInPoints;
 using testing::NoticeRecorder;
 
-// M, B and R are the fit's own bits, on lists where the last bits depend on every rounding.
+// M, B and R are the fit's own bits, on lists of many different roundings.
 TEST(FitStatistics, TheFitsOwnValues) {
   std::mt19937_64 random(18);
   std::uniform_real_distribution<double> value(-1e6, 1e6);
@@ -33,25 +34,28 @@ TEST(FitStatistics, TheFitsOwnValues) {
     EXPECT_SAME_BITS(s.M, m);
     EXPECT_SAME_BITS(s.B, b);
     EXPECT_SAME_BITS(s.R, r);
-    EXPECT_SAME_BITS(s.RSquared, r * r);
     EXPECT_TRUE(notices.Texts.empty());
   }
 }
 
 // The built-in points: residuals 0.26, -0.12, -0.1, -0.48, 0.44; Sxx = 10, mean X 3. The
-// exact values (of the decimals; the points are their nearest extended reals) from a
-// 30-digit decimal calculation.
+// bits are the exact values for the points as held, rounded once, from exact rational
+// arithmetic independent of this code; within 1e-18 of the values of the decimals.
 TEST(FitStatistics, BuiltInPoints) {
   const FitStatistics s = ComputeFitStatistics(BuiltInPoints());
   ASSERT_TRUE(s.Fitted);
   struct Row {
     const char* name;
-    long double got, want;
+    long double got, bits, decimal;
   };
-  for (const Row& row : {Row{"S", s.S, 0.414728827066554417491179735997L},
-                         Row{"SeM", s.SeM, 0.131148770486040013046882199953L},
-                         Row{"SeB", s.SeB, 0.434971263418630909445560500921L}})
-    EXPECT_NEAR(static_cast<double>((row.got - row.want) / row.want), 0.0, 1e-18) << row.name;
+  for (const Row& row :
+       {Row{"R2", s.RSquared, 0x1.fa8026328f7f155cp-1L, 0.989258950874271440466L},
+        Row{"S", s.S, 0x1.a8aeac73d6505668p-2L, 0.414728827066554417491179735997L},
+        Row{"SeM", s.SeM, 0x1.0c97ba012f6a40cep-3L, 0.131148770486040013046882199953L},
+        Row{"SeB", s.SeB, 0x1.bd691b5c54cf0162p-2L, 0.434971263418630909445560500921L}}) {
+    EXPECT_SAME_BITS(row.got, row.bits) << row.name;
+    EXPECT_NEAR(static_cast<double>((row.got - row.decimal) / row.decimal), 0.0, 1e-18) << row.name;
+  }
 }
 
 TEST(FitStatistics, EdgeCases) {
@@ -88,8 +92,8 @@ TEST(FitStatistics, EdgeCases) {
   }
 }
 
-// Long lists, whose second pass is summed in chunks (on every core from 2^18 points): the
-// spread matches sums taken in binary128, every point counted once, to about the last bits.
+// Long lists, whose sums are taken on every core: the spread matches a second pass in
+// binary128, every point counted once, to about the last bits.
 TEST(FitStatistics, LongListsCountEveryPointOnce) {
   std::mt19937_64 random(22);
   std::uniform_real_distribution<double> noise(-50, 50);
@@ -117,16 +121,22 @@ TEST(FitStatistics, LongListsCountEveryPointOnce) {
   }
 }
 
-// The fit's own arithmetic errors come through: eight equal Y make its variance term
-// negative.
-TEST(FitStatistics, ArithmeticErrorsPropagate) {
-  TRealPointArray points;
-  for (int i = 0; i < 8; ++i) points.push_back({static_cast<long double>(i), 0.1L});
-  EXPECT_EQ(KindOf([&] { ComputeFitStatistics(points); }), ArithErrorKind::InvalidOp);
+// M or B past the range is the fit's overflow; a statistic past it is an infinity. Here Y
+// does not follow X (M = 0, B = max/2) and the X differ by 2^-10, so that SeM = S / 2^-10.
+TEST(FitStatistics, PastTheRange) {
+  constexpr long double kMax = std::numeric_limits<long double>::max();
   EXPECT_EQ(KindOf([] {
-              ComputeFitStatistics({{0, 0}, {1, 0x1p16000L}, {2, 1}});
+              ComputeFitStatistics({{0, -kMax}, {1, kMax}});
             }),
             ArithErrorKind::Overflow);
+  const FitStatistics s =
+      ComputeFitStatistics({{0, 0}, {0x1p-10L, 0}, {0, kMax}, {0x1p-10L, kMax}});
+  ASSERT_TRUE(s.Fitted);
+  EXPECT_SAME_BITS(s.M, 0.0L);
+  EXPECT_SAME_BITS(s.B, kMax / 2);
+  EXPECT_SAME_BITS(s.S, 0x1.6a09e667f3bcc908p+16383L);  // sqrt(max² / 2)
+  EXPECT_SAME_BITS(s.SeM, std::numeric_limits<long double>::infinity());
+  EXPECT_SAME_BITS(s.SeB, kMax / 2);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include "base/extended.h"
 #include "core/checked_arith.h"
+#include "core/exact_round.h"
+#include "core/exact_sums.h"
+#include "core/fit_statistics.h"
 #include "core/least_squares.h"
 #include "core/points.h"
 #include "core/scaling.h"
@@ -96,16 +99,23 @@ Fit RunFit(const TRealPointArray& points) {
 TEST(HeaderExamples, LeastSquares) {
   const TRealPointArray builtIn = testing::BuiltInPoints();
   const Fit f = RunFit(builtIn);
+  EXPECT_EQ(testing::Hex(f.M), "4000:8B851EB851EB851F");
+  EXPECT_EQ(testing::Hex(f.B), "-3FFD:AE147AE147AE147D");
+  EXPECT_EQ(testing::Hex(f.R), "3FFE:FE9F164AE026600B");
   EXPECT_NEAR(f.M, 2.18L, 5e-7L);
-  EXPECT_NEAR(f.B, -0.34L, 5e-7L);
+  EXPECT_NEAR(f.B, -0.34000000000000000006L, 1e-20L);
   EXPECT_NEAR(f.R, 0.994615L, 5e-7L);
-  EXPECT_NEAR(f.R * f.R, 0.989259L, 5e-7L);  // R squared
   EXPECT_TRUE(f.notices.empty());
 
   const Fit rising = RunFit({{0, 0}, {1, 1}});
-  EXPECT_EQ(rising.M, 1);
-  EXPECT_EQ(rising.B, 0);
-  EXPECT_EQ(rising.R, 1 + 0x1p-63L);
+  EXPECT_SAME_BITS(rising.M, 1.0L);
+  EXPECT_SAME_BITS(rising.B, 0.0L);
+  EXPECT_SAME_BITS(rising.R, 1.0L);
+
+  const Fit close = RunFit({{1, 5}, {1 + 0x1p-40L, 6}});
+  EXPECT_TRUE(close.notices.empty());
+  EXPECT_EQ(testing::Hex(close.M), "4027:8000000000000000");
+  EXPECT_EQ(testing::Hex(close.B), "-4026:FFFFFFFFFB000000");
 
   const std::vector<std::string> notice = {
       "LeastSquares() Error - X or Y  values cannot all be the same"};
@@ -114,24 +124,94 @@ TEST(HeaderExamples, LeastSquares) {
   EXPECT_EQ(flat.M, 0);
   EXPECT_EQ(flat.B, 0);
   EXPECT_EQ(flat.R, 0);
-  EXPECT_EQ(RunFit({{1, 5}, {1 + 0x1p-40L, 6}}).notices, notice);
+  TRealPointArray five;
+  for (int i = 0; i < 5; ++i) five.push_back({static_cast<long double>(i), 0.1L});
+  EXPECT_EQ(RunFit(five).notices, notice);
 
-  TRealPointArray five, eight;
-  for (int i = 0; i < 8; ++i) {
-    eight.push_back({static_cast<long double>(i), 0.1L});
-    if (i < 5) five.push_back(eight.back());
-  }
-  const Fit f5 = RunFit(five);
-  EXPECT_TRUE(f5.notices.empty());
-  EXPECT_EQ(f5.M, 0);
-  EXPECT_EQ(f5.B, 0.1L);
-  EXPECT_EQ(f5.R, 0);
-
+  constexpr long double kMax = std::numeric_limits<long double>::max();
   long double M = -1, B = -1, R = -1;
-  EXPECT_EQ(KindOf([&] { LeastSquares(eight, M, B, R); }), K::InvalidOp);
-  EXPECT_NE(M, -1);  // M and B already stored
-  EXPECT_NE(B, -1);
+  EXPECT_EQ(KindOf([&] { LeastSquares({{0, -kMax}, {1, kMax}}, M, B, R); }), K::Overflow);
+  EXPECT_EQ(M, -1);
+  EXPECT_EQ(B, -1);
   EXPECT_EQ(R, -1);
+}
+
+TEST(HeaderExamples, ExactSums) {
+  ExactSum s;
+  s.Add(0.1L);
+  s.Add(-0.1L);
+  EXPECT_TRUE(s.IsZero());
+  s.AddProduct(0x1p-16445L, 0x1p-16445L);
+  EXPECT_EQ(s.ToText(), "0x1p-32890");
+  EXPECT_EQ(s.Sign(), 1);
+  s.AddProduct(0x1p16383L, 0x1p16383L, 0x1p16383L);
+  // 2^-32890 · (2^82039 + 1): an 8, then 20508 zeros, then a 1.
+  EXPECT_EQ(s.ToText(), "0x8" + std::string(20508, '0') + "1p-32890");
+  ExactSum a, b;
+  a.Add(1);
+  b.Add(0x1p-60L);
+  a.Merge(b);
+  EXPECT_EQ(a.ToText(), "0x1000000000000001p-60");
+
+  const struct {
+    long double value;
+    const char* text;
+  } texts[] = {{1, "0x1p0"}, {-0.75L, "-0x3p-2"}};
+  for (const auto& t : texts) {
+    ExactSum one;
+    one.Add(t.value);
+    EXPECT_EQ(one.ToText(), t.text);
+  }
+  for (const char* bad : {"0x2p0", "0x01p0", "1", "0x1p99999"})
+    EXPECT_FALSE(ExactSum::FromText(bad).has_value()) << bad;
+
+  ExactFitSums sums;
+  sums.Add(1, 2);
+  sums.Add(3, 4);
+  EXPECT_EQ(sums.ToText(), "exact-sums/1 2 0x1p2 0x3p1 0x5p1 0x5p2 0x7p1");
+}
+
+TEST(HeaderExamples, ExactRound) {
+  EXPECT_SAME_BITS(RoundQuotient(1, 10, 0), 0.1L);
+  EXPECT_SAME_BITS(RoundQuotient(1, 1, -16446), 0.0L);
+  EXPECT_SAME_BITS(RoundQuotient(-3, 1, -16447), -0x1p-16445L);
+  EXPECT_SAME_BITS(RoundQuotient(0, 7, 5), 0.0L);
+  EXPECT_SAME_BITS(RoundQuotient(1, 1, 16384), std::numeric_limits<long double>::infinity());
+  EXPECT_SAME_BITS(RoundSqrtQuotient(2, 1, 0), std::sqrt(2.0L));
+  EXPECT_SAME_BITS(RoundSqrtQuotient(9, 4, -2), 0.75L);
+  const long double third = RoundQuotient(-1, 3, -16400);
+  EXPECT_TRUE(std::fpclassify(third) == FP_SUBNORMAL && third < 0);
+}
+
+TEST(HeaderExamples, FitStatistics) {
+  testing::NoticeRecorder notices;
+  const FitStatistics s = ComputeFitStatistics(testing::BuiltInPoints());
+  const Fit f = RunFit(testing::BuiltInPoints());
+  EXPECT_SAME_BITS(s.M, f.M);
+  EXPECT_SAME_BITS(s.B, f.B);
+  EXPECT_SAME_BITS(s.R, f.R);
+  EXPECT_NEAR(s.RSquared, 0.989259L, 5e-7L);
+  EXPECT_NEAR(s.S, std::sqrt(0.172L), 1e-18L);
+  EXPECT_NEAR(s.SeM, std::sqrt(0.172L) / std::sqrt(10.0L), 1e-18L);
+  EXPECT_NEAR(s.SeB, std::sqrt(0.172L) * std::sqrt(1.1L), 1e-18L);
+
+  const FitStatistics two = ComputeFitStatistics({{0, 0}, {1, 1}});
+  EXPECT_TRUE(two.Fitted);
+  EXPECT_SAME_BITS(two.B, 0.0L);
+  EXPECT_EQ(two.R, 1);
+  EXPECT_EQ(two.RSquared, 1);
+  EXPECT_TRUE(std::isnan(two.S) && std::isnan(two.SeM) && std::isnan(two.SeB));
+
+  const FitStatistics line = ComputeFitStatistics({{0, 0}, {1, 1}, {2, 2}});
+  EXPECT_SAME_BITS(line.S, 0.0L);
+  EXPECT_SAME_BITS(line.SeM, 0.0L);
+  EXPECT_SAME_BITS(line.SeB, 0.0L);
+
+  const FitStatistics flat = ComputeFitStatistics({{0, 2}, {1, 2}, {2, 2}});
+  EXPECT_FALSE(flat.Fitted);
+  EXPECT_TRUE(std::isnan(flat.M) && std::isnan(flat.B) && std::isnan(flat.R) &&
+              std::isnan(flat.RSquared) && std::isnan(flat.S));
+  EXPECT_EQ(notices.Texts.size(), 0u);
 }
 
 TEST(HeaderExamples, Scaling) {

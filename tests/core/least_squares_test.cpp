@@ -47,44 +47,56 @@ TRealPointArray YAllEqual(int n, long double y) {
   return points;
 }
 
-// Regrouping the formulas (M from the centred sums, B from the means, R's numerator as
-// SumX·(SumY/n), R as a quotient by Sx then by Sy) changes the last bits of these results.
 TRealPointArray SixPoints() {
   return {{0.2L, 8.59L}, {1.6L, 6.44L}, {2.7L, 5.89L}, {3.3L, 4.41L}, {4.7L, 4.51L}, {5.5L, 5.96L}};
 }
 
-// Expected values were worked out with exact rational arithmetic rounded to a 64-bit
-// significand after each operation, independently of this code.
+// Expected values were worked out with exact rational arithmetic on the points as held,
+// rounded once to a 64-bit significand, independently of this code.
 const FitCase kCases[] = {
     {"BuiltIn", testing::BuiltInPoints(), Outcome::Fits, 0x1.170a3d70a3d70a3ep+1L,
-     -0x1.5c28f5c28f5c29p-2L, 0x1.fd3e2c95c04cc018p-1L},
-    {"Rising", {{0, 0}, {1, 1}}, Outcome::Fits, 1, 0, 0x1.0000000000000002p+0L},  // R = 1+2^-63
-    {"Falling", {{0, 3}, {1, 1}, {2, -1}}, Outcome::Fits, -2, 3, -0x1.0000000000000002p+0L},
-    {"SixPoints", SixPoints(), Outcome::Fits, -0x1.25167e64afaa4f44p-1L, 0x1.ebc64d439fbdbb96p+2L,
-     -0x1.775c85a24abafbbp-1L},
+     -0x1.5c28f5c28f5c28fap-2L, 0x1.fd3e2c95c04cc016p-1L},
+    {"Rising", {{0, 0}, {1, 1}}, Outcome::Fits, 1, 0, 1},
+    {"Falling", {{0, 3}, {1, 1}, {2, -1}}, Outcome::Fits, -2, 3, -1},
+    {"SixPoints", SixPoints(), Outcome::Fits, -0x1.25167e64afaa4f44p-1L, 0x1.ebc64d439fbdbb98p+2L,
+     -0x1.775c85a24abafbc6p-1L},
     {"Empty", {}, Outcome::Notice, 0, 0, 0},
     {"SinglePoint", {{3, 4}}, Outcome::Notice, 0, 0, 0},
     {"SameX", {{2, 1}, {2, 5}}, Outcome::Notice, 0, 0, 0},
     {"AllYEqual", {{0, 2}, {1, 2}, {2, 2}}, Outcome::Notice, 0, 0, 0},
-    {"XDifferInLastBits", {{1, 5}, {1 + 0x1p-40L, 6}}, Outcome::Notice, 0, 0, 0},
     {"XAllPointOne", {{0.1L, 1}, {0.1L, 2}, {0.1L, 3}}, Outcome::Notice, 0, 0, 0},
-    // All Y equal, yet rounding makes the Y products differ: the test passes.
-    {"FiveYPointOne", YAllEqual(5, 0.1L), Outcome::Fits, 0, 0.1L, 0},
-    // The Y variance term rounds negative; M and B were stored before the square root.
-    {"EightYPointOne", YAllEqual(8, 0.1L), Outcome::InvalidOp, -0x1.8618618618618618p-68L,
-     0x1.99999999999999a2p-4L},
-    // The Y variance term rounds to zero: a non-zero numerator over Sx·Sy = 0 ...
-    {"ElevenYSevenPointThree", YAllEqual(11, 7.3L), Outcome::ZeroDivide, 0x1.b14bbdfd760e6304p-62L,
-     0x1.d33333333333332cp+2L},
-    // ... and 0 / 0 when the numerator of R is zero as well.
-    {"ThreeYFourPointSeven", YAllEqual(3, 4.7L), Outcome::InvalidOp, 0, 0x1.2cccccccccccccccp+2L},
-    // Near the limit of the range: a square in the loop, a product of the test (n·SumX2,
-    // then n·SumY2 with SumX2, SumY2 themselves finite), and the quotient of M.
-    {"SquareInLoop", {{0, 0}, {0x1p8192L, 1}}, Outcome::Overflow},
-    {"SumInLoop", {{1, kMax}, {2, kMax}}, Outcome::Overflow},
-    {"TestProductX", {{0, 0}, {0x1.8p8191L, 1}}, Outcome::Overflow},
-    {"TestProductY", {{0, 0}, {1, 0x1.8p8191L}}, Outcome::Overflow},
-    {"SlopeQuotient", {{0, 0}, {0x1p-8220L, 0x1p8190L}}, Outcome::Overflow},  // 2^-30 / 2^-16440
+    // X that differ in their last bits fit: the slope is 1 / 2^-40.
+    {"XDifferInLastBits",
+     {{1, 5}, {1 + 0x1p-40L, 6}},
+     Outcome::Fits,
+     0x1p40L,
+     -0x1.fffffffff6p+39L,
+     1},
+    // Equal Y fail whatever their value's binary form, however many.
+    {"FiveYPointOne", YAllEqual(5, 0.1L), Outcome::Notice, 0, 0, 0},
+    {"EightYPointOne", YAllEqual(8, 0.1L), Outcome::Notice, 0, 0, 0},
+    {"ElevenYSevenPointThree", YAllEqual(11, 7.3L), Outcome::Notice, 0, 0, 0},
+    {"YMaxTwice", {{1, kMax}, {2, kMax}}, Outcome::Notice, 0, 0, 0},
+    // Squares and products far past the range inside the sums, results within it.
+    {"SquareOfHugeX", {{0, 0}, {0x1p8192L, 1}}, Outcome::Fits, 0x1p-8192L, 0, 1},
+    {"ProductOfHugeX",
+     {{0, 0}, {0x1.8p8191L, 1}},
+     Outcome::Fits,
+     0x1.5555555555555556p-8192L,
+     0,
+     1},
+    {"ProductOfHugeY", {{0, 0}, {1, 0x1.8p8191L}}, Outcome::Fits, 0x1.8p8191L, 0, 1},
+    {"SubnormalX",
+     {{0, 0}, {0x1p-16445L, 0x1p-16000L}, {0x1p-16444L, 0x1p-15999L}},
+     Outcome::Fits,
+     0x1p445L,
+     0,
+     1},
+    // Results past the range: M is 2^-30 / 2^-16440, then 2·max; then B is 1.5·max with M
+    // already stored.
+    {"SlopeQuotient", {{0, 0}, {0x1p-8220L, 0x1p8190L}}, Outcome::Overflow},
+    {"SlopeOfExtremes", {{0, -kMax}, {1, kMax}}, Outcome::Overflow},
+    {"InterceptPastTheRange", {{1, kMax}, {2, kMax / 2}}, Outcome::Overflow, -kMax / 2},
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) {

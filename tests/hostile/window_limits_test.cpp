@@ -60,26 +60,27 @@ TEST_F(WindowLimits, EachErrorIsReportedOnceAndTheNextCalculationWorks) {
     std::vector<std::string> notices;
     std::string report;
   } cases[] = {
-      // Near the largest extended real: X·X overflows in the fit's sums.
+      // Near the largest extended real: the fit is exact, the scaling's X range overflows.
       {"X near the largest real", "1.1E4932 1\n-1.1E4932 2\n1 3", {}, "Floating point overflow."},
+      // M = -2E4932, past the range.
       {"Y near the largest real", "1 1E4932\n2 -1E4932", {}, "Floating point overflow."},
-      // Sums finite, but n·SumX2 is not.
-      {"X products at the limit", "1E2466 1\n1.05E2466 2", {}, "Floating point overflow."},
-      // X this close fail the fit's exact test (its notice, zeros), and minX·XScale =
-      // 1e17 · 527.2 lies beyond 2^63: the offset cannot be truncated.
+      // M = -5.5E4931 is within the range, B = 1.65E4932 is not.
+      {"intercept past the range", "1 1.1E4932\n2 5.5E4931", {}, "Floating point overflow."},
+      // The fit is exact (M = 1), and minX·XScale = 1e17 · 527.2 lies beyond 2^63: the
+      // offset cannot be truncated.
       {"X offset beyond 64 bits",
        "100000000000000000 1\n100000000000000001 2",
-       {kFitNotice},
+       {},
        "Invalid floating point operation."},
       {"equal X",
        "1 1\n1 2",
        {"LeastSquares() Error - X or Y  values cannot all be the same"},
        "Floating point division by zero."},
-      // Eight Y of 0.1 pass the fit's test; the Y variance term rounds negative.
-      {"Y variance below zero",
+      // Eight Y of 0.1: the fit's notice, then the scaling's zero Y range.
+      {"equal Y",
        "0 0.1\n1 0.1\n2 0.1\n3 0.1\n4 0.1\n5 0.1\n6 0.1\n7 0.1",
-       {},
-       "Invalid floating point operation."},
+       {kFitNotice},
+       "Floating point division by zero."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,22 +111,21 @@ TEST_F(WindowLimits, WrappedPixelOffsetsStillPlaceTheDots) {
 }
 
 TEST_F(WindowLimits, ALineEndBeyondThePixelRangeStopsTheLineStep) {
-  // Two points whose Y lie 156 apart near -3.7e18: rounding in the fit's sums gives the
-  // slope 8 instead of about -4.8e-7, and the line's left end maps to a row beyond 2^63.
-  // Frame and dots are drawn; the pen stays red and 3 wide, so the next calculation draws
-  // its frame with it; a calculation that completes sets the pen back.
+  // Two points one apart at x0 = 4277044, where x0·XScale = 2254857596.8 lies just past
+  // 2^31: the X offset wraps to 2040109765, which puts the line's left end at -3869707.4,
+  // and there M·x + B = 2e4925·(-3869707.4 - x0) is beyond the range (M and B = -M·x0 are
+  // within it). Frame and dots are drawn; the pen stays red and 3 wide, so the next
+  // calculation draws its frame with it; a calculation that completes sets the pen back.
   ClickCalculate();  // the built-in points: a black frame
   ASSERT_EQ(Pixel(0, 0), QColor(Qt::black));
   const QStringList before = Captions();
   reports.clear();
-  Calculate(
-      QStringLiteral("504641732152199313 -3678430006816708539\n"
-                     "504641731824449433 -3678430006816708383"));
+  Calculate(QStringLiteral("4277044 0\n4277045 2E4925"));
   EXPECT_TRUE(notices.empty());
-  EXPECT_EQ(reports, std::vector<std::string>{"Invalid floating point operation."});
+  EXPECT_EQ(reports, std::vector<std::string>{"Floating point overflow."});
   EXPECT_EQ(Captions(), before);
-  EXPECT_EQ(form->ScreenPoints(), (TPointArray{{65, 27}, {592, 243}}));
-  EXPECT_EQ(Pixel(65, 27), QColor(Qt::black));
+  EXPECT_EQ(form->ScreenPoints(), (TPointArray{{65, 243}, {593, 26}}));
+  EXPECT_EQ(Pixel(593, 26), QColor(Qt::black));
   EXPECT_EQ(Pixel(0, 0), QColor(Qt::black));
 
   ExpectUsable();

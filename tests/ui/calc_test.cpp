@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/app_title.h"
 #include "ui_support.h"
@@ -107,59 +108,57 @@ TEST(Calculation, NoAcceptableLineThenClick) {
   EXPECT_EQ(form->EquationLbl()->text(), "Best fit line:  y = Mx + B");
 }
 
-// Values that differ only in their last bits fail the fit's exact test, but both ranges
-// are non-zero: the handler completes with M = B = R = 0, the line y = 0 (here below the
-// plot) and the frame and dots drawn.
-TEST(Calculation, FitFailureWithNonZeroRanges) {
+// All Y equal fail the fit (its notice, M = B = R = 0), and their range of zero then stops
+// the scaling; the frame and dots are not drawn.
+TEST(Calculation, FitFailureThenTheScalingsDivisionByZero) {
   Recorder recorder;
   auto form = ShownForm();
-  TForm1TestAccess::SetPoints(*form, {{1, 5}, {1 + 0x1p-40L, 6}});
+  TForm1TestAccess::SetPoints(*form, {{1, 0.1L}, {2, 0.1L}, {3, 0.1L}});
   QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
-  EXPECT_EQ(recorder.Log, (std::vector<std::string>{std::string("N:") + kFitFailure}));
-  EXPECT_EQ(CaptionsOf(*form),
-            (Captions{"Best fit line Y=   0.0X +    0.0", "Correlation Coefficient (R)= 0.0000",
-                      "R Squared = 0.0000"}));
-  const QImage& img = form->Image1()->Picture();
-  EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0x000000u);
-  EXPECT_EQ(img.pixel(300, 100) & 0xFFFFFF, 0xFFFFFFu);
-  EXPECT_EQ(form->Image1()->Canvas().Pen.Width, 1);
+  EXPECT_EQ(recorder.Log, (std::vector<std::string>{std::string("N:") + kFitFailure,
+                                                    "R:Floating point division by zero."}));
+  EXPECT_TRUE(form->Image1()->Picture().isNull()) << "nothing drawn";
+  EXPECT_EQ(form->EquationLbl()->text(), "Best fit line:  y = Mx + B");
 }
 
-// Equal values that pass the fit's test: the fit itself or the scaling then raises, with
-// no notice. Two errors in two clicks give two reports.
+// The fit's own overflow (M past the range) and the scaling's division by zero, through
+// the real report: two errors in two clicks give two reports, a failed fit its notice.
 TEST(Calculation, ArithmeticErrorsThroughTheRealReport) {
   RealDialogs dialogs(Title());
   auto form = ShownForm();
-  TRealPointArray eight, five;
-  for (int i = 0; i < 8; ++i) eight.push_back({static_cast<long double>(i), 0.1L});
+  constexpr long double kMax = std::numeric_limits<long double>::max();
+  TRealPointArray five;
   for (int i = 0; i < 5; ++i) five.push_back({static_cast<long double>(i), 0.1L});
 
   DialogCloser closer({DialogCloser::How::Click});
-  TForm1TestAccess::SetPoints(*form, eight);
+  TForm1TestAccess::SetPoints(*form, {{0, -kMax}, {1, kMax}});
   QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
   TForm1TestAccess::SetPoints(*form, five);
   QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
-  ASSERT_EQ(closer.Seen.size(), 3u);
+  ASSERT_EQ(closer.Seen.size(), 4u);
   EXPECT_FALSE(closer.Expired);
-  ExpectReport(closer.Seen[0], "Invalid floating point operation.");
-  ExpectReport(closer.Seen[1], "Invalid floating point operation.");
-  ExpectReport(closer.Seen[2], "Floating point division by zero.");
+  ExpectReport(closer.Seen[0], "Floating point overflow.");
+  ExpectReport(closer.Seen[1], "Floating point overflow.");
+  ExpectReport(closer.Seen[3], "Floating point division by zero.");
   EXPECT_TRUE(form->Image1()->Picture().isNull());
   EXPECT_EQ(form->RLbl()->text(), "Corelation Coefficient (R)");
 }
 
 // An error in the line step leaves the pen red and 3 pixels wide and the brush white; the
-// next calculation draws its frame with that pen. Two points whose Y lie 156 apart near
-// -3.7e18 get the slope 8 from the rounded sums, and the line's left end maps beyond 2^63.
+// next calculation draws its frame with that pen. Two points one apart at x0, with
+// x0·XScale just past 2^31: the X offset wraps to about 2^32 - x0·XScale, which puts the
+// line's left end near -x0, and M·(xLeft - x0) = -2·M·x0 lies beyond the range, while
+// B = -M·x0 is within it.
 TEST(Calculation, PenLeftByAnErrorInTheLineStepDrawsTheNextFrame) {
   Recorder recorder;
   auto form = ShownForm();
-  testing::ExitDataArea(*form,
-                        "504641732152199313 -3678430006816708539\n"
-                        "504641731824449433 -3678430006816708383");
+  const long double xScale = form->Image1()->Width() * 0.8L;
+  const long double x0 = std::floor(1.05L * 0x1p31L / xScale);
+  const long double slope = 0.75L * std::numeric_limits<long double>::max() / x0;
+  TForm1TestAccess::SetPoints(*form, {{x0, 0}, {x0 + 1, slope}});
   QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
-  EXPECT_EQ(recorder.Log, (std::vector<std::string>{"R:Invalid floating point operation."}));
+  EXPECT_EQ(recorder.Log, (std::vector<std::string>{"R:Floating point overflow."}));
   EXPECT_EQ(form->EquationLbl()->text(), "Best fit line:  y = Mx + B");
   const QImage& img = form->Image1()->Picture();
   EXPECT_EQ(img.pixel(0, 100) & 0xFFFFFF, 0x000000u) << "frame and dots stay drawn";
