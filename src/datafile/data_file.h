@@ -188,7 +188,9 @@ class DataFileReader {
   void FeedText(std::string_view text);
   void DetectFromSample(bool whole);
   void FeedRecords(std::string_view text);
-  void Record(std::string_view record, std::uint64_t breaks);
+  const char* PastLineEnd(const char* at, const char* end);
+  void TakePending();
+  bool Line(const char* p, const char* end, bool last, const char*& at);
   template <class Reason>
   void Reject(std::uint64_t line, Reason&& reason);
   void Refuse();
@@ -203,7 +205,7 @@ class DataFileReader {
   std::string utf16Odd_;        // a UTF-16 code unit or surrogate pair cut by a chunk's end
   std::string decoded_;         // a UTF-16 chunk as UTF-8
   std::string pending_;         // a line cut by the end of a chunk
-  unsigned char cutState_ = 0;  // the scanner's state at the end of pending_
+  std::uint32_t cutState_ = 0;  // the line cutter's state at the end of pending_
   bool tooLong_ = false;        // the current line passed kLongestDataLine: skip to its end
   std::uint64_t tooLongBreaks_ = 0;
   bool afterCr_ = false;       // the last byte was a CR that ended a line: an LF now is its
