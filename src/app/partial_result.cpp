@@ -1,6 +1,8 @@
 #include "app/partial_result.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <utility>
 
 namespace fit {
@@ -70,12 +72,22 @@ bool Field(std::string_view& rest, std::string_view key, std::string_view& value
   return true;
 }
 
+struct DelimiterName {
+  char Delimiter;
+  std::string_view Name;
+};
+constexpr DelimiterName kDelimiterNames[] = {{0, "detect"}, {',', "comma"}, {';', "semicolon"},
+                                             {'\t', "tab"}, {'|', "bar"},   {kBlankRuns, "space"}};
+constexpr std::string_view kDecimalNames[] = {"detect", "point", "comma"};
+
 }  // namespace
 
 std::string PartialResultText(const PartialResult& partial) {
   std::string text(kVersion);
   text += partial.WindowRules ? " read=window" : " read=file";
-  text += partial.Data.DecimalComma ? " decimal=comma" : " decimal=point";
+  for (const DelimiterName& name : kDelimiterNames)
+    if (name.Delimiter == partial.Data.Delimiter) text += " delimiter=" + std::string(name.Name);
+  text += " decimal=" + std::string(kDecimalNames[static_cast<int>(partial.Data.Decimal)]);
   text += " x=" + Escape(partial.Data.XColumn);
   text += " y=" + Escape(partial.Data.YColumn);
   text += " rejected=" + std::to_string(partial.Rejected);
@@ -96,18 +108,24 @@ std::optional<PartialResult> ParsePartialResult(std::string_view line) {
   if (!Field(rest, "", value) || value != kVersion) return std::nullopt;
   if (!Field(rest, "read=", value) || (value != "file" && value != "window")) return std::nullopt;
   partial.WindowRules = value == "window";
-  if (!Field(rest, "decimal=", value) || (value != "point" && value != "comma"))
-    return std::nullopt;
-  partial.Data.DecimalComma = value == "comma";
+  if (!Field(rest, "delimiter=", value)) return std::nullopt;
+  const auto delimiter = std::find_if(std::begin(kDelimiterNames), std::end(kDelimiterNames),
+                                      [&](const DelimiterName& d) { return d.Name == value; });
+  if (delimiter == std::end(kDelimiterNames)) return std::nullopt;
+  partial.Data.Delimiter = delimiter->Delimiter;
+  if (!Field(rest, "decimal=", value)) return std::nullopt;
+  const auto decimal = std::find(std::begin(kDecimalNames), std::end(kDecimalNames), value);
+  if (decimal == std::end(kDecimalNames)) return std::nullopt;
+  partial.Data.Decimal = static_cast<DecimalMark>(decimal - std::begin(kDecimalNames));
   for (std::string* column : {&partial.Data.XColumn, &partial.Data.YColumn}) {
-    if (!Field(rest, column == &partial.Data.XColumn ? "x=" : "y=", value) || value.empty())
-      return std::nullopt;
+    if (!Field(rest, column == &partial.Data.XColumn ? "x=" : "y=", value)) return std::nullopt;
     std::optional<std::string> bytes = Unescape(value);
     if (!bytes) return std::nullopt;
     *column = std::move(*bytes);
   }
   if (partial.WindowRules &&
-      (partial.Data.DecimalComma || partial.Data.XColumn != "1" || partial.Data.YColumn != "2"))
+      (partial.Data.Delimiter != 0 || partial.Data.Decimal != DecimalMark::Detect ||
+       !partial.Data.XColumn.empty() || !partial.Data.YColumn.empty()))
     return std::nullopt;
   if (!Field(rest, "rejected=", value) || !ParseCount(value, partial.Rejected)) return std::nullopt;
   if (!Field(rest, "notices=", value) || !ParseCount(value, partial.Notices)) return std::nullopt;
@@ -133,8 +151,9 @@ std::optional<PartialResult> ParsePartialResult(std::string_view line) {
 }
 
 bool SameReading(const PartialResult& a, const PartialResult& b) {
-  return a.WindowRules == b.WindowRules && a.Data.DecimalComma == b.Data.DecimalComma &&
-         a.Data.XColumn == b.Data.XColumn && a.Data.YColumn == b.Data.YColumn;
+  return a.WindowRules == b.WindowRules && a.Data.Delimiter == b.Data.Delimiter &&
+         a.Data.Decimal == b.Data.Decimal && a.Data.XColumn == b.Data.XColumn &&
+         a.Data.YColumn == b.Data.YColumn;
 }
 
 }  // namespace fit

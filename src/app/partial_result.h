@@ -3,19 +3,22 @@
 // cores, machines or days combine into exactly the fit of all the data.
 //
 // The line, fields separated by one blank, versioned by its first word:
-//   linefit-partial/1 read=R decimal=D x=X y=Y rejected=J notices=K header=C:NAMES SUMS
-// R "file" (the data-file reader) or "window" (--window-rules); D "point" or "comma"
-// (--decimal-comma); X and Y the columns as --columns gave them ("1" and "2" by default;
-// with --window-rules always these); J the lines that gave no point, K the notices shown
-// (--window-rules' bad lines); C the number of the header's names and NAMES those names
-// joined by ","; SUMS the text of the exact sums (core/exact_sums.h), which begins with its
-// own version, "exact-sums/1". In X, Y and the names every byte below 0x21 or above 0x7E
-// and every "%" and "," is written as "%" and two upper-case hexadecimal digits.
+//   linefit-partial/1 read=R delimiter=L decimal=D x=X y=Y rejected=J notices=K
+//     header=C:NAMES SUMS
+// R "file" (the data-file reader) or "window" (--window-rules); L the delimiter as given
+// ("detect", found from the part's first lines, or comma, semicolon, tab, bar, space: runs
+// of blanks); D the decimal mark as given ("detect", "point" or "comma"); X and Y the
+// columns as given (empty: the default); with --window-rules always the defaults; J the
+// lines that gave no point, K the notices shown (--window-rules' bad lines); C the number
+// of the header's names and NAMES those names joined by ","; SUMS the text of the exact
+// sums (core/exact_sums.h), which begins with its own version, "exact-sums/1". In X, Y and
+// the names every byte below 0x21 or above 0x7E and every "%" and "," is written as "%"
+// and two upper-case hexadecimal digits.
 //
 //   the five built-in points, no header ->
-//     linefit-partial/1 read=file decimal=point x=1 y=2 rejected=0 notices=0 header=0:
-//       exact-sums/1 5 0xfp0 0x7733333333333333p-58 ... (one line)
-//   "time,volt age\n1,2\n3,4\n" with --columns=time,volt%20age ->
+//     linefit-partial/1 read=file delimiter=detect decimal=detect x= y= rejected=0
+//       notices=0 header=0: exact-sums/1 5 0xfp0 0x1fp0 ... (one line)
+//   "time,volt age\n1,2\n3,4\n" with --columns=time,volt age ->
 //     ... x=time y=volt%20age ... header=2:time,volt%20age exact-sums/1 2 0x1p2 ...
 //
 // ParsePartialResult accepts exactly the lines PartialResultText writes (no blank around
@@ -35,7 +38,7 @@ namespace fit {
 
 struct PartialResult {
   bool WindowRules = false;
-  DataFileOptions Data;  // the reading options, the defaults with WindowRules
+  DataFileOptions Data;  // the reading options as given, the defaults with WindowRules
   std::uint64_t Rejected = 0;
   std::uint64_t Notices = 0;
   std::vector<std::string> Header;

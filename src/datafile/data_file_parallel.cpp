@@ -152,6 +152,7 @@ class SlotSink final : public PointSink {
     else
       overflowed_ = true;
   }
+  void Clear() override { used_ = 0; }
   std::size_t Used() const { return used_; }
   bool Overflowed() const { return overflowed_; }
 
@@ -170,6 +171,19 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
     return false;
   };
   std::vector<char> buffer(kBlockBytes);
+  // A NUL among the first bytes refuses the file before the rest is looked at for line
+  // ends (a large sparse file). UTF-16 holds zero bytes: its own reader finds a NUL.
+  if (const long long got =
+          ReadAt(fd, buffer.data(), std::min<std::uint64_t>(size, kBlockBytes), 0);
+      got < 0) {
+    return failed();
+  } else if (const std::string_view head(buffer.data(), static_cast<std::size_t>(got));
+             !head.starts_with("\xFF\xFE") && !head.starts_with("\xFE\xFF") &&
+             head.find('\0') != std::string_view::npos) {
+    result = DataFileResult{};
+    result.Fatal = kNotATextFile;
+    return true;
+  }
   std::vector<char> probe(kProbeBytes);
   std::vector<std::uint64_t> starts{0};
   while (starts.back() < size) {
@@ -185,7 +199,10 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
   std::size_t part = 0;
   for (; part < parts && !first.Layout().Known && !first.Failed(); ++part)
     if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) return failed();
-  if (part == parts || first.Failed()) {
+  // A line that goes on past the first parts (a quoted line break), or UTF-16, whose line
+  // ends are not LF bytes: one reader takes the file.
+  if (part == parts || first.Failed() || first.MidLine() ||
+      first.Layout().Encoding != TextEncoding::Utf8) {
     for (; part < parts && !first.Failed(); ++part)
       if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) return failed();
     first.Finish();
@@ -226,6 +243,8 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
 
   std::vector<DataFileResult> results(later);
   std::vector<std::size_t> used(later, 0);
+  // A part that ends inside a line (a quoted line break at its cut) or that gave more
+  // points than it has LF bytes (CR line ends, or a file that grew): one reader takes the file.
   std::atomic<bool> overflowed{false};
   if (!OnEveryPart(threads, later, [&](std::size_t i, std::vector<char>& block, unsigned) {
         DataFileReader reader(options, layout);
@@ -233,6 +252,7 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
         reader.SendPointsTo(&slots);
         const auto [begin, end] = bounds(i);
         if (!FeedRange(fd, begin, end, reader, block)) return Step::ReadError;
+        if (part + i + 1 < parts && reader.MidLine()) overflowed = true;
         reader.Finish();
         used[i] = slots.Used();
         if (slots.Overflowed()) overflowed = true;
@@ -241,7 +261,7 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
         return reader.Failed() ? Step::Stop : Step::Next;
       }))
     return failed();
-  if (overflowed) {  // the file changed between the count and the reading: read it again whole
+  if (overflowed) {
     DataFileReader whole(options);
     if (!FeedRange(fd, 0, size, whole, buffer)) return failed();
     whole.Finish();
@@ -305,6 +325,30 @@ bool StreamDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& o
     return false;
   };
   std::vector<char> buffer(kBlockBytes);
+  // One reader over the whole file into the first sink, from the first byte.
+  auto readWhole = [&] {
+    for (PointSink* sink : sinks) sink->Clear();
+    DataFileReader whole(options);
+    whole.SendPointsTo(sinks[0]);
+    if (!FeedUnlessRefused(fd, 0, size, whole, buffer)) return false;
+    whole.Finish();
+    result = whole.TakeResult();
+    return true;
+  };
+  // A NUL among the first bytes refuses the file before the rest is looked at for line
+  // ends (a large sparse file). UTF-16 holds zero bytes: its own reader finds a NUL.
+  if (const long long got =
+          ReadAt(fd, buffer.data(), std::min<std::uint64_t>(size, kBlockBytes), 0);
+      got < 0) {
+    return failed();
+  } else if (const std::string_view head(buffer.data(), static_cast<std::size_t>(got));
+             !head.starts_with("\xFF\xFE") && !head.starts_with("\xFE\xFF") &&
+             head.find('\0') != std::string_view::npos) {
+    result = DataFileResult{};
+    result.Fatal = kNotATextFile;
+    return true;
+  }
+  if (sinks.size() == 1) return readWhole() || failed();
   std::vector<char> probe(kProbeBytes);
   std::vector<std::uint64_t> starts{0};
   while (starts.back() < size) {
@@ -315,13 +359,16 @@ bool StreamDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& o
   }
   const std::size_t parts = starts.size() - 1;
 
-  // The first parts on this thread, until the layout is known; with one thread, all.
+  // The first parts on this thread, until the layout is known. A line that goes on past
+  // them (a quoted line break), or UTF-16, whose line ends are not LF bytes: one reader
+  // takes the file.
   DataFileReader first(options);
   first.SendPointsTo(sinks[0]);
   std::size_t part = 0;
-  for (; part < parts && (sinks.size() == 1 || !first.Layout().Known) && !first.Failed(); ++part)
+  for (; part < parts && !first.Layout().Known && !first.Failed(); ++part)
     if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) return failed();
-  if (part == parts || first.Failed()) {
+  if (part == parts || first.Failed() || first.MidLine() ||
+      first.Layout().Encoding != TextEncoding::Utf8) {
     if (part < parts && !FeedUnlessRefused(fd, starts[part], size, first, buffer)) return failed();
     first.Finish();
     result = first.TakeResult();
@@ -332,20 +379,24 @@ bool StreamDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& o
   result = first.TakeResult();
 
   // Every later part on the next free thread, into that thread's sink; the counts and
-  // rejections joined in file order.
+  // rejections joined in file order. A part that ends inside a line (a quoted line break
+  // at its cut) has misled the next one: one reader takes the file again.
   const std::size_t later = parts - part;
   std::vector<DataFileResult> results(later);
+  std::atomic<bool> cutInALine{false};
   if (!OnEveryPart(static_cast<unsigned>(sinks.size()), later,
                    [&](std::size_t i, std::vector<char>& block, unsigned thread) {
                      DataFileReader reader(options, layout);
                      reader.SendPointsTo(sinks[thread]);
                      if (!FeedRange(fd, starts[part + i], starts[part + i + 1], reader, block))
                        return Step::ReadError;
+                     if (part + i + 1 < parts && reader.MidLine()) cutInALine = true;
                      reader.Finish();
                      results[i] = reader.TakeResult();
-                     return reader.Failed() ? Step::Stop : Step::Next;
+                     return reader.Failed() || cutInALine ? Step::Stop : Step::Next;
                    }))
     return failed();
+  if (cutInALine) return readWhole() || failed();
   JoinParts(result, results);
   return true;
 }
@@ -367,130 +418,147 @@ long long ReadSome(int fd, char* buffer, std::size_t size) {
 
 // One part of a stream on its way through the threads.
 struct StreamPart {
-  std::vector<char> Bytes;  // whole lines, the last one possibly without LF at the end
+  std::vector<char> Bytes;  // whole lines
   DataFileResult Result;
   bool Queued = false, Done = false;
 };
 
-// Cuts a stream into parts of whole lines. A line longer than kLongestDataLine is given
-// whole only up to kLongestDataLine + 1 bytes (then an LF, and a NUL byte if the rest held
-// one): it is rejected as too long all the same, and no part holds more than about
-// kStreamPartBytes + kLongestDataLine bytes.
+// Just past the last line end in bytes [from, size): an LF, or a CR whose next byte is
+// there and is not an LF (a CR before an LF ends its line with the LF); 0 when none.
+std::size_t PastLastLineEnd(const std::vector<char>& bytes, std::size_t from) {
+  for (std::size_t at = bytes.size(); at > from; --at) {
+    const char c = bytes[at - 1];
+    if (c == '\n' || (c == '\r' && at < bytes.size() && bytes[at] != '\n')) return at;
+  }
+  return 0;
+}
+
+// Cuts a stream into parts of whole lines that part readers may read side by side: after
+// a line end, with no quote (a quoted field may hold line breaks, which a cut must not
+// split) and no line longer than kLongestDataLine (whose rest would be cut where the reader
+// skips it). Next() gives such a part, or false with the bytes (and any left) to be read in
+// order by one reader.
 class StreamCutter {
  public:
   explicit StreamCutter(int fd) : fd_(fd) {}
   bool AtEnd() const { return atEnd_ && carry_.empty(); }
+  bool ReadFailed() const { return readFailed_; }
+  int Error() const { return error_; }
 
-  // The next part into `bytes`; false with errno on a read error.
+  // The next part into `bytes`: true for whole lines that can be read apart, false for
+  // bytes only one reader in order may take (or a read error, ReadFailed()).
   bool Next(std::vector<char>& bytes) {
     bytes.clear();
-    bytes.insert(bytes.end(), carry_.begin(), carry_.end());
-    carry_.clear();
-    std::size_t searched = 0;  // no LF in bytes [0, searched)
+    bytes.swap(carry_);
+    std::size_t searched = 0;  // no line end in bytes [0, searched)
     for (;;) {
-      if (!atEnd_ && bytes.size() - searched < kStreamPartBytes) {
-        if (!Fill(bytes, kStreamPartBytes)) return false;
-        continue;
+      if (!atEnd_ && bytes.size() - searched < kStreamPartBytes && !Fill(bytes)) return false;
+      if (!atEnd_ && bytes.size() - searched < kStreamPartBytes) continue;
+      const std::size_t cut = PastLastLineEnd(bytes, searched);
+      if (cut != 0 || atEnd_) {
+        if (cut != 0) {
+          carry_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(cut), bytes.end());
+          bytes.resize(cut);
+        }
+        return std::find(bytes.begin(), bytes.end(), '"') == bytes.end();
       }
-      const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(searched);
-      const auto lf = std::find(std::make_reverse_iterator(bytes.end()),
-                                std::make_reverse_iterator(begin), '\n');
-      if (lf.base() != begin) {  // cut after the last LF; the rest starts the next part
-        carry_.assign(lf.base(), bytes.end());
-        bytes.erase(lf.base(), bytes.end());
-        return true;
-      }
-      if (atEnd_) return true;  // the last line, without LF
-      searched = bytes.size();
-      if (bytes.size() > kLongestDataLine) return SkipLongLine(bytes);
+      if (bytes.size() > kLongestDataLine) return false;
+      searched = bytes.size() - 1;  // a CR at the end may end its line
     }
+  }
+
+  // Up to kBlockBytes of what follows, unread so far; false at the end or on a read error.
+  bool Raw(std::vector<char>& bytes) {
+    bytes.clear();
+    if (!carry_.empty()) {
+      bytes.swap(carry_);
+      return true;
+    }
+    if (atEnd_) return false;
+    bytes.resize(kBlockBytes);
+    const long long got = ReadSome(fd_, bytes.data(), bytes.size());
+    if (got < 0) {
+      readFailed_ = true;
+      error_ = errno;
+      bytes.clear();
+      return false;
+    }
+    bytes.resize(static_cast<std::size_t>(got));
+    if (bytes.size() < kBlockBytes) atEnd_ = true;
+    return !bytes.empty();
   }
 
  private:
-  // Appends up to `want` bytes read from the stream.
-  bool Fill(std::vector<char>& bytes, std::size_t want) {
+  // Appends up to kStreamPartBytes bytes read from the stream.
+  bool Fill(std::vector<char>& bytes) {
     const std::size_t at = bytes.size();
-    bytes.resize(at + want);
-    const long long got = ReadSome(fd_, bytes.data() + at, want);
+    bytes.resize(at + kStreamPartBytes);
+    const long long got = ReadSome(fd_, bytes.data() + at, kStreamPartBytes);
     if (got < 0) {
       bytes.resize(at);
+      readFailed_ = true;
+      error_ = errno;
       return false;
     }
     bytes.resize(at + static_cast<std::size_t>(got));
-    if (static_cast<std::size_t>(got) < want) atEnd_ = true;
-    return true;
-  }
-
-  // `bytes` is one line longer than kLongestDataLine so far: kept as kLongestDataLine + 1
-  // bytes, the rest of the line read past.
-  bool SkipLongLine(std::vector<char>& bytes) {
-    bool nul = std::find(bytes.begin(), bytes.end(), '\0') != bytes.end();
-    bytes.resize(kLongestDataLine + 1);
-    std::vector<char> block(kBlockBytes);
-    // A NUL byte refuses the whole input: nothing after it need be read.
-    while (!nul) {
-      const long long got = ReadSome(fd_, block.data(), block.size());
-      if (got < 0) return false;
-      const auto end = block.begin() + got;
-      const auto lf = std::find(block.begin(), end, '\n');
-      nul = std::find(block.begin(), lf, '\0') != lf;
-      if (nul) break;
-      if (lf != end) {
-        carry_.assign(lf + 1, end);
-        break;
-      }
-      if (static_cast<std::size_t>(got) < block.size()) {
-        atEnd_ = true;
-        break;
-      }
-    }
-    if (nul) {
-      atEnd_ = true;
-      carry_.clear();
-      bytes.push_back('\0');
-    }
-    bytes.push_back('\n');
+    if (static_cast<std::size_t>(got) < kStreamPartBytes) atEnd_ = true;
     return true;
   }
 
   int fd_;
   std::vector<char> carry_;
-  bool atEnd_ = false;
+  bool atEnd_ = false, readFailed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace
 
 bool StreamDataFile(int fd, const DataFileOptions& options, std::span<PointSink* const> sinks,
                     DataFileResult& result, std::string& reason) {
+  StreamCutter cutter(fd);
   auto failed = [&] {
-    reason = std::strerror(errno);
+    reason = std::strerror(cutter.Error());
     return false;
   };
-  StreamCutter cutter(fd);
   std::vector<char> bytes;
-  // The first parts on this thread, until the layout is known; with one thread, all.
+  const auto feed = [&](DataFileReader& reader, const std::vector<char>& text) {
+    reader.Feed(std::string_view(text.data(), text.size()));
+  };
+  // Everything left, in order, to `reader`, then its end.
+  const auto feedRest = [&](DataFileReader& reader) {
+    while (!reader.Refused() && cutter.Raw(bytes)) feed(reader, bytes);
+    reader.Finish();
+    return !cutter.ReadFailed();
+  };
+
+  // The first bytes on this thread, until the layout is known; with one thread, or for
+  // UTF-16 (whose line ends are not LF bytes), all.
   DataFileReader first(options);
   first.SendPointsTo(sinks[0]);
-  while (!cutter.AtEnd() && (sinks.size() == 1 || !first.Layout().Known) && !first.Refused()) {
-    if (!cutter.Next(bytes)) return failed();
-    first.Feed(std::string_view(bytes.data(), bytes.size()));
-  }
-  if (cutter.AtEnd() || first.Failed()) {
-    while (!cutter.AtEnd() && !first.Refused()) {
-      if (!cutter.Next(bytes)) return failed();
-      first.Feed(std::string_view(bytes.data(), bytes.size()));
-    }
-    first.Finish();
+  while (!first.Layout().Known && !first.Refused() && cutter.Raw(bytes)) feed(first, bytes);
+  if (cutter.ReadFailed()) return failed();
+  if (sinks.size() == 1 || !first.Layout().Known || first.Failed() ||
+      first.Layout().Encoding != TextEncoding::Utf8) {
+    if (!feedRest(first)) return failed();
     result = first.TakeResult();
     return true;
   }
+  // On to a line end outside quotes: the first reader takes whole parts until one ends
+  // where no line goes on (and not just after a CR, which an LF may still join).
+  while ((first.MidLine() || (!bytes.empty() && bytes.back() == '\r')) && !cutter.AtEnd()) {
+    cutter.Next(bytes);
+    if (cutter.ReadFailed()) break;
+    feed(first, bytes);
+  }
+  if (cutter.ReadFailed()) return failed();
   first.Finish();
   const DataFileLayout layout = first.Layout();
   result = first.TakeResult();
 
   // This thread cuts the parts into a ring of slots and joins their results in order; the
   // workers read them, each into its own sink. A slot is filled again only once its last
-  // part is joined, which bounds the memory.
+  // part is joined, which bounds the memory. From a part that cannot be read apart on, one
+  // reader on this thread takes the rest, once the parts before it are joined.
   const std::size_t slotCount = 2 * sinks.size();
   std::vector<StreamPart> slots(slotCount);
   std::mutex mutex;
@@ -523,9 +591,17 @@ bool StreamDataFile(int fd, const DataFileOptions& options, std::span<PointSink*
   };
   std::vector<std::thread> pool;
   for (PointSink* sink : sinks) pool.emplace_back(work, sink);
+  auto stopPool = [&] {
+    {
+      const std::lock_guard lock(mutex);
+      closing = true;
+    }
+    workReady.notify_all();
+    for (std::thread& t : pool) t.join();
+    pool.clear();
+  };
 
-  bool refused = false, readError = false;
-  int error = 0;
+  bool refused = false;
   // Waits for the part in `slot` and joins it.
   auto join = [&](std::size_t slot) {
     StreamPart& part = slots[slot];
@@ -542,13 +618,13 @@ bool StreamDataFile(int fd, const DataFileOptions& options, std::span<PointSink*
     AppendDataFileResult(result, std::move(done));
   };
   std::size_t next = 0;
+  bool inOrder = false;  // the rest goes to one reader
   for (; !cutter.AtEnd() && !refused; ++next) {
     const std::size_t slot = next % slotCount;
     join(slot);
     if (refused) break;
     if (!cutter.Next(slots[slot].Bytes)) {
-      readError = true;
-      error = errno;
+      inOrder = true;
       break;
     }
     {
@@ -559,15 +635,14 @@ bool StreamDataFile(int fd, const DataFileOptions& options, std::span<PointSink*
     workReady.notify_one();
   }
   for (std::size_t k = 0; k < slotCount; ++k) join((next + k) % slotCount);
-  {
-    const std::lock_guard lock(mutex);
-    closing = true;
-  }
-  workReady.notify_all();
-  for (std::thread& t : pool) t.join();
-  if (readError) {
-    errno = error;
-    return failed();
+  stopPool();
+  if (cutter.ReadFailed()) return failed();
+  if (inOrder && !refused) {
+    DataFileReader rest(options, layout);
+    rest.SendPointsTo(sinks[0]);
+    feed(rest, slots[next % slotCount].Bytes);
+    if (!feedRest(rest)) return failed();
+    AppendDataFileResult(result, rest.TakeResult());
   }
   return true;
 }

@@ -20,7 +20,8 @@ PartialResult BuiltIn() {
 TEST(PartialResult, TheBuiltInPointsLine) {
   const std::string line = PartialResultText(BuiltIn());
   EXPECT_EQ(line,
-            "linefit-partial/1 read=file decimal=point x=1 y=2 rejected=0 notices=0 header=0: " +
+            "linefit-partial/1 read=file delimiter=detect decimal=detect x= y= rejected=0 "
+            "notices=0 header=0: " +
                 BuiltIn().Sums.ToText());
   EXPECT_TRUE(line.find("exact-sums/1 5 0xfp0 ") != std::string::npos) << line;
 }
@@ -28,21 +29,24 @@ TEST(PartialResult, TheBuiltInPointsLine) {
 // Every field read back as written, bytes of any kind in the names and columns included.
 TEST(PartialResult, ReadsBackWhatItWrites) {
   PartialResult partial = BuiltIn();
-  partial.Data.DecimalComma = true;
+  partial.Data.Delimiter = ';';
+  partial.Data.Decimal = DecimalMark::Comma;
   partial.Data.XColumn = "volt age";
   partial.Data.YColumn = "50%,\xE9\x01";
   partial.Rejected = 18446744073709551615u;
   partial.Notices = 7;
   partial.Header = {"volt age", "", "50%,\xE9\x01", "t"};
   const std::string line = PartialResultText(partial);
-  EXPECT_NE(line.find(" x=volt%20age y=50%25%2C%E9%01 rejected=18446744073709551615 notices=7 "
+  EXPECT_NE(line.find(" delimiter=semicolon decimal=comma x=volt%20age y=50%25%2C%E9%01 "
+                      "rejected=18446744073709551615 notices=7 "
                       "header=4:volt%20age,,50%25%2C%E9%01,t exact-sums/1 5 "),
             std::string::npos)
       << line;
   const std::optional<PartialResult> back = ParsePartialResult(line);
   ASSERT_TRUE(back);
   EXPECT_EQ(PartialResultText(*back), line);
-  EXPECT_TRUE(back->Data.DecimalComma);
+  EXPECT_EQ(back->Data.Delimiter, ';');
+  EXPECT_EQ(back->Data.Decimal, DecimalMark::Comma);
   EXPECT_EQ(back->Data.YColumn, partial.Data.YColumn);
   EXPECT_EQ(back->Header, partial.Header);
   EXPECT_EQ(back->Rejected, partial.Rejected);
@@ -63,7 +67,7 @@ TEST(PartialResult, ReadsBackWhatItWrites) {
 TEST(PartialResult, AnyOtherTextIsRefused) {
   const std::string good = PartialResultText(BuiltIn());
   const std::string sums = BuiltIn().Sums.ToText();
-  const std::string head = "linefit-partial/1 read=file decimal=point x=1 y=2 ";
+  const std::string head = "linefit-partial/1 read=file delimiter=detect decimal=detect x= y= ";
   const auto with = [&](std::string_view from, std::string_view to) {
     std::string text = good;
     text.replace(text.find(from), from.size(), to);
@@ -80,14 +84,14 @@ TEST(PartialResult, AnyOtherTextIsRefused) {
       {"a CR at the end", good + "\r"},
       {"a blank at the start", " " + good},
       {"two blanks", with(" read=", "  read=")},
-      {"fields in another order", with("x=1 y=2", "y=2 x=1")},
+      {"fields in another order", with("x= y=", "y= x=")},
       {"unknown reading", with("read=file", "read=csv")},
-      {"unknown decimal", with("decimal=point", "decimal=dot")},
-      {"empty column", with("x=1", "x=")},
-      {"a byte that must be escaped", with("x=1", "x=a,b")},
-      {"an escape that need not be", with("x=1", "x=%31")},
-      {"a lower-case escape", head + "x=a%2c" + good.substr(good.find(" y="))},
-      {"a cut escape", with("x=1", "x=%2")},
+      {"unknown delimiter", with("delimiter=detect", "delimiter=,")},
+      {"unknown decimal", with("decimal=detect", "decimal=dot")},
+      {"a byte that must be escaped", with("x= ", "x=a,b ")},
+      {"an escape that need not be", with("x= ", "x=%31 ")},
+      {"a lower-case escape", with("x= ", "x=a%2c ")},
+      {"a cut escape", with("x= ", "x=%2 ")},
       {"a leading zero", with("rejected=0", "rejected=00")},
       {"a sign", with("rejected=0", "rejected=+0")},
       {"a count past 64 bits", with("rejected=0", "rejected=18446744073709551616")},
@@ -96,8 +100,10 @@ TEST(PartialResult, AnyOtherTextIsRefused) {
       {"fewer names than counted", with("header=0:", "header=3:x,y")},
       {"more names than counted", with("header=0:", "header=1:x,y")},
       {"a name with no count", with("header=0:", "header=0:x")},
-      {"window rules with columns",
-       with("read=file decimal=point x=1", "read=window decimal=point x=3")},
+      {"window rules with columns", with("read=file delimiter=detect decimal=detect x=",
+                                         "read=window delimiter=detect decimal=detect x=3")},
+      {"window rules with a delimiter",
+       with("read=file delimiter=detect", "read=window delimiter=comma")},
       {"sums of another version", with("exact-sums/1", "exact-sums/2")},
       {"sums with a field missing", good.substr(0, good.rfind(' '))},
       {"sums in another spelling", with("exact-sums/1 5 0xfp0", "exact-sums/1 5 0x0fp0")},

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -65,6 +66,16 @@ class TempFile {
   int fd_ = -1;
 };
 
+// `text` as UTF-16, little-endian, with its byte order mark (ASCII only).
+std::string Utf16(const std::string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
 DataFileResult ReadThroughFile(const std::string& bytes, const DataFileOptions& options,
                                unsigned threads) {
   const TempFile file(bytes);
@@ -79,6 +90,7 @@ DataFileResult ReadThroughFile(const std::string& bytes, const DataFileOptions& 
 class KeepingSink final : public PointSink {
  public:
   void Add(const TRealPoint& point) override { points.push_back(point); }
+  void Clear() override { points.clear(); }
   TRealPointArray points;
 };
 
@@ -113,6 +125,7 @@ DataFileResult Stream(const std::string& bytes, const DataFileOptions& options, 
   DataFileResult result;
   std::string reason;
   if (source == Source::Pipe) {
+    signal(SIGPIPE, SIG_IGN);
     int ends[2];
     EXPECT_EQ(pipe(ends), 0);
     std::thread writer([&] {
@@ -124,8 +137,9 @@ DataFileResult Stream(const std::string& bytes, const DataFileOptions& options, 
       close(ends[1]);
     });
     EXPECT_TRUE(StreamDataFile(ends[0], options, pointers, result, reason)) << reason;
-    writer.join();
+    // A refused input is not read to its end: the writer then stops at a closed pipe.
     close(ends[0]);
+    writer.join();
     return result;
   }
   const TempFile file(bytes);
@@ -153,7 +167,7 @@ TEST(DataFileParallel, SameResultAsTheWholeInputReader) {
   DataFileOptions missing;
   missing.XColumn = "z";
   DataFileOptions comma;
-  comma.DecimalComma = true;
+  comma.Decimal = DecimalMark::Comma;
   const std::string longLine(kLongestDataLine + 10, '7');
   const Row rows[] = {
       {"whitespace", Lines(300000, Numbers), {}},
@@ -179,6 +193,25 @@ TEST(DataFileParallel, SameResultAsTheWholeInputReader) {
        Lines(200000, Numbers) + std::string(1, '\0') + Lines(10, Numbers),
        {}},
       {"no such column", "a,b\n" + Lines(100000, Numbers), missing},
+      {"quoted fields, a row-name column",
+       "\"\",\"t\",\"y\"\n" + Lines(200000,
+                                    [](int k) {
+                                      std::string line = "\"";
+                                      line += std::to_string(k) + "\"," + std::to_string(k);
+                                      return line + ",\"" + std::to_string(k % 13) + ".5\"\n";
+                                    }),
+       {}},
+      {"line breaks in quotes across the cuts",
+       "note,x,y\n" + Lines(200000,
+                            [](int k) {
+                              std::string line = k % 3 == 0 ? "\"two\nlines, k\"," : "plain,";
+                              line += std::to_string(k) + "," + std::to_string(k % 5);
+                              return line + (k % 50000 == 0 ? ",extra\n" : "\n");
+                            }),
+       {}},
+      {"CR line ends", Lines(200000, [](int k) { return std::to_string(k) + " 1.5\r"; }), {}},
+      {"UTF-16", Utf16(Lines(100000, [](int k) { return std::to_string(k) + "\t2,5\r\n"; })), {}},
+      {"NUL at the start of a large file", std::string("1 2\n\0", 5) + Lines(200000, Numbers), {}},
       {"blank lines only", std::string(3 << 20, '\n'), {}},
       {"empty", "", {}},
   };
@@ -224,6 +257,22 @@ TEST(DataFileStream, LongLinesAcrossPartsReadAsOneReaderReadsThem) {
       EXPECT_EQ(DescribeSorted(streamed, &sinks), expected);
     }
   }
+}
+
+// A file with a NUL among its first bytes is refused from them: a sparse file of a
+// gigabyte is not read to its end (a hang here fails by the test's timeout).
+TEST(DataFileParallel, ANulAtTheStartRefusesAtOnce) {
+  char path[] = "/tmp/data_file_sparse_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  constexpr std::uint64_t kSize = std::uint64_t{1} << 30;
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kSize)), 0);
+  DataFileResult result;
+  std::string reason;
+  EXPECT_TRUE(ReadDataFileParallel(fd, kSize, {}, 4, result, reason)) << reason;
+  EXPECT_EQ(result.Fatal, kNotATextFile);
+  close(fd);
+  unlink(path);
 }
 
 TEST(DataFileParallel, ReadErrorGivesTheReason) {
