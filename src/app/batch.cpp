@@ -268,7 +268,8 @@ void WriteResults(const Results& r, BatchFormat format, std::ostream& out, bool 
     case BatchFormat::Json:
       out << "{\"n\": " << s.N;
       for (int i = 0; i < 7; ++i)
-        out << ", \"" << names[i] << "\": " << (values[i] == "nan" ? "null" : values[i]);
+        out << ", \"" << names[i]
+            << "\": " << (values[i] == "nan" || values[i] == "inf" ? "null" : values[i]);
       out << ", \"rejected\": " << r.Rejected << ", \"header\": [";
       if (r.Header != nullptr) {
         for (std::size_t i = 0; i < r.Header->size(); ++i)
@@ -277,6 +278,23 @@ void WriteResults(const Results& r, BatchFormat format, std::ostream& out, bool 
       out << "]}\n";
       return;
   }
+}
+
+// The statistics past the range, written as inf (null in JSON), named in one line; false
+// when there are none. M, B and R never are: the fit ends with its overflow instead.
+bool ReportStatisticsPastTheRange(const FitStatistics& s, const std::string& name,
+                                  std::ostream& err) {
+  std::string past;
+  int count = 0;
+  for (const auto& [label, value] : {std::pair{"se_M", s.SeM}, {"se_B", s.SeB}, {"s", s.S}}) {
+    if (!std::isinf(value)) continue;
+    past += (count++ == 0 ? "" : ", ");
+    past += label;
+  }
+  if (count == 0) return false;
+  err << kMessagePrefix << name << ": " << past << (count == 1 ? " is" : " are")
+      << " beyond the largest extended real\n";
+  return true;
 }
 
 // The results of a fit made from sums, or the line saying that it cannot be made; the
@@ -295,6 +313,8 @@ int WriteFitOf(const FitStatistics& fit, std::uint64_t rejected, std::uint64_t n
   results.Header = &header;
   results.Captions = FormatCaptions(fit.M, fit.B, fit.R);
   WriteResults(results, format, out, false);
+  if (format != BatchFormat::Captions && ReportStatisticsPastTheRange(fit, name, err))
+    return kExitArithError;
   return notices > 0 ? kExitNotice : kExitSuccess;
 }
 
@@ -413,6 +433,8 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       } else {
         SortPointsByX(points);
 
+        // The formats that write the statistics, when the results are written at all.
+        const bool fullPrecision = options.Format != BatchFormat::Captions && !plotToOut;
         Results results;
         results.Rejected = options.WindowRules ? areaRejected : data.LinesRejected;
         results.Header = &data.Header;
@@ -426,6 +448,8 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
           results.Statistics = ComputeFitStatistics(points);
           WriteResults(results, options.Format, out, plotToOut);
           status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
+          if (fullPrecision && ReportStatisticsPastTheRange(results.Statistics, name, err))
+            status = kExitArithError;
         } else if (results.Statistics = ComputeFitStatistics(points); !results.Statistics.Fitted) {
           err << kMessagePrefix << name
               << ": the fit needs at least two different X and two different Y values\n";
@@ -435,11 +459,17 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
           results.Captions = plotted ? draw() : FormatCaptions(fit.M, fit.B, fit.R);
           WriteResults(results, options.Format, out, plotToOut);
           status = sinks.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
+          if (fullPrecision && ReportStatisticsPastTheRange(fit, name, err))
+            status = kExitArithError;
         }
       }
     }
   } catch (const ArithError& error) {
-    ReportError(error.what());
+    // The window's rules report as the window does; otherwise one line naming the file.
+    if (options.WindowRules)
+      ReportError(error.what());
+    else
+      err << kMessagePrefix << name << ": " << error.what() << ".\n";
     status = kExitArithError;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
@@ -583,7 +613,10 @@ int RunMerge(const MergeOptions& options, int input, std::ostream& out, std::ost
         WriteFitOf(ComputeFitStatistics(total.Sums), total.Rejected, total.Rejected + total.Notices,
                    total.Header, options.Format, name, out, err);
   } catch (const ArithError& error) {
-    ReportError(error.what());
+    if (total.WindowRules)
+      ReportError(error.what());
+    else
+      err << kMessagePrefix << name << ": " << error.what() << ".\n";
     status = kExitArithError;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();

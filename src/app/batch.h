@@ -7,7 +7,8 @@
 // and summed in one pass on every core (datafile/data_file_parallel.h), each thread into
 // sums of its own, merged at the end; no point is kept and nothing sorted, so memory stays
 // bounded whatever the input (a pipe included), and the results are the same bits on any
-// number of cores. A Plot needs the points' range, so with a Plot they are kept. With
+// number of cores; each result is the exact value rounded once (core/fit_statistics.h).
+// A Plot needs the points' range, so with a Plot they are kept. With
 // WindowRules the lines are read instead exactly as leaving the window's data area reads
 // them (the locale's separators, a notice per bad line): the results are then
 // bit-identical to the window's for the same text.
@@ -18,15 +19,15 @@
 //
 //   out   the results, locale-independent unless WindowRules; for the five built-in points:
 //         Values (the default), each value the shortest text strtold reads back exactly
-//         (text/shortest_text.h), "nan" where undefined:
+//         (text/shortest_text.h), "nan" where undefined, "inf" past the range:
 //           n         5
 //           M         2.18
-//           B         -0.34000000000000000014
-//           R         0.9946149761964533382
-//           R2        0.9892589508742714406
-//           se_M      0.131148770486040013
-//           se_B      0.43497126341863090929
-//           s         0.41472882706655441734
+//           B         -0.34000000000000000006
+//           R         0.99461497619645333816
+//           R2        0.9892589508742714405
+//           se_M      0.13114877048604001304
+//           se_B      0.4349712634186309094
+//           s         0.41472882706655441745
 //           rejected  0
 //         Captions: the window's three captions
 //           Best fit line Y=   2.2X -    0.3
@@ -34,13 +35,18 @@
 //           R Squared = 0.9893
 //         Tsv: "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected" and one line of the values
 //         Json: {"n": 5, "M": 2.18, ..., "rejected": 0, "header": ["x", "y"]}, null where
-//           undefined, "header" the names of the file's header line ([] when none)
+//           undefined or past the range, "header" the names of the file's header line ([]
+//           when none)
 //         With Plot "-" the PNG alone goes to `out` and the results are not written.
 //   err   each line that gave no point as "FILE:LINE: reason" (the first 10, then
 //         "FILE: N more lines gave no point"), then "FILE: U lines gave points, J did not";
 //         a fit that cannot be made as "linefit: FILE: the fit needs at least two different
-//         X and two different Y values"; an arithmetic error's report as the window's
-//         dialog words it; a file or option error as "linefit: ..." naming the file. Every
+//         X and two different Y values"; an arithmetic error as "linefit: FILE: " and its
+//         report, "linefit: FILE: Floating point overflow." for an M or B past the range
+//         (with WindowRules, the report alone, as the window's dialog words it);
+//         a statistic past the range as "linefit: FILE: se_M is beyond the largest extended
+//         real" (se_M, se_B, s, as many as are); a file or option error as "linefit: ..."
+//         naming the file. Every
 //         byte of the input echoed here is escaped (text/terminal_text.h). With WindowRules,
 //         the window's notices, one line each, in place of the reasons.
 //   Plot  the plot bitmap as the calculation draws it, as PNG, PlotBitmapSize(S) pixels
@@ -52,7 +58,8 @@
 // results written after rejected lines (or notices), or the fit could not be made (no
 // results); 2 a usage or file error (a file that cannot be read, a NUL byte: "not a text
 // file", an unknown column, a plot name not ending in ".png" or naming the input file);
-// 3 an arithmetic error ended the calculation (or memory ran out). Uses no Qt: only the
+// 3 an arithmetic error ended the calculation (or memory ran out), or a statistic lies
+// past the range (the results written, with inf). Uses no Qt: only the
 // plotter does.
 #pragma once
 

@@ -131,6 +131,43 @@ TEST(BatchProcess, AFitThatCannotBeMade) {
   }
 }
 
+// M or B past the range ends the fit: status 3, one line, no results. A statistic past it
+// is written as inf (null in JSON), with status 3 and a line naming it. Here Y does not
+// follow X, whose values differ by 2^-10: se_M = s / 2^-10.
+TEST(BatchProcess, ResultsPastTheRange) {
+  const std::string slope = WriteFile("slope.txt", "0 -1.1E4932\n1 1.1E4932\n");
+  const std::string intercept = WriteFile("intercept.txt", "1 1.1E4932\n2 5.5E4931\n");
+  for (const std::string& file : {slope, intercept}) {
+    for (const char* format : {"--format=values", "--format=json", "--format=captions"}) {
+      const ChildResult r = RunLinefit({"--batch", format, file});
+      EXPECT_EQ(r.Status, 3) << file;
+      EXPECT_EQ(r.Out, "") << file;
+      EXPECT_EQ(r.Err, "linefit: " + file + ": Floating point overflow.\n") << file;
+    }
+  }
+  const std::string spread =
+      WriteFile("spread.txt", "0 0\n0.0009765625 0\n0 1.1E4932\n0.0009765625 1.1E4932\n");
+  const std::string named = "linefit: " + spread + ": se_M is beyond the largest extended real\n";
+  const ChildResult values = RunLinefit({"--batch", spread});
+  EXPECT_EQ(values.Status, 3);
+  EXPECT_EQ(values.Out,
+            "n         4\nM         0\nB         5.5e+4931\nR         0\nR2        0\n"
+            "se_M      inf\nse_B      5.5e+4931\ns         7.778174593052022768e+4931\n"
+            "rejected  0\n");
+  EXPECT_EQ(values.Err, named);
+  const ChildResult json = RunLinefit({"--batch", "--format=json", spread});
+  EXPECT_EQ(json.Status, 3);
+  EXPECT_NE(json.Out.find("\"se_M\": null, \"se_B\": 5.5e+4931,"), std::string::npos) << json.Out;
+  EXPECT_EQ(json.Err, named);
+  const ChildResult tsv = RunLinefit({"--batch", "--format=tsv", spread});
+  EXPECT_EQ(tsv.Status, 3);
+  EXPECT_NE(tsv.Out.find("\tinf\t"), std::string::npos) << tsv.Out;
+  // The captions show no statistic: nothing past the range there.
+  const ChildResult captions = RunLinefit({"--batch", "--format=captions", spread});
+  EXPECT_EQ(captions.Status, 0);
+  EXPECT_EQ(captions.Err, "");
+}
+
 TEST(BatchProcess, TheFormats) {
   const std::string builtIn = WriteFile("formats.txt", BuiltInText());
   const std::string two = WriteFile("two.txt", "0 0\n1 1\n");
@@ -143,24 +180,24 @@ TEST(BatchProcess, TheFormats) {
       {"tsv",
        {"--batch", "--format=tsv", builtIn},
        "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n"
-       "5\t2.18\t-0.34000000000000000014\t0.9946149761964533382\t0.9892589508742714406\t"
-       "0.131148770486040013\t0.43497126341863090929\t0.41472882706655441734\t0\n"},
+       "5\t2.18\t-0.34000000000000000006\t0.99461497619645333816\t0.9892589508742714405\t"
+       "0.13114877048604001304\t0.4349712634186309094\t0.41472882706655441745\t0\n"},
       {"json with the header's names",
        {"--batch", "--format=json", WriteFile("formats.csv", "\"x\",y\\1\n" + BuiltInText())},
-       "{\"n\": 5, \"M\": 2.18, \"B\": -0.34000000000000000014, \"R\": 0.9946149761964533382, "
-       "\"R2\": 0.9892589508742714406, \"se_M\": 0.131148770486040013, "
-       "\"se_B\": 0.43497126341863090929, \"s\": 0.41472882706655441734, \"rejected\": 0, "
+       "{\"n\": 5, \"M\": 2.18, \"B\": -0.34000000000000000006, \"R\": 0.99461497619645333816, "
+       "\"R2\": 0.9892589508742714405, \"se_M\": 0.13114877048604001304, "
+       "\"se_B\": 0.4349712634186309094, \"s\": 0.41472882706655441745, \"rejected\": 0, "
        "\"header\": [\"x\", \"y\\\\1\"]}\n"},
       // Two points: a line, but no spread to estimate.
       {"json of two points",
        {"--batch", "--format=json", two},
-       "{\"n\": 2, \"M\": 1, \"B\": 0, \"R\": 1.0000000000000000001, "
-       "\"R2\": 1.0000000000000000002, \"se_M\": null, \"se_B\": null, \"s\": null, "
+       "{\"n\": 2, \"M\": 1, \"B\": 0, \"R\": 1, "
+       "\"R2\": 1, \"se_M\": null, \"se_B\": null, \"s\": null, "
        "\"rejected\": 0, \"header\": []}\n"},
       {"tsv of two points",
        {"--batch", "--format=tsv", two},
        "n\tM\tB\tR\tR2\tse_M\tse_B\ts\trejected\n"
-       "2\t1\t0\t1.0000000000000000001\t1.0000000000000000002\tnan\tnan\tnan\t0\n"},
+       "2\t1\t0\t1\t1\tnan\tnan\tnan\t0\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);

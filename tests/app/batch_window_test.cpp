@@ -21,6 +21,7 @@
 #include "area/data_area.h"
 #include "base/extended.h"
 #include "canvas/calculation.h"
+#include "core/fit_statistics.h"
 #include "core/least_squares.h"
 #include "run_linefit.h"
 #include "text/parse_real.h"
@@ -126,10 +127,9 @@ const std::vector<Case>& Cases() {
        {".", ","},
        3},
       {"Empty", "", {".", ","}, 3},
-      {"ArithmeticErrorAfterTheDots",  // the picture as far as it was drawn
-       "504641732152199313 -3678430006816708539\n504641731824449433 -3678430006816708383\n",
-       {".", ","},
-       3},
+      // The picture as far as it was drawn: the line's left end lies past the range (the
+      // wrapped X offset of tests/hostile/window_limits_test.cpp).
+      {"ArithmeticErrorAfterTheDots", "4277044 0\n4277045 2E4925\n", {".", ","}, 3},
       {"LineEndsAndInvalidUtf8",
        "1 2\r\n2 3\r4 5\xE2\x80\xA9"
        "5 9\n\x80x 1\n6 \xC3\xA9\n7\t8\n",
@@ -184,7 +184,7 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
   }
 
   // The tab-separated values read back, with a correctly rounded reader, to the values
-  // behind the window's captions.
+  // behind the window's captions and to the exact R².
   if (c.Status <= 1) {
     BatchOptions tsv;
     tsv.Format = BatchFormat::Tsv;
@@ -209,7 +209,9 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
     for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
     ASSERT_EQ(fields.size(), 9u) << row;
     EXPECT_EQ(fields[0], std::to_string(window.Points.size()));
-    const long double want[4] = {expected.M, expected.B, expected.RValue, expected.RSquared};
+    // R2 is the exact R² rounded once, which the caption's R·R need not be.
+    const long double want[4] = {expected.M, expected.B, expected.RValue,
+                                 ComputeFitStatistics(window.Points).RSquared};
     for (int i = 0; i < 4; ++i) {
       const long double back = std::strtold(fields[i + 1].c_str(), nullptr);
       EXPECT_EQ(ExtendedBits::Of(back), ExtendedBits::Of(want[i])) << fields[i + 1];

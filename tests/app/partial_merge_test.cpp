@@ -210,9 +210,10 @@ TEST(PartialMerge, AnArithmeticErrorOfTheMergedFit) {
   const ChildResult one = RunLinefit({"--batch", whole});
   const ChildResult merged = RunLinefit({"--merge", partials[0], partials[1]});
   EXPECT_EQ(one.Status, 3) << one.Err;
+  EXPECT_EQ(one.Err, "linefit: " + whole + ": Floating point overflow.\n");
   EXPECT_EQ(merged.Status, 3);
   EXPECT_EQ(merged.Out, one.Out);
-  EXPECT_EQ(merged.Err, one.Err);
+  EXPECT_EQ(merged.Err, "linefit: the merged parts: Floating point overflow.\n");
 }
 
 // A line that is not a partial result, a header that disagrees, a file that cannot be read:
