@@ -170,8 +170,8 @@ bool ReadDataFrom(const ReadableFile& file, const DataFileOptions& options, Data
 }
 
 // Adds up the points of one thread's parts. Each on cache lines of its own: the count and
-// the accumulators' carry budgets change with every point, and sinks side by side in one
-// line made the threads wait on each other (twice the time on 15 cores).
+// the accumulators' state change with every point, and sinks side by side in one line
+// make the threads wait on each other (bench/README.md).
 class alignas(64) SumsSink final : public PointSink {
  public:
   void Add(const TRealPoint& point) override { Sums.Add(point.X, point.Y); }
