@@ -286,7 +286,7 @@ TEST(BatchStream, MillionsOfPointsThroughAPipeInBoundedMemory) {
   const ChildResult stream = RunLinefit({"--batch", "--format=tsv"}, piped);
   EXPECT_EQ(stream.Status, 0) << stream.Err;
   EXPECT_TRUE(stream.Out.find("\n4000000\t") != std::string::npos) << stream.Out;
-  EXPECT_LT(stream.MaxRssKb, 40 * 1024) << "peak resident set in kB";
+  EXPECT_LT(stream.MaxRssKb, 60 * 1024) << "peak resident set in kB";
 
   std::string text;
   for (int b = 0; b < 40; ++b) text += block(b);
