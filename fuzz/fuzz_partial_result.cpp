@@ -1,4 +1,4 @@
-// The partial result's line (app/partial_result.h) over any bytes, as --merge reads them.
+// The partial result's line (datafile/partial_result.h) over any bytes, as --merge reads them.
 //
 // Input: the bytes of one line.
 // Checks: reading never throws; a line that reads is the one text of its result: writing
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/partial_result.h"
+#include "datafile/partial_result.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/area_lines.h"
-#include "app/partial_result.h"
+#include "datafile/partial_result.h"
 #include "app/program_name.h"
 #include "area/data_area.h"
 #include "base/usable_cores.h"

@@ -14,7 +14,7 @@
 // bit-identical to the window's for the same text.
 //
 // With Partial, `out` gets, in place of the results, one line of the points' exact sums,
-// their rejected lines, notices, header and reading options (app/partial_result.h), which
+// their rejected lines, notices, header and reading options (datafile/partial_result.h), which
 // RunMerge combines with other parts; `err` and the status are as without it.
 //
 //   out   the results, locale-independent unless WindowRules; for the five built-in points:

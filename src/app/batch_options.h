@@ -26,7 +26,7 @@ struct BatchOptions {
   std::string Plot;          // empty: no plot written; "-": the PNG to `out`
   // kMinScale to kMaxScale (canvas/window_scale.h); the command line refuses any other.
   double Scale = 1.0;
-  // Write the exact sums of the points as one line (app/partial_result.h) instead of the
+  // Write the exact sums of the points as one line (datafile/partial_result.h) instead of the
   // results; Format and Plot do not apply.
   bool Partial = false;
 };

@@ -1,4 +1,4 @@
-#include "app/partial_result.h"
+#include "datafile/partial_result.h"
 
 #include <algorithm>
 #include <charconv>
@@ -144,8 +144,9 @@ std::optional<PartialResult> ParsePartialResult(std::string_view line) {
     partial.Header.push_back(std::move(*name));
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
   }
+  // Only the one text of the sums: the sums' own reader may accept other spellings.
   std::optional<ExactFitSums> sums = ExactFitSums::FromText(rest);
-  if (!sums) return std::nullopt;
+  if (!sums || sums->ToText() != rest) return std::nullopt;
   partial.Sums = std::move(*sums);
   return partial;
 }

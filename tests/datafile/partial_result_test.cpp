@@ -1,6 +1,6 @@
 // The partial result's line: what it holds, how names are escaped, and that nothing but the
 // one line written for a result reads back.
-#include "app/partial_result.h"
+#include "datafile/partial_result.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +107,8 @@ TEST(PartialResult, AnyOtherTextIsRefused) {
       {"sums of another version", with("exact-sums/1", "exact-sums/2")},
       {"sums with a field missing", good.substr(0, good.rfind(' '))},
       {"sums in another spelling", with("exact-sums/1 5 0xfp0", "exact-sums/1 5 0x0fp0")},
+      {"an exponent with a sign too many", with(" 0x37p0 ", " 0x37p--0 ")},
+      {"an exponent of minus zero", with(" 0x37p0 ", " 0x37p-0 ")},
       {"no sums", head + "rejected=0 notices=0 header=0:"},
       {"a negative sum of squares", with(" 0x37p0 ", " -0x37p0 ")},
   };
