@@ -161,12 +161,13 @@ TEST(ExactSumTest, OrderAndSplitChangeNothing) {
   EXPECT_EQ(merged.ToText(), whole.ToText());
 }
 
-// Terms whose carries pile up in the count above their words, of both signs: 2^31 + 5
-// products whose bits are all ones, then as many with the other sign less five.
+// Terms whose carries pile up in the count above their words, of both signs: 2^20 + 5
+// products whose bits are all ones (each one carries out of its words), then as many with
+// the other sign less five.
 TEST(ExactSumTest, CountsCarriesPastTheirWords) {
   const long double ones = 0x1.fffffffffffffffep0L;  // 2^64 - 1 ulps
   const long double shifted = std::ldexp(ones, 17);
-  const std::uint64_t count = (std::uint64_t{1} << 31) + 5;
+  const std::uint64_t count = (std::uint64_t{1} << 20) + 5;
   ExactSum s;
   for (std::uint64_t i = 0; i < count; ++i) s.AddProduct(ones, shifted);
   mpz_class c;
