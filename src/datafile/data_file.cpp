@@ -26,6 +26,7 @@ enum ByteClass : unsigned char { kPlain, kBlank, kDelimiter, kQuote, kHash, kLin
 struct ClassTable {
   std::array<unsigned char, 256> Of{};
   std::array<unsigned char, 256> InField{};  // inside an unquoted field: a quote is plain
+  std::array<unsigned char, 256> Start{};    // at a field's start: blank runs are blanks
   bool BlankRuns = false;                    // fields at runs of kDelimiter bytes; no empty field
   ClassTable(std::string_view delimiters, bool blankRuns) : BlankRuns(blankRuns) {
     Of[' '] = Of['\t'] = kBlank;
@@ -35,27 +36,32 @@ struct ClassTable {
     Of['\n'] = Of['\r'] = kLineEnd;
     InField = Of;
     InField['"'] = kPlain;
+    Start = Of;
+    if (blankRuns)
+      for (const char c : delimiters) Start[static_cast<unsigned char>(c)] = kBlank;
   }
 };
 
 // One table per delimiter, and one that cuts lines for the detection before the delimiter
-// is known: a quote opens a field after any of the delimiters.
+// is known: a quote opens a field after any of the delimiters. At namespace scope, so that
+// a look-up per line costs no guard.
+const ClassTable kCommaTable(",", false), kSemicolonTable(";", false), kTabTable("\t", false),
+    kBarTable("|", false), kBlankTable(" \t", true), kAnyTable(",;\t| ", true);
+
 const ClassTable& TableFor(char delimiter) {
-  static const ClassTable comma(",", false), semicolon(";", false), tab("\t", false),
-      bar("|", false), blanks(" \t", true), any(",;\t| ", true);
   switch (delimiter) {
     case ',':
-      return comma;
+      return kCommaTable;
     case ';':
-      return semicolon;
+      return kSemicolonTable;
     case '\t':
-      return tab;
+      return kTabTable;
     case '|':
-      return bar;
+      return kBarTable;
     case kBlankRuns:
-      return blanks;
+      return kBlankTable;
     default:
-      return any;
+      return kAnyTable;
   }
 }
 
@@ -82,21 +88,40 @@ ScanEnd ScanLine(const ClassTable& table, const char* p, const char* const end,
     result.At = at;
     return result;
   };
+  // An unquoted field from p: a quote inside it is a byte of it, blanks inside it belong
+  // to it; p ends at the byte after it.
+  const auto& in = table.InField;
+  const auto unquoted = [&](const char* const start) {
+    while (p != end && in[static_cast<unsigned char>(*p)] == kPlain) ++p;
+    const char* last = p;  // after the last byte that is not a blank
+    while (p != end && in[static_cast<unsigned char>(*p)] == kBlank) {
+      while (p != end && in[static_cast<unsigned char>(*p)] == kBlank) ++p;
+      if (p == end || in[static_cast<unsigned char>(*p)] != kPlain) break;
+      while (p != end && in[static_cast<unsigned char>(*p)] == kPlain) ++p;
+      last = p;
+    }
+    field(std::string_view(start, static_cast<std::size_t>(last - start)), false);
+  };
   for (;;) {
     // The start of a field.
-    while (p != end && (of[static_cast<unsigned char>(*p)] == kBlank ||
-                        (table.BlankRuns && of[static_cast<unsigned char>(*p)] == kDelimiter)))
-      ++p;
+    while (p != end && table.Start[static_cast<unsigned char>(*p)] == kBlank) ++p;
     if (p == end) return lineEnd(end);
     const unsigned char c = of[static_cast<unsigned char>(*p)];
-    if (c == kLineEnd) return lineEnd(p);
-    if (c == kDelimiter) {
+    if (c == kPlain) {
+      unquoted(p++);
+      if (p != end && of[static_cast<unsigned char>(*p)] == kDelimiter) {
+        delimited = true;
+        ++p;
+        continue;
+      }
+    } else if (c == kLineEnd) {
+      return lineEnd(p);
+    } else if (c == kDelimiter) {
       field(std::string_view(), false);
       delimited = true;
       ++p;
       continue;
-    }
-    if (c == kHash) {
+    } else if (c == kHash) {
       const bool notAvailable =
           static_cast<std::size_t>(end - p) >= kNotAvailable.size() &&
           std::string_view(p, kNotAvailable.size()) == kNotAvailable &&
@@ -109,8 +134,10 @@ ScanEnd ScanLine(const ClassTable& table, const char* p, const char* const end,
         while (p != end && of[static_cast<unsigned char>(*p)] != kLineEnd) ++p;
         return lineEnd(p);
       }
-    }
-    if (c == kQuote) {
+      const char* const start = p;
+      p += kNotAvailable.size();
+      unquoted(start);
+    } else {                      // a quote
       const char* segment = ++p;  // the quoted text not yet copied
       const char* q = segment;
       bool copied = false;
@@ -158,19 +185,6 @@ ScanEnd ScanLine(const ClassTable& table, const char* p, const char* const end,
         copied = true;
       }
       field(text, copied);
-    } else {
-      // An unquoted field: a quote inside it is a byte of it, blanks inside it belong to it.
-      const char* const start = p;
-      if (c == kHash) p += kNotAvailable.size();
-      const auto& in = table.InField;
-      const char* last = p;  // after the last byte that is not a blank
-      for (;;) {
-        while (p != end && in[static_cast<unsigned char>(*p)] == kPlain) ++p;
-        last = p;
-        while (p != end && in[static_cast<unsigned char>(*p)] == kBlank) ++p;
-        if (p == end || in[static_cast<unsigned char>(*p)] != kPlain) break;
-      }
-      field(std::string_view(start, static_cast<std::size_t>(last - start)), false);
     }
     if (p == end) {
       result.At = end;
@@ -388,6 +402,7 @@ std::string DecodeStart(std::string_view start, TextEncoding& encoding) {
       }
     }
     AppendUtf16(start, encoding == TextEncoding::Utf16BigEndian, carry, text);
+    if (!carry.empty() && start.size() + 2 < kLayoutSampleBytes) text += "\xEF\xBF\xBD";
     return text;
   }
   if (start.starts_with(kByteOrderMark)) start.remove_prefix(kByteOrderMark.size());
