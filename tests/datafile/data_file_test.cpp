@@ -345,6 +345,82 @@ TEST(DataFile, FieldsReadAsTheProgramReadsThem) {
   EXPECT_EQ(r.Rejections[0].Reason, "'1E300' reads as the not-a-number mark");
 }
 
+// What an import dialog shows before the file is read: the layout the reader finds, from
+// the first bytes alone, and the first lines cut as the reader cuts them.
+TEST(DataFile, LayoutAndPreviewForADialog) {
+  const struct {
+    const char* name;
+    std::string start;
+    char delimiter;
+    bool decimalComma, rowNames;
+    std::vector<std::string> header;
+    std::size_t fields, x, y;
+  } rows[] = {
+      {"semicolon, decimal comma", "x;y\n1;2,5\n", ';', true, false, {"x", "y"}, 2, 0, 1},
+      {"blank runs, no header", "1 2\n3 4\n", kBlankRuns, false, false, {}, 2, 0, 1},
+      {"R's write.csv",
+       "\"\",\"a\",\"b\",\"c\"\n\"1\",1,2,3\n",
+       ',',
+       false,
+       true,
+       {"", "a", "b", "c"},
+       4,
+       1,
+       2},
+      {"UTF-16 tab",
+       std::string("\xFF\xFEx\0\t\0y\0\n\0"
+                   "1\0\t\0"
+                   "2\0",
+                   16),
+       '\t',
+       true,
+       false,
+       {"x", "y"},
+       2,
+       0,
+       1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DataFileLayout layout = DetectDataFileLayout(row.start, {});
+    EXPECT_TRUE(layout.Known);
+    EXPECT_EQ(layout.Delimiter, row.delimiter);
+    EXPECT_EQ(layout.DecimalComma, row.decimalComma);
+    EXPECT_EQ(layout.RowNames, row.rowNames);
+    EXPECT_EQ(layout.HasHeader, !row.header.empty());
+    EXPECT_EQ(layout.Header, row.header);
+    EXPECT_EQ(layout.Fields, row.fields);
+    EXPECT_EQ(layout.XField, row.x);
+    EXPECT_EQ(layout.YField, row.y);
+    EXPECT_EQ(layout.ColumnError, "");
+    // The reader of the whole input finds the same.
+    DataFileReader reader({});
+    reader.Feed(row.start);
+    reader.Finish();
+    EXPECT_EQ(reader.Layout().Delimiter, layout.Delimiter);
+    EXPECT_EQ(reader.Layout().Header, layout.Header);
+  }
+
+  const std::string text = "time,\"note, text\",y\n1,\"a \"\"b\"\"\",2\n 3 ,,4\n5,c,6\n";
+  const DataFileLayout layout = DetectDataFileLayout(text, {});
+  EXPECT_EQ(PreviewDataFile(text, layout, 2),
+            (std::vector<std::vector<std::string>>{{"1", "a \"b\"", "2"}, {"3", "", "4"}}));
+  DataFileOptions named;
+  named.XColumn = "y";
+  named.YColumn = "notes";
+  EXPECT_EQ(DetectDataFileLayout(text, named).ColumnError,
+            "no column named 'notes' (the columns: time, note, text, y)");
+
+  // A start of kLayoutSampleBytes or more is a start: its cut last line is left out.
+  std::string start = "x\ty\n";
+  while (start.size() < kLayoutSampleBytes) start += "1,5\t2\n";
+  start += "3\t4\t5\t6";
+  const DataFileLayout cut = DetectDataFileLayout(start, {});
+  EXPECT_EQ(cut.Delimiter, '\t');
+  EXPECT_TRUE(cut.DecimalComma);
+  EXPECT_EQ(cut.Fields, 2u);
+}
+
 // The NIST StRD Norris data set: the certified values, to at least 13 significant digits.
 TEST(DataFile, NorrisCertifiedValues) {
   std::ifstream in(FIT_TEST_DATA "/norris.dat", std::ios::binary);
