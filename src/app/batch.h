@@ -1,16 +1,17 @@
 // The fit without the window: `linefit --batch [FILE]`, for files and scripts.
 //
 // FILE (standard input when FILE is empty or "-") is read by the data-file reader
-// (datafile/data_file.h): CSV, TSV and blank-separated columns, "#" comments, a header
-// line, the decimal point "." whatever the locale. The fit needs only the count and the
-// exact sums of the points (core/exact_sums.h): without a Plot, the input is read, parsed
-// and summed in one pass on every core (datafile/data_file_parallel.h), each thread into
-// sums of its own, merged at the end; no point is kept and nothing sorted, so memory stays
-// bounded whatever the input (a pipe included), and the results are the same bits on any
-// number of cores; each result is the exact value rounded once (core/fit_statistics.h).
-// A Plot needs the points' range, so with a Plot they are kept. With
-// WindowRules the lines are read instead exactly as leaving the window's data area reads
-// them (the locale's separators, a notice per bad line): the results are then
+// (datafile/data_file.h): CSV, TSV, semicolon files and blank-separated columns, quoted
+// fields, missing values, "#" comments, a header line and a row-name column, the decimal
+// mark by the delimiter (or the options) whatever the locale. The fit needs only the count
+// and the exact sums of the points (core/exact_sums.h): without a Plot, the input is read,
+// parsed and summed in one pass on every core (datafile/data_file_parallel.h), each thread
+// into sums of its own, merged at the end; no point is kept and nothing sorted, so memory
+// stays bounded whatever the input (a pipe included), and the results are the same bits on
+// any number of cores; each result is the exact value rounded once (core/fit_statistics.h).
+// A Plot needs the points' range, so with a Plot they are kept. With WindowRules the lines
+// are read instead exactly as leaving the window's data area reads them (the locale's
+// separators, a notice per bad line): the results are then
 // bit-identical to the window's for the same text.
 //
 // With Partial, `out` gets, in place of the results, one line of the points' exact sums,
@@ -38,6 +39,8 @@
 //           undefined or past the range, "header" the names of the file's header line ([]
 //           when none)
 //         With Plot "-" the PNG alone goes to `out` and the results are not written.
+//   out's "rejected": the lines that gave no point; with WindowRules, those that leaving
+//         the data area counts (a line with something on it that gave no point).
 //   err   each line that gave no point as "FILE:LINE: reason" (the first 10, then
 //         "FILE: N more lines gave no point"), then "FILE: U lines gave points, J did not";
 //         a fit that cannot be made as "linefit: FILE: the fit needs at least two different
@@ -57,9 +60,9 @@
 // Returns the exit status (app/exit_status.h): 0 results written, every line used; 1
 // results written after rejected lines (or notices), or the fit could not be made (no
 // results); 2 a usage or file error (a file that cannot be read, a NUL byte: "not a text
-// file", an unknown column, a plot name not ending in ".png" or naming the input file);
-// 3 an arithmetic error ended the calculation (or memory ran out), or a statistic lies
-// past the range (the results written, with inf). Uses no Qt: only the
+// file", a column that is not there, a plot name not ending in ".png" or naming the input
+// file); 3 an arithmetic error ended the calculation (or memory ran out), or a statistic
+// lies past the range (the results written, with inf). Uses no Qt: only the
 // plotter does.
 #pragma once
 

@@ -26,6 +26,7 @@ enum ByteClass : unsigned char { kPlain, kBlank, kDelimiter, kQuote, kHash, kLin
 struct ClassTable {
   std::array<unsigned char, 256> Of{};
   std::array<unsigned char, 256> InField{};  // inside an unquoted field: a quote is plain
+  std::array<unsigned char, 256> Start{};    // at a field's start: blank runs are blanks
   bool BlankRuns = false;                    // fields at runs of kDelimiter bytes; no empty field
   ClassTable(std::string_view delimiters, bool blankRuns) : BlankRuns(blankRuns) {
     Of[' '] = Of['\t'] = kBlank;
@@ -35,27 +36,32 @@ struct ClassTable {
     Of['\n'] = Of['\r'] = kLineEnd;
     InField = Of;
     InField['"'] = kPlain;
+    Start = Of;
+    if (blankRuns)
+      for (const char c : delimiters) Start[static_cast<unsigned char>(c)] = kBlank;
   }
 };
 
 // One table per delimiter, and one that cuts lines for the detection before the delimiter
-// is known: a quote opens a field after any of the delimiters.
+// is known: a quote opens a field after any of the delimiters. At namespace scope, so that
+// a look-up per line costs no guard.
+const ClassTable kCommaTable(",", false), kSemicolonTable(";", false), kTabTable("\t", false),
+    kBarTable("|", false), kBlankTable(" \t", true), kAnyTable(",;\t| ", true);
+
 const ClassTable& TableFor(char delimiter) {
-  static const ClassTable comma(",", false), semicolon(";", false), tab("\t", false),
-      bar("|", false), blanks(" \t", true), any(",;\t| ", true);
   switch (delimiter) {
     case ',':
-      return comma;
+      return kCommaTable;
     case ';':
-      return semicolon;
+      return kSemicolonTable;
     case '\t':
-      return tab;
+      return kTabTable;
     case '|':
-      return bar;
+      return kBarTable;
     case kBlankRuns:
-      return blanks;
+      return kBlankTable;
     default:
-      return any;
+      return kAnyTable;
   }
 }
 
@@ -82,21 +88,40 @@ ScanEnd ScanLine(const ClassTable& table, const char* p, const char* const end,
     result.At = at;
     return result;
   };
+  // An unquoted field from p: a quote inside it is a byte of it, blanks inside it belong
+  // to it; p ends at the byte after it.
+  const auto& in = table.InField;
+  const auto unquoted = [&](const char* const start) {
+    while (p != end && in[static_cast<unsigned char>(*p)] == kPlain) ++p;
+    const char* last = p;  // after the last byte that is not a blank
+    while (p != end && in[static_cast<unsigned char>(*p)] == kBlank) {
+      while (p != end && in[static_cast<unsigned char>(*p)] == kBlank) ++p;
+      if (p == end || in[static_cast<unsigned char>(*p)] != kPlain) break;
+      while (p != end && in[static_cast<unsigned char>(*p)] == kPlain) ++p;
+      last = p;
+    }
+    field(std::string_view(start, static_cast<std::size_t>(last - start)), false);
+  };
   for (;;) {
     // The start of a field.
-    while (p != end && (of[static_cast<unsigned char>(*p)] == kBlank ||
-                        (table.BlankRuns && of[static_cast<unsigned char>(*p)] == kDelimiter)))
-      ++p;
+    while (p != end && table.Start[static_cast<unsigned char>(*p)] == kBlank) ++p;
     if (p == end) return lineEnd(end);
     const unsigned char c = of[static_cast<unsigned char>(*p)];
-    if (c == kLineEnd) return lineEnd(p);
-    if (c == kDelimiter) {
+    if (c == kPlain) {
+      unquoted(p++);
+      if (p != end && of[static_cast<unsigned char>(*p)] == kDelimiter) {
+        delimited = true;
+        ++p;
+        continue;
+      }
+    } else if (c == kLineEnd) {
+      return lineEnd(p);
+    } else if (c == kDelimiter) {
       field(std::string_view(), false);
       delimited = true;
       ++p;
       continue;
-    }
-    if (c == kHash) {
+    } else if (c == kHash) {
       const bool notAvailable =
           static_cast<std::size_t>(end - p) >= kNotAvailable.size() &&
           std::string_view(p, kNotAvailable.size()) == kNotAvailable &&
@@ -109,8 +134,10 @@ ScanEnd ScanLine(const ClassTable& table, const char* p, const char* const end,
         while (p != end && of[static_cast<unsigned char>(*p)] != kLineEnd) ++p;
         return lineEnd(p);
       }
-    }
-    if (c == kQuote) {
+      const char* const start = p;
+      p += kNotAvailable.size();
+      unquoted(start);
+    } else {                      // a quote
       const char* segment = ++p;  // the quoted text not yet copied
       const char* q = segment;
       bool copied = false;
@@ -158,19 +185,6 @@ ScanEnd ScanLine(const ClassTable& table, const char* p, const char* const end,
         copied = true;
       }
       field(text, copied);
-    } else {
-      // An unquoted field: a quote inside it is a byte of it, blanks inside it belong to it.
-      const char* const start = p;
-      if (c == kHash) p += kNotAvailable.size();
-      const auto& in = table.InField;
-      const char* last = p;  // after the last byte that is not a blank
-      for (;;) {
-        while (p != end && in[static_cast<unsigned char>(*p)] == kPlain) ++p;
-        last = p;
-        while (p != end && in[static_cast<unsigned char>(*p)] == kBlank) ++p;
-        if (p == end || in[static_cast<unsigned char>(*p)] != kPlain) break;
-      }
-      field(std::string_view(start, static_cast<std::size_t>(last - start)), false);
     }
     if (p == end) {
       result.At = end;
@@ -388,6 +402,7 @@ std::string DecodeStart(std::string_view start, TextEncoding& encoding) {
       }
     }
     AppendUtf16(start, encoding == TextEncoding::Utf16BigEndian, carry, text);
+    if (!carry.empty() && start.size() + 2 < kLayoutSampleBytes) text += "\xEF\xBF\xBD";
     return text;
   }
   if (start.starts_with(kByteOrderMark)) start.remove_prefix(kByteOrderMark.size());
@@ -522,14 +537,15 @@ DataFileLayout DetectLayout(std::string_view text, const DataFileOptions& option
   std::vector<std::string> first;
   if (!lines.empty()) first = FieldsOf(table, lines[0]);
   // The count most lines after the first have, trailing empty fields aside (a trailing
-  // delimiter): a first line one shorter is a header without the row-name column.
+  // delimiter), the smaller of two as common: a first line one shorter is a header without
+  // the row-name column.
   std::map<std::size_t, std::size_t> filled;
   std::size_t most = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::vector<std::string> fields = FieldsOf(table, lines[i]);
     while (!fields.empty() && fields.back().empty()) fields.pop_back();
     const std::size_t n = fields.size();
-    if (++filled[n] > filled[most] || (filled[n] == filled[most] && n > most)) most = n;
+    if (++filled[n] > filled[most] || (filled[n] == filled[most] && n < most)) most = n;
   }
   const bool shorter = lines.size() > 1 && first.size() + 1 == most;
   std::vector<std::string> names = first;
@@ -860,13 +876,6 @@ bool DataFileReader::Line(const char* p, const char* end, bool last, const char*
     });
     return true;
   }
-  if (extra) {
-    Reject(number, [&] {
-      return "too many fields (" + std::to_string(count) + ", " + std::to_string(expected) +
-             " expected)";
-    });
-    return true;
-  }
   const char decimal = layout_.DecimalComma ? ',' : '.';
   TRealPoint point{};
   for (int i = 0; i < 2; ++i) {
@@ -891,6 +900,14 @@ bool DataFileReader::Line(const char* p, const char* end, bool last, const char*
       Reject(number, [&] { return Quoted(field) + " reads as the not-a-number mark"; });
       return true;
     }
+  }
+  // X and Y read, but the line holds more than the other lines do: it may be cut wrongly.
+  if (extra) {
+    Reject(number, [&] {
+      return "too many fields (" + std::to_string(count) + ", " + std::to_string(expected) +
+             " expected)";
+    });
+    return true;
   }
   if (sink_ == nullptr)
     result_.Points.push_back(point);

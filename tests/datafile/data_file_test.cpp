@@ -149,11 +149,11 @@ const std::vector<Example>& Examples() {
        "lines 11 used 2 rejected 8\nheader [x] [y] [z]\n(0x8p-1, 0xap-1)\n(0xbp+0, 0xcp+0)\n"
        "2: column y is empty\n3: column y is NA\n5: column y is N/A\n6: column y is #N/A\n"
        "7: column y is NaN\n8: column y is nan\n9: column y is null\n10: column y is NULL"},
-      {"fields past the header's: empty ones pass",
-       "x,y\n1,2,\n3,4,,\n5,6,7\n",
+      {"fields past the header's: empty ones pass, a missing value tells first",
+       "x,y\n1,2,\n3,4,,\n5,6,7\n2,,7\n",
        {},
-       "lines 4 used 2 rejected 1\nheader [x] [y]\n(0x8p-3, 0x8p-2)\n(0xcp-2, 0x8p-1)\n"
-       "4: too many fields (3, 2 expected)"},
+       "lines 5 used 2 rejected 2\nheader [x] [y]\n(0x8p-3, 0x8p-2)\n(0xcp-2, 0x8p-1)\n"
+       "4: too many fields (3, 2 expected)\n5: column y is empty"},
       // The first line: a header only when no chosen field is a number or a missing value.
       {"a first line that is data and does not read",
        "NA,5\n1,2\n3,4\n",
@@ -343,6 +343,82 @@ TEST(DataFile, FieldsReadAsTheProgramReadsThem) {
   EXPECT_TRUE(std::signbit(r.Points[0].Y) && r.Points[0].Y == 0);
   ASSERT_EQ(r.Rejections.size(), 1u);
   EXPECT_EQ(r.Rejections[0].Reason, "'1E300' reads as the not-a-number mark");
+}
+
+// What an import dialog shows before the file is read: the layout the reader finds, from
+// the first bytes alone, and the first lines cut as the reader cuts them.
+TEST(DataFile, LayoutAndPreviewForADialog) {
+  const struct {
+    const char* name;
+    std::string start;
+    char delimiter;
+    bool decimalComma, rowNames;
+    std::vector<std::string> header;
+    std::size_t fields, x, y;
+  } rows[] = {
+      {"semicolon, decimal comma", "x;y\n1;2,5\n", ';', true, false, {"x", "y"}, 2, 0, 1},
+      {"blank runs, no header", "1 2\n3 4\n", kBlankRuns, false, false, {}, 2, 0, 1},
+      {"R's write.csv",
+       "\"\",\"a\",\"b\",\"c\"\n\"1\",1,2,3\n",
+       ',',
+       false,
+       true,
+       {"", "a", "b", "c"},
+       4,
+       1,
+       2},
+      {"UTF-16 tab",
+       std::string("\xFF\xFEx\0\t\0y\0\n\0"
+                   "1\0\t\0"
+                   "2\0",
+                   16),
+       '\t',
+       true,
+       false,
+       {"x", "y"},
+       2,
+       0,
+       1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DataFileLayout layout = DetectDataFileLayout(row.start, {});
+    EXPECT_TRUE(layout.Known);
+    EXPECT_EQ(layout.Delimiter, row.delimiter);
+    EXPECT_EQ(layout.DecimalComma, row.decimalComma);
+    EXPECT_EQ(layout.RowNames, row.rowNames);
+    EXPECT_EQ(layout.HasHeader, !row.header.empty());
+    EXPECT_EQ(layout.Header, row.header);
+    EXPECT_EQ(layout.Fields, row.fields);
+    EXPECT_EQ(layout.XField, row.x);
+    EXPECT_EQ(layout.YField, row.y);
+    EXPECT_EQ(layout.ColumnError, "");
+    // The reader of the whole input finds the same.
+    DataFileReader reader({});
+    reader.Feed(row.start);
+    reader.Finish();
+    EXPECT_EQ(reader.Layout().Delimiter, layout.Delimiter);
+    EXPECT_EQ(reader.Layout().Header, layout.Header);
+  }
+
+  const std::string text = "time,\"note, text\",y\n1,\"a \"\"b\"\"\",2\n 3 ,,4\n5,c,6\n";
+  const DataFileLayout layout = DetectDataFileLayout(text, {});
+  EXPECT_EQ(PreviewDataFile(text, layout, 2),
+            (std::vector<std::vector<std::string>>{{"1", "a \"b\"", "2"}, {"3", "", "4"}}));
+  DataFileOptions named;
+  named.XColumn = "y";
+  named.YColumn = "notes";
+  EXPECT_EQ(DetectDataFileLayout(text, named).ColumnError,
+            "no column named 'notes' (the columns: time, note, text, y)");
+
+  // A start of kLayoutSampleBytes or more is a start: its cut last line is left out.
+  std::string start = "x\ty\n";
+  while (start.size() < kLayoutSampleBytes) start += "1,5\t2\n";
+  start += "3\t4\t5\t6";
+  const DataFileLayout cut = DetectDataFileLayout(start, {});
+  EXPECT_EQ(cut.Delimiter, '\t');
+  EXPECT_TRUE(cut.DecimalComma);
+  EXPECT_EQ(cut.Fields, 2u);
 }
 
 // The NIST StRD Norris data set: the certified values, to at least 13 significant digits.
