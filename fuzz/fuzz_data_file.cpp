@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const kColumns[][2] = {
       {"1", "2"}, {"2", "1"}, {"1", "3"}, {"x", "y"}, {"y", "x"}};
   fit::DataFileOptions options;
-  options.DecimalComma = (optionByte & 1) != 0;
+  options.Decimal = (optionByte & 1) != 0 ? fit::DecimalMark::Comma : fit::DecimalMark::Detect;
   options.XColumn = kColumns[(optionByte >> 1) % 5][0];
   options.YColumn = kColumns[(optionByte >> 1) % 5][1];
 

@@ -90,8 +90,9 @@ std::string Reason(int error) {
 // Reads every line of `file` by the data area's rule, as leaving the area would read it,
 // its notices shown as they come. A chunk's lines are read together and only their points
 // kept, so that memory grows with the points, not with the text; the points stay in file
-// order for the one sort the run makes.
-bool ReadAreaLines(const ReadableFile& file, TRealPointArray& points, std::string& reason) {
+// order for the one sort the run makes. `rejected` counts the lines that gave no point.
+bool ReadAreaLines(const ReadableFile& file, TRealPointArray& points, std::uint64_t& rejected,
+                   std::string& reason) {
   DataAreaOptions area;
   area.OnNotice = [](const AreaNotice& notice, std::span<const LineEdit>) {
     ShowNotice(notice.Text);
@@ -114,6 +115,7 @@ bool ReadAreaLines(const ReadableFile& file, TRealPointArray& points, std::strin
   };
   const auto readKept = [&] {
     const DataAreaResult read = ReadDataArea(lines, area);
+    rejected += read.LinesRejected;
     points.insert(points.end(), read.Points.begin(), read.Points.end());
     lines.clear();
     copies.clear();
@@ -289,6 +291,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   StreamSinks sinks(err);
   TRealPointArray points;
   DataFileResult data;
+  std::uint64_t areaRejected = 0;
   int status = kExitSuccess;
   try {
     std::string reason;
@@ -299,7 +302,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
                           static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
     bool read = false;
     if (options.WindowRules)
-      read = ReadAreaLines(file, points, reason);
+      read = ReadAreaLines(file, points, areaRejected, reason);
     else if (parallel)
       read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(file.Size()), options.Data,
                                   UsableCores(), data, reason);
@@ -320,7 +323,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     SortPointsByX(points);
 
     Results results;
-    results.Rejected = data.LinesRejected;
+    results.Rejected = options.WindowRules ? areaRejected : data.LinesRejected;
     results.Header = &data.Header;
     const auto draw = [&] {
       return plotter->Draw(points, options.Scale, Separators(), sinks.NoticeSink());

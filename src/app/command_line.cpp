@@ -8,7 +8,7 @@
 
 #include "app/program_name.h"
 #include "base/scale_range.h"
-#include "base/well_formed_utf8.h"
+#include "text/terminal_text.h"
 
 namespace fit {
 namespace {
@@ -32,9 +32,14 @@ constexpr char kHelpText[] =
     "                    captions), tsv (tab-separated values with a header line) or\n"
     "                    json.\n"
     "  --columns <X,Y>   With --batch: the columns of X and Y, by 1-based number or\n"
-    "                    by the header's name (default 1,2).\n"
-    "  --decimal-comma   With --batch: read \",\" as the decimal separator; fields are\n"
-    "                    then separated by blanks, tabs and semicolons.\n"
+    "                    by the header's name (a name with a comma in double\n"
+    "                    quotes); default the first two after a row-name column.\n"
+    "  --delimiter <C>   With --batch: the fields' delimiter: , ; | tab, or space\n"
+    "                    for runs of blanks and tabs (default: found from the first\n"
+    "                    lines).\n"
+    "  --decimal-comma   With --batch: read \",\" as the decimal mark (the default\n"
+    "                    with ; or tab as the delimiter).\n"
+    "  --decimal-point   With --batch: read \".\" as the decimal mark.\n"
     "  --window-rules    With --batch: read the lines exactly as the window's data\n"
     "                    area does, with the locale's separators, and write captions\n"
     "                    as the window does.\n"
@@ -55,6 +60,8 @@ enum Option : std::size_t {
   kFormat,
   kColumns,
   kDecimalComma,
+  kDecimalPoint,
+  kDelimiter,
   kWindowRules,
   kPlot,
   kScale,
@@ -78,6 +85,8 @@ constexpr OptionName kOptionNames[] = {
     {"format", kFormat, true},
     {"columns", kColumns, true},
     {"decimal-comma", kDecimalComma, false},
+    {"decimal-point", kDecimalPoint, false},
+    {"delimiter", kDelimiter, true},
     {"window-rules", kWindowRules, false},
     {"plot", kPlot, true},
     {"scale", kScale, true},
@@ -181,12 +190,13 @@ std::string SpelledOption(const std::vector<std::string>& argv, const std::strin
   return '-' + name;
 }
 
-// what: may quote arguments as their bytes; the message shows them as UTF-8.
+// what: may quote arguments as their bytes; the message shows them escaped as a file's
+// bytes are (text/terminal_text.h), so that no argument acts on the terminal.
 CommandLine UsageError(const std::string& what) {
   CommandLine result;
   result.Next = CommandLine::Action::Exit;
   result.ExitStatus = kExitUsage;
-  result.Error = std::string(kMessagePrefix) + WellFormedUtf8(what) + "; try '" +
+  result.Error = std::string(kMessagePrefix) + TerminalText(what) + "; try '" +
                  std::string(kProgramName) + " --help'\n";
   return result;
 }
@@ -232,6 +242,33 @@ std::optional<double> ScaleValue(std::string_view text) {
   return value;
 }
 
+// "X,Y" as two column names or numbers, each maybe in double quotes ("" for a quote inside),
+// which a name with a comma needs: "Time (s),Signal (V)" -> {Time (s), Signal (V)};
+// "\"a,b\",c" -> {a,b, c}. False unless there are exactly two, neither empty nor "0".
+bool SplitColumns(std::string_view text, std::string& x, std::string& y) {
+  std::vector<std::string> names(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' && quoted && i + 1 < text.size() && text[i + 1] == '"') {
+      names.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      names.emplace_back();
+    } else {
+      names.back() += c;
+    }
+  }
+  if (quoted || names.size() != 2) return false;
+  for (const std::string& name : names)
+    if (name.empty() || name == "0") return false;
+  x = names[0];
+  y = names[1];
+  return true;
+}
+
 // The shortest text that reads back as `value`: 0.25, 16.
 std::string Shortest(double value) {
   char text[32];
@@ -260,7 +297,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   result.Platform = read.Value[kPlatform];
   result.Display = read.Value[kDisplay];
   const bool batch = read.Set[kBatch];
-  for (const Option option : {kFormat, kColumns, kDecimalComma, kWindowRules, kPlot, kScale}) {
+  for (const Option option :
+       {kFormat, kColumns, kDelimiter, kDecimalComma, kDecimalPoint, kWindowRules, kPlot, kScale}) {
     if (batch || !read.Set[option]) continue;
     for (const OptionName& name : kOptionNames)
       if (name.Option == option)
@@ -283,26 +321,35 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       return UsageError("unknown format '" + name + "' (values, captions, tsv or json)");
   }
   batchOptions.WindowRules = read.Set[kWindowRules];
-  batchOptions.Data.DecimalComma = read.Set[kDecimalComma];
-  if (batchOptions.WindowRules && (batchOptions.Data.DecimalComma || read.Set[kColumns]))
+  if (read.Set[kDecimalComma] && read.Set[kDecimalPoint])
+    return UsageError("--decimal-comma and --decimal-point exclude each other");
+  batchOptions.Data.Decimal = read.Set[kDecimalComma]   ? DecimalMark::Comma
+                              : read.Set[kDecimalPoint] ? DecimalMark::Point
+                                                        : DecimalMark::Detect;
+  if (batchOptions.WindowRules && (read.Set[kDecimalComma] || read.Set[kDecimalPoint] ||
+                                   read.Set[kColumns] || read.Set[kDelimiter]))
     return UsageError(
-        "--window-rules reads two numbers a line with the locale's separators; --columns and "
-        "--decimal-comma do not apply");
+        "--window-rules reads two numbers a line with the locale's separators; --columns, "
+        "--delimiter and the decimal mark do not apply");
+  if (read.Set[kDelimiter]) {
+    const std::string& text = read.Value[kDelimiter];
+    if (text == "," || text == ";" || text == "|" || text == "\t")
+      batchOptions.Data.Delimiter = text[0];
+    else if (text == "tab" || text == "TAB")
+      batchOptions.Data.Delimiter = '\t';
+    else if (text == "space" || text == " ")
+      batchOptions.Data.Delimiter = kBlankRuns;
+    else
+      return UsageError("unknown delimiter '" + text + "' (, ; | tab or space)");
+  }
   if (read.Set[kColumns]) {
-    // Names come from the header, whose fields never hold a separator. A byte of a UTF-8
-    // sequence is never one of these ASCII characters.
-    const std::string& columns = read.Value[kColumns];
-    const std::size_t comma = columns.find(',');
-    const auto bad = [](std::string_view name) {
-      return name.empty() || name.find_first_of(" \t;#,") != std::string_view::npos || name == "0";
-    };
-    if (comma == std::string::npos || bad(columns.substr(0, comma)) ||
-        bad(columns.substr(comma + 1)))
+    std::string x, y;
+    if (!SplitColumns(read.Value[kColumns], x, y))
       return UsageError(
           "--columns needs two columns, such as --columns=2,3 or --columns=time,volts, not '" +
-          columns + "'");
-    batchOptions.Data.XColumn = columns.substr(0, comma);
-    batchOptions.Data.YColumn = columns.substr(comma + 1);
+          read.Value[kColumns] + "'");
+    batchOptions.Data.XColumn = std::move(x);
+    batchOptions.Data.YColumn = std::move(y);
   }
   batchOptions.Plot = read.Value[kPlot];
   if (read.Set[kPlot] && batchOptions.Plot.empty()) return UsageError("--plot needs a file name");

@@ -144,6 +144,19 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
     return false;
   };
   std::vector<char> buffer(kBlockBytes);
+  // A NUL among the first bytes refuses the file before the rest is looked at for line
+  // ends (a large sparse file). UTF-16 holds zero bytes: its own reader finds a NUL.
+  if (const long long got =
+          ReadAt(fd, buffer.data(), std::min<std::uint64_t>(size, kBlockBytes), 0);
+      got < 0) {
+    return failed();
+  } else if (const std::string_view head(buffer.data(), static_cast<std::size_t>(got));
+             !head.starts_with("\xFF\xFE") && !head.starts_with("\xFE\xFF") &&
+             head.find('\0') != std::string_view::npos) {
+    result = DataFileResult{};
+    result.Fatal = kNotATextFile;
+    return true;
+  }
   std::vector<char> probe(kProbeBytes);
   std::vector<std::uint64_t> starts{0};
   while (starts.back() < size) {
@@ -159,7 +172,10 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
   std::size_t part = 0;
   for (; part < parts && !first.Layout().Known && !first.Failed(); ++part)
     if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) return failed();
-  if (part == parts || first.Failed()) {
+  // A line that goes on past the first parts (a quoted line break), or UTF-16, whose line
+  // ends are not LF bytes: one reader takes the file.
+  if (part == parts || first.Failed() || first.MidLine() ||
+      first.Layout().Encoding != TextEncoding::Utf8) {
     for (; part < parts && !first.Failed(); ++part)
       if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) return failed();
     first.Finish();
@@ -200,12 +216,15 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
 
   std::vector<DataFileResult> results(later);
   std::vector<std::size_t> used(later, 0);
+  // A part that ends inside a line (a quoted line break at its cut) or that gave more
+  // points than it has LF bytes (CR line ends, or a file that grew): one reader takes the file.
   std::atomic<bool> overflowed{false};
   if (!OnEveryPart(threads, later, [&](std::size_t i, std::vector<char>& block) {
         DataFileReader reader(options, layout);
         reader.WritePointsTo(points.data() + offsets[i], offsets[i + 1] - offsets[i]);
         const auto [begin, end] = bounds(i);
         if (!FeedRange(fd, begin, end, reader, block)) return Step::ReadError;
+        if (part + i + 1 < parts && reader.MidLine()) overflowed = true;
         reader.Finish();
         used[i] = reader.SlotsUsed();
         if (reader.Overflowed()) overflowed = true;
@@ -214,7 +233,7 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
         return reader.Failed() ? Step::Stop : Step::Next;
       }))
     return failed();
-  if (overflowed) {  // the file changed between the count and the reading: read it again whole
+  if (overflowed) {
     DataFileReader whole(options);
     if (!FeedRange(fd, 0, size, whole, buffer)) return failed();
     whole.Finish();

@@ -70,7 +70,7 @@ TEST(DataFileParallel, SameResultAsTheWholeInputReader) {
   DataFileOptions missing;
   missing.XColumn = "z";
   DataFileOptions comma;
-  comma.DecimalComma = true;
+  comma.Decimal = DecimalMark::Comma;
   const std::string longLine(kLongestDataLine + 10, '7');
   const Row rows[] = {
       {"whitespace", Lines(300000, Numbers), {}},

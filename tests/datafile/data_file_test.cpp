@@ -38,7 +38,7 @@ DataFileOptions Columns(const char* x, const char* y, bool decimalComma = false)
   DataFileOptions options;
   options.XColumn = x;
   options.YColumn = y;
-  options.DecimalComma = decimalComma;
+  if (decimalComma) options.Decimal = DecimalMark::Comma;
   return options;
 }
 
@@ -60,12 +60,12 @@ const std::vector<Example>& Examples() {
        "1\t2\n# note\n\n3 4 # inline\n   \n",
        {},
        "lines 5 used 2 rejected 0\nheader\n(0x8p-3, 0x8p-2)\n(0xcp-2, 0x8p-1)"},
-      {"decimal comma", "1;2,5\n3 4,25\n", Columns("1", "2", true),
+      {"decimal comma", "1;2,5\n3;4,25\n", Columns("1", "2", true),
        "lines 2 used 2 rejected 0\nheader\n(0x8p-3, 0xap-2)\n(0xcp-2, 0x8.8p-1)"},
-      {"a comma is a separator without it",
+      {"blanks inside a field belong to it",
        "1,5 2\n",
        {},
-       "lines 1 used 1 rejected 0\nheader\n(0x8p-3, 0xap-1)"},
+       "lines 1 used 0 rejected 1\nheader\n1: '5 2' is not a number"},
       {"columns by name", "t,x,y\n0,1,2\n", Columns("x", "y"),
        "lines 2 used 1 rejected 0\nheader [t] [x] [y]\n(0x8p-3, 0x8p-2)"},
       {"columns by number, swapped", "5 6 7\n", Columns("3", "1"),
@@ -73,14 +73,16 @@ const std::vector<Example>& Examples() {
       {"one column twice", "5 6\n", Columns("2", "2"),
        "lines 1 used 1 rejected 0\nheader\n(0xcp-1, 0xcp-1)"},
       {"rejections",
-       "1 2\nfoo bar\n3\n1 1E300\n4;;5\n",
+       "1 2\nfoo bar\n3\n1 1E300\n4 5 6\n4 5\n",
        {},
-       "lines 5 used 2 rejected 3\nheader\n(0x8p-3, 0x8p-2)\n(0x8p-1, 0xap-1)\n"
+       "lines 6 used 2 rejected 4\nheader\n(0x8p-3, 0x8p-2)\n(0x8p-1, 0xap-1)\n"
        "2: 'foo' is not a number\n3: too few fields (1, column 2 needed)\n"
-       "4: '1E300' reads as the not-a-number mark"},
+       "4: '1E300' reads as the not-a-number mark\n5: too many fields (3, 2 expected)"},
       {"a column past the fields", "1 2\n3 4\n", Columns("1", "3"),
-       "lines 2 used 0 rejected 2\nheader\n1: too few fields (2, column 3 needed)\n"
-       "2: too few fields (2, column 3 needed)"},
+       "lines 0 used 0 rejected 0 fatal [no column 3 (2 fields)]\nheader"},
+      {"a column past the header's", "x,y\n3,4\n", Columns("3", "1"),
+       "lines 0 used 0 rejected 0 fatal [no column 3 (the lines have 2 fields: x, y)]\n"
+       "header [x] [y]"},
       {"a byte order mark, CRLF, no last LF",
        "\xEF\xBB\xBFx;y\r\n1;2\r\n3;4",
        {},
@@ -104,9 +106,10 @@ const std::vector<Example>& Examples() {
       {"NUL after an unknown column", std::string("x,y\n1,2\n\0", 9), Columns("z", "y"),
        "lines 0 used 0 rejected 0 fatal [not a text file]\nheader"},
       {"unknown column", "x,y\n1,2\n", Columns("x", "volts"),
-       "lines 1 used 0 rejected 0 fatal [no column named 'volts']\nheader [x] [y]"},
+       "lines 0 used 0 rejected 0 fatal [no column named 'volts' (the columns: x, y)]\n"
+       "header [x] [y]"},
       {"a name without a header", "1,2\n", Columns("x", "2"),
-       "lines 1 used 0 rejected 0 fatal [no column named 'x']\nheader"},
+       "lines 0 used 0 rejected 0 fatal [no column named 'x' (no header)]\nheader"},
       {"empty", "", {}, "lines 0 used 0 rejected 0\nheader"},
   };
   return examples;
