@@ -224,6 +224,7 @@ FileLoad LoadTextIntoMemo(QPlainTextEdit* memo, const QString& text, const std::
   const QByteArray utf8 = text.toUtf8();
   const std::string bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
   std::vector<LoadSource> sources{{name, name, &bytes, {}}};
+  sources.front().Options.Delimiter = '\t';
   return Load(memo, sources, LoadPlace::AtCursor, settings);
 }
 

@@ -73,7 +73,7 @@ std::string LoadNoticeText(const std::string& name, const DataFileResult& result
 // False cancels the load. The window's is the import dialog's (ui/import_dialog.h).
 using ChooseLoadOptions = std::function<bool(const std::string& name, std::string_view head,
                                              bool complete, DataFileOptions& options)>;
-inline constexpr std::size_t kLoadHeadBytes = std::size_t{1} << 16;
+inline constexpr std::size_t kLoadHeadBytes = kLayoutSampleBytes;
 // The first kLoadHeadBytes of the file at `path` (fewer when it is shorter: `complete`);
 // false when it cannot be read, the load's own reading then saying why.
 bool ReadLoadHead(const std::string& path, std::string& head, bool& complete);
@@ -108,9 +108,9 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
 //   "x\ty\n1\t2\n\n3\t4\n" -> true     "1\t2\n3 4" -> false     "" -> false
 bool IsSpreadsheetText(const QString& text);
 
-// The points of `text` read as a data file named `name` would be (its start given to
-// settings.Choose too), at the cursor as LoadFilesIntoMemo puts a file's, in one undo step.
-// A paste of spreadsheet cells comes here.
+// The points of `text` read as a TAB-delimited data file named `name` would be (its start
+// given to settings.Choose too), at the cursor as LoadFilesIntoMemo puts a file's, in one
+// undo step. A paste of spreadsheet cells comes here.
 FileLoad LoadTextIntoMemo(QPlainTextEdit* memo, const QString& text, const std::string& name,
                           const LoadSettings& settings = {});
 

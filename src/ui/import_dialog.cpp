@@ -13,14 +13,8 @@
 #include <map>
 #include <set>
 
-#include "text/parse_real.h"
-
 namespace fit {
 namespace {
-
-// The lines the detection looks at.
-constexpr std::size_t kDetectLines = 20;
-constexpr char kDelimiters[] = {',', ';', '\t', '|'};
 
 QString FromUtf8(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -60,124 +54,55 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-// The fields of `line` with `delimiter` (' ': runs of blanks and tabs): double quotes
-// around a field taken off ("" inside one quote), blanks around a field dropped, a "#"
-// outside quotes ending the line.
-std::vector<std::string> Fields(std::string_view line, char delimiter) {
-  std::vector<std::string> fields;
-  std::string field;
-  bool quoted = false, inQuotes = false, any = false;
-  const auto end = [&] {
-    fields.push_back(quoted ? field : std::string(Trimmed(field)));
-    field.clear();
-    quoted = false;
-  };
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (inQuotes) {
-      if (c != '"') {
-        field += c;
-      } else if (i + 1 < line.size() && line[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else {
-        inQuotes = false;
-      }
-      continue;
-    }
-    if (c == '#') break;
-    const bool blank = c == ' ' || c == '\t';
-    if (delimiter == ' ' ? blank : c == delimiter) {
-      if (delimiter != ' ' || any) end();
-      any = false;
-    } else if (c == '"' && !quoted && Trimmed(field).empty()) {
-      field.clear();
-      quoted = inQuotes = any = true;
-    } else if (!(delimiter == ' ' && blank) && !(quoted && blank)) {
-      field += c;
-      any = any || !blank;
-    }
-  }
-  if (any || quoted || (delimiter != ' ' && !fields.empty())) end();
-  return fields;
-}
-
-bool IsNumber(const std::string& field, bool decimalComma) {
-  long double value;
-  return ParseRealWithPoint(field, decimalComma ? ',' : '.', value);
-}
-
 }  // namespace
 
 ImportColumns FindImportColumns(std::string_view head, bool complete, char delimiter) {
   ImportColumns found;
   const std::string text = AsUtf8(head);
-  const std::vector<std::string_view> all = SplitLines(text, complete);
-  for (std::size_t i = 0; i < all.size() && i < kImportPreviewLines; ++i)
-    found.Preview += FromUtf8(all[i]) + QLatin1Char('\n');
-  // The lines with fields: comments and blank lines apart.
-  std::vector<std::string_view> lines;
-  for (const std::string_view line : all) {
+  const std::vector<std::string_view> lines = SplitLines(text, complete);
+  for (std::size_t i = 0; i < lines.size() && i < kImportPreviewLines; ++i)
+    found.Preview += FromUtf8(lines[i]) + QLatin1Char('\n');
+  for (const std::string_view line : lines) {
     const std::string_view t = Trimmed(line);
     if (t.empty() || t.front() == '#') continue;
-    lines.push_back(line);
-    if (lines.size() == kDetectLines) break;
+    found.FirstLine = std::string(line);
+    break;
   }
-  if (lines.empty()) return found;
-  found.FirstLine = std::string(lines.front());
 
-  // A delimiter gives every line but the first the same count of two fields or more, and
-  // the first that count or one fewer (a header over row names); the most fields win.
-  char chosen = delimiter;
-  if (chosen == 0) {
-    chosen = ' ';
-    std::size_t most = 1;
-    for (const char d : kDelimiters) {
-      if (lines.front().find(d) == std::string_view::npos) continue;
-      const std::size_t first = Fields(lines.front(), d).size();
-      std::size_t count = lines.size() > 1 ? Fields(lines[1], d).size() : first;
-      bool steady = count >= 2 && (first == count || first + 1 == count);
-      for (std::size_t i = 2; steady && i < lines.size(); ++i)
-        steady = Fields(lines[i], d).size() == count;
-      if (steady && count > most) {
-        most = count;
-        chosen = d;
-      }
-    }
+  // The reader's own layout, of whole lines only: a cut last line could look like a
+  // line of fewer fields.
+  if (!complete) {
+    const std::size_t end = head.find_last_of("\r\n");
+    head = end == std::string_view::npos ? std::string_view() : head.substr(0, end + 1);
   }
-  found.Detected.Delimiter = chosen;
-  found.Detected.DecimalComma = chosen == ';' || chosen == '\t';
-
-  std::vector<std::string> first = Fields(lines.front(), chosen);
-  const bool header = std::none_of(first.begin(), first.end(), [&](const std::string& f) {
-    return IsNumber(f, found.Detected.DecimalComma);
-  });
-  const std::size_t columns = header && lines.size() > 1
-                                  ? std::max(first.size(), Fields(lines[1], chosen).size())
-                                  : first.size();
-  if (header && first.size() + 1 == columns) first.insert(first.begin(), std::string());
-  found.RowNames = header && !first.empty() && first.front().empty();
-
+  DataFileOptions options;
+  options.Delimiter = delimiter;
+  const DataFileLayout layout = DetectDataFileLayout(head, options);
+  found.RowNames = layout.RowNames;
   std::set<std::string> seen, repeated;
-  for (const std::string& name : first)
+  for (const std::string& name : layout.Header)
     if (!seen.insert(name).second) repeated.insert(name);
-  for (std::size_t i = 0; i < columns; ++i) {
-    const std::string name = header && i < first.size() ? first[i] : std::string();
-    if (i == 0 && found.RowNames)
+  for (std::size_t i = 0; i < layout.Fields; ++i) {
+    const std::string name =
+        layout.HasHeader && i < layout.Header.size() ? layout.Header[i] : std::string();
+    if (i == 0 && layout.RowNames)
       found.Names.push_back(QStringLiteral("(row names)"));
     else if (name.empty() || repeated.count(name))
       found.Names.push_back(QStringLiteral("column %1").arg(i + 1));
     else
       found.Names.push_back(FromUtf8(name));
   }
-  found.Detected.XColumn = found.RowNames ? 2 : 1;
-  found.Detected.YColumn = found.Detected.XColumn + 1;
+  found.Detected.XColumn = layout.XField + 1;
+  found.Detected.YColumn = layout.YField + 1;
+  found.Detected.Delimiter = layout.Delimiter;
+  found.Detected.DecimalComma = layout.DecimalComma;
   return found;
 }
 
 DataFileOptions ImportOptions(const ImportChoice& choice) {
   DataFileOptions options;
-  options.DecimalComma = choice.DecimalComma;
+  options.Delimiter = choice.Delimiter;
+  options.Decimal = choice.DecimalComma ? DecimalMark::Comma : DecimalMark::Point;
   options.XColumn = std::to_string(choice.XColumn);
   options.YColumn = std::to_string(choice.YColumn);
   return options;
@@ -330,7 +255,7 @@ bool NeedsImportDialog(std::string_view head, bool complete) {
 
 bool ChooseImportOptions(QWidget* parent, const std::string& name, std::string_view head,
                          bool complete, DataFileOptions& options) {
-  const ImportColumns found = FindImportColumns(head, complete);
+  const ImportColumns found = FindImportColumns(head, complete, options.Delimiter);
   if (found.Names.size() <= 2) return true;
   ImportChoice offered = found.Detected;
   if (const auto it = Remembered().find(found.FirstLine); it != Remembered().end())
@@ -345,7 +270,8 @@ bool ChooseImportOptions(QWidget* parent, const std::string& name, std::string_v
   const ImportChoice choice = dialog.Choice();
   Remembered()[found.FirstLine] = choice;
   const DataFileOptions chosen = ImportOptions(choice);
-  options.DecimalComma = chosen.DecimalComma;
+  options.Delimiter = chosen.Delimiter;
+  options.Decimal = chosen.Decimal;
   options.XColumn = chosen.XColumn;
   options.YColumn = chosen.YColumn;
   return true;

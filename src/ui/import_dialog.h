@@ -42,11 +42,9 @@ namespace fit {
 
 inline constexpr const char* kImportDialogName = "ImportDialog";
 inline constexpr std::size_t kImportPreviewLines = 8;
-// The bytes of a file's start that the dialog looks at (and the reader's detection reads).
-inline constexpr std::size_t kImportHeadBytes = std::size_t{1} << 16;
 
 // What the dialog chooses. Columns are 1-based and count every field, the row-name
-// column included; Delimiter is ',' ';' '\t' '|', or ' ' for runs of blanks and tabs.
+// column included; Delimiter is ',' ';' '\t' '|', or kBlankRuns.
 struct ImportChoice {
   std::size_t XColumn = 1, YColumn = 2;
   char Delimiter = ',';
@@ -54,7 +52,8 @@ struct ImportChoice {
   bool operator==(const ImportChoice&) const = default;
 };
 
-// The columns of a file's start as the reader finds them, with `delimiter` (0: detected).
+// The columns of a file's start as the reader finds them (DetectDataFileLayout), with
+// `delimiter` (0: detected).
 struct ImportColumns {
   std::vector<QString> Names;  // as the dialog lists them, one per column
   bool RowNames = false;       // column 1 holds row names
@@ -62,7 +61,7 @@ struct ImportColumns {
   QString Preview;             // the first lines, each ending "\n"
   ImportChoice Detected;       // the reader's own choice with that delimiter
 };
-// `head` is the file's first bytes (at most kImportHeadBytes), `complete` whether that is
+// `head` is the file's first bytes (at most kLayoutSampleBytes), `complete` whether that is
 // the whole file (else its last line may be cut and is not looked at).
 ImportColumns FindImportColumns(std::string_view head, bool complete, char delimiter = 0);
 
@@ -99,9 +98,10 @@ class ImportDialog : public QDialog {
 };
 
 // The session's memory and the dialog together: for a file whose start (`head`,
-// `complete` as above) has more than two columns, shows the dialog over `parent` with the
-// choice for its first line and, on OK, remembers the choice and sets `options` from it;
-// false on Cancel. A file of at most two columns: true at once, `options` untouched.
+// `complete` as above) has more than two columns with options.Delimiter (0: detected),
+// shows the dialog over `parent` with the choice for its first line and, on OK, remembers
+// the choice and sets `options` from it; false on Cancel. A file of at most two columns:
+// true at once, `options` untouched.
 bool ChooseImportOptions(QWidget* parent, const std::string& name, std::string_view head,
                          bool complete, DataFileOptions& options);
 // Whether ChooseImportOptions would show the dialog for that start.
