@@ -158,7 +158,9 @@ ImportDialog::ImportDialog(QWidget* parent, const QString& name, std::string hea
   preview_->setLineWrapMode(QPlainTextEdit::NoWrap);
   preview_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   preview_->setTabStopDistance(4 * preview_->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-  preview_->setPlainText(FindImportColumns(head_, complete_, offered.Delimiter).Preview);
+  QString preview = FindImportColumns(head_, complete_, offered.Delimiter).Preview;
+  if (preview.endsWith(QLatin1Char('\n'))) preview.chop(1);  // no empty line after the last
+  preview_->setPlainText(preview);
   const int lineHeight = preview_->fontMetrics().lineSpacing();
   preview_->setFixedHeight(static_cast<int>(kImportPreviewLines) * lineHeight +
                            2 * static_cast<int>(preview_->document()->documentMargin()) +

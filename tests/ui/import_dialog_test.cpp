@@ -189,7 +189,7 @@ TEST_F(ImportDialogTest, EnterTakesTheOfferedColumns) {
   form->OpenDataFile(path);
   ASSERT_TRUE(on.Opened());
   EXPECT_EQ(title, "Import cars.csv");
-  EXPECT_EQ(preview, QString::fromLatin1(kCarsCsv));
+  EXPECT_EQ(preview + QLatin1Char('\n'), QString::fromLatin1(kCarsCsv));
   EXPECT_EQ(xItems, Joined({"(row names)", "speed", "dist"}));
   EXPECT_EQ(yItems, xItems);
   EXPECT_EQ(focused, "X column") << "the focus starts on X";
