@@ -48,6 +48,15 @@ std::vector<std::string_view> SplitLines(std::string_view text, bool complete) {
   return lines;
 }
 
+// A name as the lists show it: at most kLongestShownName characters, a longer one cut
+// with an ellipsis (never inside a surrogate pair).
+QString Shortened(QString name) {
+  if (name.size() <= kLongestShownName) return name;
+  qsizetype cut = kLongestShownName - 1;
+  if (name[cut].isLowSurrogate()) --cut;
+  return name.left(cut) + QChar(0x2026);
+}
+
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -90,7 +99,7 @@ ImportColumns FindImportColumns(std::string_view head, bool complete, char delim
     else if (name.empty() || repeated.count(name))
       found.Names.push_back(QStringLiteral("column %1").arg(i + 1));
     else
-      found.Names.push_back(FromUtf8(name));
+      found.Names.push_back(Shortened(FromUtf8(name)));
   }
   found.Detected.XColumn = layout.XField + 1;
   found.Detected.YColumn = layout.YField + 1;
@@ -169,6 +178,11 @@ ImportDialog::ImportDialog(QWidget* parent, const QString& name, std::string hea
 
   x_ = new QComboBox(this);
   y_ = new QComboBox(this);
+  for (QComboBox* box : {x_, y_}) {
+    // As wide as about kShownNameWidth characters whatever the names.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(kShownNameWidth);
+  }
   delimiter_ = new QComboBox(this);
   for (const DelimiterItem& item : kDelimiterItems)
     delimiter_->addItem(QString::fromLatin1(item.Text), QVariant(static_cast<int>(item.Delimiter)));

@@ -13,10 +13,12 @@
 //
 // The columns are listed by their header names, every column (the row-name column too,
 // as "(row names)"; one without a header, or with an empty or repeated name, as
-// "column N"). The choice offered first is the one last made for a file whose first line
-// was the same, for the rest of the session; else the reader's own: the first two columns
-// after the row names, the detected delimiter and decimal mark. Changing the delimiter
-// splits the header again and offers the first two columns of that split.
+// "column N"; a name of more than kLongestShownName characters cut with "…"). The choice
+// offered first is the one last made for a file whose first line was the same, for the
+// rest of the session; else the reader's own: the first two columns after the row names,
+// the detected delimiter and decimal mark. Changing the delimiter splits the header again
+// and offers the first two columns of that split, and the decimal mark the reader takes
+// with that delimiter.
 //
 //   "t,x,y\n0,1,2\n"                  -> the dialog: t, x, y; X "t", Y "x"; comma; point
 //   R's write.csv(cars):
@@ -42,6 +44,10 @@ namespace fit {
 
 inline constexpr const char* kImportDialogName = "ImportDialog";
 inline constexpr std::size_t kImportPreviewLines = 8;
+// Names longer than this many characters are listed cut, with an ellipsis; the lists are
+// about kShownNameWidth characters wide.
+inline constexpr int kLongestShownName = 60;
+inline constexpr int kShownNameWidth = 24;
 
 // What the dialog chooses. Columns are 1-based and count every field, the row-name
 // column included; Delimiter is ',' ';' '\t' '|', or kBlankRuns.

@@ -149,6 +149,11 @@ TEST(ImportColumns, NamesAndTheReadersOwnChoice) {
        {"a;b;c"},
        {1, 2, ',', false}},
       {"two columns", "x,y\n1,2\n", 0, {"x", "y"}, {1, 2, ',', false}},
+      {"a long name cut",
+       "t," + std::string(59, 'n') + "," + std::string(61, 'm') + "\n1,2,3\n",
+       0,
+       {"t", QString(59, 'n'), QString(59, 'm') + QChar(0x2026)},
+       {1, 2, ',', false}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
