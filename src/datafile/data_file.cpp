@@ -431,8 +431,8 @@ struct Candidate {
 };
 
 // How well `delimiter` cuts the sample: the same number of fields on most lines (the first
-// may be one shorter, a header without the row-name column), and how many fields read as
-// numbers.
+// may have more, or one fewer: a header without the row-name column), and how many fields
+// read as numbers.
 Candidate Judge(char delimiter, const std::vector<std::string_view>& lines, DecimalMark mark) {
   Candidate c{delimiter};
   const ClassTable& table = TableFor(delimiter);
@@ -449,7 +449,7 @@ Candidate Judge(char delimiter, const std::vector<std::string_view>& lines, Deci
   const std::size_t first = fields.empty() ? 0 : fields.front().size();
   c.Fields = mode;
   c.Agree = agree;
-  c.Valid = mode >= 2 && agree * 5 >= counts.size() * 4 && (first == mode || first + 1 == mode);
+  c.Valid = mode >= 2 && agree * 5 >= counts.size() * 4 && first + 1 >= mode;
   std::size_t plain = 0, point = 0, comma = 0;
   for (const auto& line : fields) {
     for (const std::string& f : line) {
@@ -558,7 +558,9 @@ DataFileLayout DetectLayout(std::string_view text, const DataFileOptions& option
   const auto resolve = [&](const std::string& column, std::size_t fallback, std::size_t& index) {
     if (column.empty() || (AllDigits(column) && column.size() <= 9 && std::stoul(column) >= 1)) {
       index = column.empty() ? fallback : std::stoul(column) - 1;
-      if (layout.Fields == 0 || index < layout.Fields) return true;
+      // Without a header the default columns leave a short line to its own rejection.
+      if (layout.Fields == 0 || index < layout.Fields || (column.empty() && !layout.HasHeader))
+        return true;
       const std::string count =
           std::to_string(layout.Fields) + (layout.Fields == 1 ? " field" : " fields");
       layout.ColumnError =

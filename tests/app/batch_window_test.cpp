@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "../ui/ui_support.h"
+#include "app/area_lines.h"
 #include "app/image_plotter.h"
+#include "area/data_area.h"
 #include "base/extended.h"
 #include "canvas/calculation.h"
 #include "core/least_squares.h"
@@ -212,7 +214,15 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
       const long double back = std::strtold(fields[i + 1].c_str(), nullptr);
       EXPECT_EQ(ExtendedBits::Of(back), ExtendedBits::Of(want[i])) << fields[i + 1];
     }
-    EXPECT_EQ(fields[8], "0") << "the window's rules reject no line, they give notices";
+    // The lines that gave no point, as leaving the data area counts them.
+    const std::vector<std::string> areaLines = AreaLines(c.Text);
+    const std::vector<std::string_view> views(areaLines.begin(), areaLines.end());
+    DataAreaOptions quietArea;
+    quietArea.Edits = false;
+    quietArea.OnNotice = [](const AreaNotice&, std::span<const LineEdit>) {
+      return NoticeAnswer::Continue;
+    };
+    EXPECT_EQ(fields[8], std::to_string(ReadDataArea(views, quietArea).LinesRejected));
   }
 }
 
