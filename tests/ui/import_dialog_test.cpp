@@ -64,14 +64,15 @@ class ImportDialogTest : public ::testing::Test {
     return QFile::encodeName(f.fileName()).toStdString();
   }
 
-  // Runs `steps` on the import dialog once it shows (inside its own event loop); Opened()
-  // tells whether one did.
+  // Runs `steps` on the import dialog once it shows and is active (inside its own event
+  // loop); Opened() tells whether one did.
   class OnDialog {
    public:
     explicit OnDialog(std::function<void(ImportDialog&)> steps)
         : poller_([this, steps = std::move(steps)] {
             auto* dialog = dynamic_cast<ImportDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) return false;
+            // Its mnemonics are shortcuts of the active window only.
+            if (!dialog || !dialog->isVisible() || !dialog->isActiveWindow()) return false;
             opened_ = true;
             steps(*dialog);
             if (dialog->isVisible()) dialog->reject();  // a step that failed leaves it open
