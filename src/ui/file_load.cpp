@@ -154,18 +154,17 @@ struct LoadSource {
 }  // namespace
 
 bool ReadLoadHead(const std::string& path, std::string& head, bool& complete) {
-  FileReadOptions options = kWindowFileRead;
-  options.ChunkBytes = kLoadHeadBytes;
-  std::string reason;
+  std::string error;
   complete = true;
+  head.clear();
   const FileRead read = ReadFileChunks(
-      path, options,
+      path,
       [&](std::string_view chunk, std::int64_t done, std::int64_t size) {
-        head.assign(chunk);
-        complete = size >= 0 && done >= size;
-        return false;
+        head.append(chunk.substr(0, kLoadHeadBytes - head.size()));
+        complete = size >= 0 && done >= size && static_cast<std::int64_t>(head.size()) == done;
+        return head.size() < kLoadHeadBytes && !complete;
       },
-      reason);
+      error);
   return read != FileRead::Refused;
 }
 

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "base/extended.h"
+#include "core/point_order.h"
+#include "datafile/data_file.h"
 #include "ui/controls.h"
 #include "ui/file_load.h"
 #include "ui_support.h"
@@ -202,6 +205,61 @@ TEST_F(ImportDialogTest, EnterTakesTheOfferedColumns) {
   EXPECT_EQ(Lines(*form), "4 2\n4 10\n7 4\n7 22\n");
   EXPECT_TRUE(recorder.Log.empty());
   EXPECT_EQ(form->Points().size(), 4u);
+}
+
+// The exports of R, pandas, Python's csv module and LibreOffice (tests/data/exports) open
+// in the window as the batch mode reads them: a file of more than two columns through the
+// dialog, whose Enter takes what the reader takes on its own, so Points are the reader's.
+TEST_F(ImportDialogTest, ExportsOpenAsTheBatchModeReadsThem) {
+  struct Row {
+    const char* File;
+    bool Asks;
+  } const rows[] = {
+      {"csv_cars_names_with_blanks_and_notes.csv", true},
+      {"csv_cars_quote_all_crlf.csv", false},
+      {"csv_cars_utf16.txt", false},
+      {"lo_airquality_comma.csv", true},
+      {"lo_airquality_german.csv", true},
+      {"lo_airquality_semicolon_point.csv", true},
+      {"lo_airquality_unicode_text.txt", true},
+      {"pandas_airquality_index.csv", true},
+      {"pandas_airquality_na_rep.csv", true},
+      {"pandas_airquality_no_index.csv", true},
+      {"pandas_mtcars_semicolon_decimal_comma.csv", true},
+      {"pandas_mtcars_tab.tsv", true},
+      {"r_airquality_bar.txt", true},
+      {"r_airquality_na.csv", true},
+      {"r_airquality_na_empty.csv", true},
+      {"r_cars_cr.csv", false},
+      {"r_cars_no_quotes.txt", false},
+      {"r_cars_write_csv.csv", true},
+      {"r_cars_write_csv_crlf.csv", true},
+      {"r_mtcars_col_names_na.csv", true},
+      {"r_mtcars_write_table.txt", true},
+      {"r_trees_tab_dec_comma.tsv", true},
+      {"r_trees_write_csv2.csv", true},
+  };
+  auto form = ShownForm();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.File);
+    const std::string path = std::string(FIT_TEST_DATA) + "/exports/" + row.File;
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    DataFileResult batch = ReadDataFile(std::string_view(bytes.constData(), bytes.size()), {});
+    ASSERT_TRUE(batch.Fatal.empty()) << batch.Fatal;
+    SortPointsByX(batch.Points);
+    Recorder recorder;
+    OnDialog on([&](ImportDialog& dialog) { Key(dialog, Qt::Key_Return); });
+    form->OpenDataFile(path);
+    EXPECT_EQ(on.Opened(), row.Asks);
+    ASSERT_EQ(form->Points().size(), batch.Points.size());
+    for (std::size_t i = 0; i < batch.Points.size(); ++i) {
+      EXPECT_EQ(ExtendedBits::Of(form->Points()[i].X), ExtendedBits::Of(batch.Points[i].X)) << i;
+      EXPECT_EQ(ExtendedBits::Of(form->Points()[i].Y), ExtendedBits::Of(batch.Points[i].Y)) << i;
+    }
+    EXPECT_EQ(recorder.Log.empty(), batch.LinesRejected == 0);
+  }
 }
 
 // The columns chosen by keys: Down on X, Alt+Y then Down twice on Y; OK reads those. Esc
