@@ -1,8 +1,9 @@
 // The fit without the window: `linefit --batch [FILE]`, for files and scripts.
 //
 // FILE (standard input when FILE is empty or "-") is read by the data-file reader
-// (datafile/data_file.h): CSV, TSV and blank-separated columns, "#" comments, a header
-// line, the decimal point "." whatever the locale. The points are sorted by X as the
+// (datafile/data_file.h): CSV, TSV, semicolon files and blank-separated columns, quoted
+// fields, missing values, "#" comments, a header line and a row-name column, the decimal
+// mark by the delimiter (or the options) whatever the locale. The points are sorted by X as the
 // window sorts them and fitted with the statistics of core/fit_statistics.h. The input
 // is streamed: memory grows with the points, not with the text or its longest line.
 // With WindowRules the lines are read instead exactly as leaving the window's data area
@@ -29,6 +30,8 @@
 //         Json: {"n": 5, "M": 2.18, ..., "rejected": 0, "header": ["x", "y"]}, null where
 //           undefined, "header" the names of the file's header line ([] when none)
 //         With Plot "-" the PNG alone goes to `out` and the results are not written.
+//   out's "rejected": the lines that gave no point; with WindowRules, those that leaving
+//         the data area counts (a line with something on it that gave no point).
 //   err   each line that gave no point as "FILE:LINE: reason" (the first 10, then
 //         "FILE: N more lines gave no point"), then "FILE: U lines gave points, J did not";
 //         a fit that cannot be made as "linefit: FILE: the fit needs at least two different
@@ -44,7 +47,8 @@
 // Returns the exit status (app/exit_status.h): 0 results written, every line used; 1
 // results written after rejected lines (or notices), or the fit could not be made (no
 // results); 2 a usage or file error (a file that cannot be read, a NUL byte: "not a text
-// file", an unknown column, a plot name not ending in ".png" or naming the input file);
+// file", a column that is not there, a plot name not ending in ".png" or naming the input
+// file);
 // 3 an arithmetic error ended the calculation (or memory ran out). Uses no Qt: only the
 // plotter does.
 #pragma once

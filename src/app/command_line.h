@@ -26,6 +26,9 @@
 //          try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--frobnicate"})
 //       -> exit 2, error "linefit: unknown option '--frobnicate'; try 'linefit --help'\n"
+//   ParseCommandLine({"linefit", "--batch", "--delimiter=\x1b[2J"})
+//       -> exit 2, error "linefit: unknown delimiter '\\x1b[2J' (, ; | tab or space); try
+//          'linefit --help'\n" (a value echoed escaped, as a file's bytes are)
 //
 // Qt's standard options (-platform, -style, -qwindowgeometry, ...) are accepted here and
 // left in argv for QApplication, which takes them out itself. Options are single- or
@@ -33,7 +36,7 @@
 //
 // Every argument is taken as the bytes argv holds: the FILE argument, --plot's file name and
 // --columns' names reach the batch mode and the window exactly as given, in any encoding;
-// the texts written back to the user read them as UTF-8.
+// a message that quotes one escapes it as text/terminal_text.h does.
 //
 // Adding an option: declare it in ParseCommandLine beside --help and --version, carry its
 // value in a field of CommandLine, or of BatchOptions for the batch mode (with an Action of
@@ -64,8 +67,9 @@ struct CommandLine {
   std::string Display;
   // Batch.File is the optional FILE argument, empty when none was given, for the window as
   // well; the other fields are the batch mode's options (RunBatch only): --format=F,
-  // --window-rules, --decimal-comma, --columns=X,Y, --plot OUT.png (or - for standard
-  // output), --scale S (kMinScale to kMaxScale, canvas/window_scale.h).
+  // --window-rules, --delimiter=C (, ; | tab or space), --decimal-comma or
+  // --decimal-point, --columns=X,Y (a name with a comma in double quotes), --plot OUT.png
+  // (or - for standard output), --scale S (kMinScale to kMaxScale, canvas/window_scale.h).
   BatchOptions Batch;
 };
 

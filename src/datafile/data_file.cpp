@@ -26,6 +26,7 @@ enum ByteClass : unsigned char { kPlain, kBlank, kDelimiter, kQuote, kHash, kLin
 struct ClassTable {
   std::array<unsigned char, 256> Of{};
   std::array<unsigned char, 256> InField{};  // inside an unquoted field: a quote is plain
+  std::array<unsigned char, 256> Start{};    // at a field's start: blank runs are blanks
   bool BlankRuns = false;                    // fields at runs of kDelimiter bytes; no empty field
   ClassTable(std::string_view delimiters, bool blankRuns) : BlankRuns(blankRuns) {
     Of[' '] = Of['\t'] = kBlank;
@@ -35,27 +36,32 @@ struct ClassTable {
     Of['\n'] = Of['\r'] = kLineEnd;
     InField = Of;
     InField['"'] = kPlain;
+    Start = Of;
+    if (blankRuns)
+      for (const char c : delimiters) Start[static_cast<unsigned char>(c)] = kBlank;
   }
 };
 
 // One table per delimiter, and one that cuts lines for the detection before the delimiter
-// is known: a quote opens a field after any of the delimiters.
+// is known: a quote opens a field after any of the delimiters. At namespace scope, so that
+// a look-up per line costs no guard.
+const ClassTable kCommaTable(",", false), kSemicolonTable(";", false), kTabTable("\t", false),
+    kBarTable("|", false), kBlankTable(" \t", true), kAnyTable(",;\t| ", true);
+
 const ClassTable& TableFor(char delimiter) {
-  static const ClassTable comma(",", false), semicolon(";", false), tab("\t", false),
-      bar("|", false), blanks(" \t", true), any(",;\t| ", true);
   switch (delimiter) {
     case ',':
-      return comma;
+      return kCommaTable;
     case ';':
-      return semicolon;
+      return kSemicolonTable;
     case '\t':
-      return tab;
+      return kTabTable;
     case '|':
-      return bar;
+      return kBarTable;
     case kBlankRuns:
-      return blanks;
+      return kBlankTable;
     default:
-      return any;
+      return kAnyTable;
   }
 }
 
@@ -82,21 +88,40 @@ ScanEnd ScanLine(const ClassTable& table, const char* p, const char* const end,
     result.At = at;
     return result;
   };
+  // An unquoted field from p: a quote inside it is a byte of it, blanks inside it belong
+  // to it; p ends at the byte after it.
+  const auto& in = table.InField;
+  const auto unquoted = [&](const char* const start) {
+    while (p != end && in[static_cast<unsigned char>(*p)] == kPlain) ++p;
+    const char* last = p;  // after the last byte that is not a blank
+    while (p != end && in[static_cast<unsigned char>(*p)] == kBlank) {
+      while (p != end && in[static_cast<unsigned char>(*p)] == kBlank) ++p;
+      if (p == end || in[static_cast<unsigned char>(*p)] != kPlain) break;
+      while (p != end && in[static_cast<unsigned char>(*p)] == kPlain) ++p;
+      last = p;
+    }
+    field(std::string_view(start, static_cast<std::size_t>(last - start)), false);
+  };
   for (;;) {
     // The start of a field.
-    while (p != end && (of[static_cast<unsigned char>(*p)] == kBlank ||
-                        (table.BlankRuns && of[static_cast<unsigned char>(*p)] == kDelimiter)))
-      ++p;
+    while (p != end && table.Start[static_cast<unsigned char>(*p)] == kBlank) ++p;
     if (p == end) return lineEnd(end);
     const unsigned char c = of[static_cast<unsigned char>(*p)];
-    if (c == kLineEnd) return lineEnd(p);
-    if (c == kDelimiter) {
+    if (c == kPlain) {
+      unquoted(p++);
+      if (p != end && of[static_cast<unsigned char>(*p)] == kDelimiter) {
+        delimited = true;
+        ++p;
+        continue;
+      }
+    } else if (c == kLineEnd) {
+      return lineEnd(p);
+    } else if (c == kDelimiter) {
       field(std::string_view(), false);
       delimited = true;
       ++p;
       continue;
-    }
-    if (c == kHash) {
+    } else if (c == kHash) {
       const bool notAvailable =
           static_cast<std::size_t>(end - p) >= kNotAvailable.size() &&
           std::string_view(p, kNotAvailable.size()) == kNotAvailable &&
@@ -109,8 +134,10 @@ ScanEnd ScanLine(const ClassTable& table, const char* p, const char* const end,
         while (p != end && of[static_cast<unsigned char>(*p)] != kLineEnd) ++p;
         return lineEnd(p);
       }
-    }
-    if (c == kQuote) {
+      const char* const start = p;
+      p += kNotAvailable.size();
+      unquoted(start);
+    } else {                      // a quote
       const char* segment = ++p;  // the quoted text not yet copied
       const char* q = segment;
       bool copied = false;
@@ -158,19 +185,6 @@ ScanEnd ScanLine(const ClassTable& table, const char* p, const char* const end,
         copied = true;
       }
       field(text, copied);
-    } else {
-      // An unquoted field: a quote inside it is a byte of it, blanks inside it belong to it.
-      const char* const start = p;
-      if (c == kHash) p += kNotAvailable.size();
-      const auto& in = table.InField;
-      const char* last = p;  // after the last byte that is not a blank
-      for (;;) {
-        while (p != end && in[static_cast<unsigned char>(*p)] == kPlain) ++p;
-        last = p;
-        while (p != end && in[static_cast<unsigned char>(*p)] == kBlank) ++p;
-        if (p == end || in[static_cast<unsigned char>(*p)] != kPlain) break;
-      }
-      field(std::string_view(start, static_cast<std::size_t>(last - start)), false);
     }
     if (p == end) {
       result.At = end;
@@ -388,6 +402,7 @@ std::string DecodeStart(std::string_view start, TextEncoding& encoding) {
       }
     }
     AppendUtf16(start, encoding == TextEncoding::Utf16BigEndian, carry, text);
+    if (!carry.empty() && start.size() + 2 < kLayoutSampleBytes) text += "\xEF\xBF\xBD";
     return text;
   }
   if (start.starts_with(kByteOrderMark)) start.remove_prefix(kByteOrderMark.size());
@@ -428,11 +443,13 @@ struct Candidate {
   bool Valid = false;
   bool DecimalComma = false;
   std::size_t Score = 0, Agree = 0, Fields = 0;
+  bool FirstAgrees = false;
 };
 
-// How well `delimiter` cuts the sample: the same number of fields on most lines (the first
-// may have more, or one fewer: a header without the row-name column), and how many fields
-// read as numbers.
+// How well `delimiter` cuts the sample: into two fields or more on most lines, the first
+// with no fewer than one less than most (a header without the row-name column); the more
+// fields read as numbers, the better, then a first line of as many fields as most, then
+// more lines alike.
 Candidate Judge(char delimiter, const std::vector<std::string_view>& lines, DecimalMark mark) {
   Candidate c{delimiter};
   const ClassTable& table = TableFor(delimiter);
@@ -447,9 +464,13 @@ Candidate Judge(char delimiter, const std::vector<std::string_view>& lines, Deci
     if (k > agree || (k == agree && n > mode)) mode = n, agree = k;
   }
   const std::size_t first = fields.empty() ? 0 : fields.front().size();
+  const auto split = static_cast<std::size_t>(
+      std::count_if(counts.begin(), counts.end(), [](std::size_t n) { return n >= 2; }));
   c.Fields = mode;
   c.Agree = agree;
-  c.Valid = mode >= 2 && agree * 5 >= counts.size() * 4 && first + 1 >= mode;
+  c.FirstAgrees = first == mode;
+  c.Valid = mode >= 2 && (split * 5 >= counts.size() * 4 || split + 1 >= counts.size()) &&
+            first + 1 >= mode;
   std::size_t plain = 0, point = 0, comma = 0;
   for (const auto& line : fields) {
     for (const std::string& f : line) {
@@ -489,15 +510,18 @@ DataFileLayout DetectLayout(std::string_view text, const DataFileOptions& option
 
   char delimiter = options.Delimiter;
   if (delimiter == 0) {
-    Candidate best{kBlankRuns};
-    best = Judge(kBlankRuns, approximate, options.Decimal);
+    Candidate best = Judge(kBlankRuns, approximate, options.Decimal);
+    const auto better = [](const Candidate& c, const Candidate& than) {
+      if (!than.Valid) return true;
+      if (c.Score != than.Score) return c.Score > than.Score;
+      if (c.FirstAgrees != than.FirstAgrees) return c.FirstAgrees;
+      if (c.Agree != than.Agree) return c.Agree > than.Agree;
+      return than.Delimiter == kBlankRuns;  // else the earlier delimiter
+    };
     for (const char d : {',', ';', '\t', '|'}) {
       if (d == ',' && options.Decimal == DecimalMark::Comma) continue;
       const Candidate c = Judge(d, approximate, options.Decimal);
-      if (!c.Valid) continue;
-      if (!best.Valid || best.Delimiter == kBlankRuns ? !best.Valid || c.Score >= best.Score
-                                                      : c.Score > best.Score)
-        best = c;
+      if (c.Valid && better(c, best)) best = c;
     }
     delimiter = best.Delimiter;
   }
@@ -510,10 +534,19 @@ DataFileLayout DetectLayout(std::string_view text, const DataFileOptions& option
       (options.Decimal == DecimalMark::Detect && delimiter != ',' && chosen.DecimalComma);
 
   std::map<std::size_t, std::size_t> counts;
-  std::vector<std::string> first, second;
+  std::vector<std::string> first;
   if (!lines.empty()) first = FieldsOf(table, lines[0]);
-  if (lines.size() > 1) second = FieldsOf(table, lines[1]);
-  const bool shorter = !second.empty() && first.size() + 1 == second.size();
+  // The count most lines after the first have, trailing empty fields aside (a trailing
+  // delimiter): a first line one shorter is a header without the row-name column.
+  std::map<std::size_t, std::size_t> filled;
+  std::size_t most = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> fields = FieldsOf(table, lines[i]);
+    while (!fields.empty() && fields.back().empty()) fields.pop_back();
+    const std::size_t n = fields.size();
+    if (++filled[n] > filled[most] || (filled[n] == filled[most] && n > most)) most = n;
+  }
+  const bool shorter = lines.size() > 1 && first.size() + 1 == most;
   std::vector<std::string> names = first;
   if (shorter) names.insert(names.begin(), std::string());
   const bool rowNames = !names.empty() && names.front().empty();
@@ -546,13 +579,13 @@ DataFileLayout DetectLayout(std::string_view text, const DataFileOptions& option
     layout.Fields = names.size();
   } else {
     // The count most lines have, the larger of two as common.
-    std::size_t most = 0;
+    std::size_t common = 0;
     for (const std::string_view line : lines) {
       const std::size_t n = FieldsOf(table, line).size();
       ++counts[n];
-      if (counts[n] > counts[most] || (counts[n] == counts[most] && n > most)) most = n;
+      if (counts[n] > counts[common] || (counts[n] == counts[common] && n > common)) common = n;
     }
-    layout.Fields = most;
+    layout.Fields = common;
   }
 
   const auto resolve = [&](const std::string& column, std::size_t fallback, std::size_t& index) {
@@ -823,7 +856,9 @@ bool DataFileReader::Line(const char* p, const char* end, bool last, const char*
   if (e.At == end && !last) return false;
   at = e.At;
   const std::uint64_t number = result_.Lines + 1;
+  // A quoted field open at the end of the input may end with its line break: no line after.
   result_.Lines += 1 + e.Breaks;
+  if (e.Breaks > 0 && e.At == end && (end[-1] == '\n' || end[-1] == '\r')) --result_.Lines;
   if (static_cast<std::size_t>(e.At - p) > kLongestDataLine) {
     Reject(number, TooLong);
     return true;

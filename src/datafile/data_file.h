@@ -27,12 +27,13 @@
 //
 // The header: the first line with fields is a header when none of its chosen fields (the
 // X and Y columns) reads as a number, looks like one ("1e5000") or is a missing-value word;
-// its fields, unquoted, are the column names. Columns named in the options make the first
-// line the header. A header whose first name is empty (pandas' index, R's
-// write.csv) or that is one field shorter than the line after it (R's write.table row
-// names) has a row-name column: field 1, which the default columns skip (they are then
-// fields 2 and 3). Column numbers count every field, the row-name column included; the
-// shorter header is given an empty first name, so Header[i] always names field i+1.
+// its fields, unquoted, are the column names. With columns named in the options, it is the
+// header when none of its fields is a number. A header whose first name is empty (pandas'
+// index, R's write.csv) or that is one field shorter than most lines after it (R's
+// write.table row names) has a row-name column: field 1, which the default columns skip
+// (they are then fields 2 and 3). Column numbers count every field, the row-name column
+// included; the shorter header is given an empty first name, so Header[i] always names
+// field i+1.
 //
 // Every other line with fields either gives one point (counted in LinesUsed) or is
 // rejected (LinesRejected) with one of the reasons, by the chosen fields alone:
@@ -180,6 +181,9 @@ class DataFileReader {
   // True when the bytes fed so far end inside a line: for bytes that end with LF, inside
   // the quotes of a field, so that the next part does not start at a line start.
   bool MidLine() const { return !pending_.empty() || tooLong_; }
+  // True while the header line of a layout that has one is still to come: a reader of a
+  // later part may start only after it.
+  bool HeaderPending() const { return headerToSkip_; }
   const DataFileLayout& Layout() const { return layout_; }
   const DataFileResult& Result() const { return result_; }
   DataFileResult TakeResult() { return std::move(result_); }

@@ -2,8 +2,9 @@
 // whole file: the same points in file order, the same counts, the same first rejections
 // with their line numbers, the same Fatal.
 //
-// The file is cut into parts of about kDataFilePartBytes (the first one smaller), each
-// ending just after an LF. The first parts are read by the whole-input reader until the
+// A NUL among the first 64 KiB refuses the file before anything else is read. The file is
+// cut into parts of about kDataFilePartBytes (the first one smaller), each ending just
+// after an LF. The first parts are read by the whole-input reader until the
 // first line with fields has fixed the layout (byte order mark and header included). The
 // later parts' lines are counted on every core; since a line gives at most one point, the
 // counts fix where each part's points go in one array, and every part is then read on one
@@ -16,8 +17,10 @@
 //        line k of the file, whichever part held it
 //
 // Memory: one array of as many points as the later parts have lines (the file read twice
-// from the page cache), and a block of kBlockBytes per thread. Should the file grow
-// between the count and the reading, it is read again by one reader.
+// from the page cache), and a block of kBlockBytes per thread. One reader reads the file
+// from its start instead when a cut turns out to lie inside a line (an LF in the quotes of
+// a field), when a part has more lines than LF bytes (CR line ends, or a file that grew
+// between the count and the reading), and for UTF-16, whose line ends are not LF bytes.
 #pragma once
 
 #include <cstddef>

@@ -40,6 +40,16 @@ std::string Numbers(int k) {
   return std::to_string(k % 1000) + "." + std::to_string(k % 7) + " " + std::to_string(k) + "\n";
 }
 
+// `text` as UTF-16, little-endian, with its byte order mark (ASCII only).
+std::string Utf16(const std::string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
 DataFileResult ReadThroughFile(const std::string& bytes, const DataFileOptions& options,
                                unsigned threads) {
   char path[] = "/tmp/data_file_parallel_XXXXXX";
@@ -96,6 +106,25 @@ TEST(DataFileParallel, SameResultAsTheWholeInputReader) {
        Lines(200000, Numbers) + std::string(1, '\0') + Lines(10, Numbers),
        {}},
       {"no such column", "a,b\n" + Lines(100000, Numbers), missing},
+      {"quoted fields, a row-name column",
+       "\"\",\"t\",\"y\"\n" + Lines(200000,
+                                    [](int k) {
+                                      std::string line = "\"";
+                                      line += std::to_string(k) + "\"," + std::to_string(k);
+                                      return line + ",\"" + std::to_string(k % 13) + ".5\"\n";
+                                    }),
+       {}},
+      {"line breaks in quotes across the cuts",
+       "note,x,y\n" + Lines(200000,
+                            [](int k) {
+                              std::string line = k % 3 == 0 ? "\"two\nlines, k\"," : "plain,";
+                              line += std::to_string(k) + "," + std::to_string(k % 5);
+                              return line + (k % 50000 == 0 ? ",extra\n" : "\n");
+                            }),
+       {}},
+      {"CR line ends", Lines(200000, [](int k) { return std::to_string(k) + " 1.5\r"; }), {}},
+      {"UTF-16", Utf16(Lines(100000, [](int k) { return std::to_string(k) + "\t2,5\r\n"; })), {}},
+      {"NUL at the start of a large file", std::string("1 2\n\0", 5) + Lines(200000, Numbers), {}},
       {"blank lines only", std::string(3 << 20, '\n'), {}},
       {"empty", "", {}},
   };
@@ -107,6 +136,22 @@ TEST(DataFileParallel, SameResultAsTheWholeInputReader) {
       EXPECT_EQ(Describe(ReadThroughFile(row.bytes, row.options, threads)), expected);
     }
   }
+}
+
+// A file with a NUL among its first bytes is refused from them: a sparse file of a
+// gigabyte is not read to its end (a hang here fails by the test's timeout).
+TEST(DataFileParallel, ANulAtTheStartRefusesAtOnce) {
+  char path[] = "/tmp/data_file_sparse_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  constexpr std::uint64_t kSize = std::uint64_t{1} << 30;
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kSize)), 0);
+  DataFileResult result;
+  std::string reason;
+  EXPECT_TRUE(ReadDataFileParallel(fd, kSize, {}, 4, result, reason)) << reason;
+  EXPECT_EQ(result.Fatal, kNotATextFile);
+  close(fd);
+  unlink(path);
 }
 
 TEST(DataFileParallel, ReadErrorGivesTheReason) {
