@@ -80,13 +80,14 @@ ImportColumns FindImportColumns(std::string_view head, bool complete, char delim
 
   // The reader's own layout, of whole lines only: a cut last line could look like a
   // line of fewer fields.
+  std::string_view whole = text;
   if (!complete) {
-    const std::size_t end = head.find_last_of("\r\n");
-    head = end == std::string_view::npos ? std::string_view() : head.substr(0, end + 1);
+    const std::size_t end = whole.find_last_of("\r\n");
+    whole = end == std::string_view::npos ? std::string_view() : whole.substr(0, end + 1);
   }
   DataFileOptions options;
   options.Delimiter = delimiter;
-  const DataFileLayout layout = DetectDataFileLayout(head, options);
+  const DataFileLayout layout = DetectDataFileLayout(whole, options);
   found.RowNames = layout.RowNames;
   std::set<std::string> seen, repeated;
   for (const std::string& name : layout.Header)
@@ -124,8 +125,8 @@ struct DelimiterItem {
   char Delimiter;
 };
 constexpr DelimiterItem kDelimiterItems[] = {
-    {"Comma ( , )", ','},        {"Semicolon ( ; )", ';'}, {"Tab", '\t'},
-    {"Vertical bar ( | )", '|'}, {"Blanks and tabs", ' '},
+    {"Comma ( , )", ','},        {"Semicolon ( ; )", ';'},        {"Tab", '\t'},
+    {"Vertical bar ( | )", '|'}, {"Blanks and tabs", kBlankRuns},
 };
 
 // The session's choices, by the first line of the file they were made for.

@@ -169,6 +169,12 @@ TEST(ImportColumns, NamesAndTheReadersOwnChoice) {
       EXPECT_EQ(NeedsImportDialog(row.Head, true), row.Names.size() > 2);
     }
   }
+  // UTF-16 with its mark, as a spreadsheet's "Unicode text" export.
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string_view("a\tb\tc\n1\t2,5\t3\n")) utf16 += {c, '\0'};
+  const ImportColumns unicode = FindImportColumns(utf16, true);
+  EXPECT_EQ(Joined(QStringList(unicode.Names.begin(), unicode.Names.end())), "a | b | c");
+  EXPECT_EQ(unicode.Detected, (ImportChoice{1, 2, '\t', true}));
   // The start of a longer file: its last line may be cut and is not looked at.
   EXPECT_EQ(FindImportColumns("a,b,c\n1,2,3\n4,5", false).Names.size(), 3u);
   EXPECT_EQ(FindImportColumns("a,b,c\n1,2,3\n4,5", false).Preview,
