@@ -437,7 +437,8 @@ void Drop(TMemo* memo, QMimeData* data, QPoint at) {
 }
 
 // A dropped file of three columns: the drop ends first, then the dialog asks, and the
-// points go in where the file was dropped, on lines of their own.
+// points go in where the file was dropped, on lines of their own; Cancel drops every file
+// of the drop.
 TEST_F(ImportDialogTest, ADroppedFileAsksOnceTheDropIsOver) {
   const std::string path = Write("cars.csv", kCarsCsv);
   auto form = ShownForm();
@@ -454,6 +455,17 @@ TEST_F(ImportDialogTest, ADroppedFileAsksOnceTheDropIsOver) {
   EXPECT_FALSE(on.Opened()) << "not inside the drop";
   EXPECT_TRUE(QTest::qWaitFor([&] { return on.Opened(); }));
   EXPECT_EQ(Lines(*form), "   1.0,   2.1\n4 2\n4 10\n7 4\n7 22\n   2.0,   3.9");
+
+  // Two files, the second of three columns: Esc in its dialog drops both.
+  const QString before = Lines(*form);
+  const std::string two = Write("two.txt", "5 6\n");
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(two)),
+                QUrl::fromLocalFile(QString::fromStdString(path))});
+  OnDialog cancel([&](ImportDialog& dialog) { Key(dialog, Qt::Key_Escape); });
+  Drop(memo, &data, at);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Opened(); }));
+  QApplication::processEvents();
+  EXPECT_EQ(Lines(*form), before);
 }
 
 // Cells copied from a spreadsheet (a TAB between the fields of every line) are read as a
