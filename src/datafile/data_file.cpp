@@ -537,14 +537,15 @@ DataFileLayout DetectLayout(std::string_view text, const DataFileOptions& option
   std::vector<std::string> first;
   if (!lines.empty()) first = FieldsOf(table, lines[0]);
   // The count most lines after the first have, trailing empty fields aside (a trailing
-  // delimiter): a first line one shorter is a header without the row-name column.
+  // delimiter), the smaller of two as common: a first line one shorter is a header without
+  // the row-name column.
   std::map<std::size_t, std::size_t> filled;
   std::size_t most = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::vector<std::string> fields = FieldsOf(table, lines[i]);
     while (!fields.empty() && fields.back().empty()) fields.pop_back();
     const std::size_t n = fields.size();
-    if (++filled[n] > filled[most] || (filled[n] == filled[most] && n > most)) most = n;
+    if (++filled[n] > filled[most] || (filled[n] == filled[most] && n < most)) most = n;
   }
   const bool shorter = lines.size() > 1 && first.size() + 1 == most;
   std::vector<std::string> names = first;
@@ -875,13 +876,6 @@ bool DataFileReader::Line(const char* p, const char* end, bool last, const char*
     });
     return true;
   }
-  if (extra) {
-    Reject(number, [&] {
-      return "too many fields (" + std::to_string(count) + ", " + std::to_string(expected) +
-             " expected)";
-    });
-    return true;
-  }
   const char decimal = layout_.DecimalComma ? ',' : '.';
   TRealPoint point{};
   for (int i = 0; i < 2; ++i) {
@@ -906,6 +900,14 @@ bool DataFileReader::Line(const char* p, const char* end, bool last, const char*
       Reject(number, [&] { return Quoted(field) + " reads as the not-a-number mark"; });
       return true;
     }
+  }
+  // X and Y read, but the line holds more than the other lines do: it may be cut wrongly.
+  if (extra) {
+    Reject(number, [&] {
+      return "too many fields (" + std::to_string(count) + ", " + std::to_string(expected) +
+             " expected)";
+    });
+    return true;
   }
   if (slots_ == nullptr)
     result_.Points.push_back(point);

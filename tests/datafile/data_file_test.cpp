@@ -149,11 +149,11 @@ const std::vector<Example>& Examples() {
        "lines 11 used 2 rejected 8\nheader [x] [y] [z]\n(0x8p-1, 0xap-1)\n(0xbp+0, 0xcp+0)\n"
        "2: column y is empty\n3: column y is NA\n5: column y is N/A\n6: column y is #N/A\n"
        "7: column y is NaN\n8: column y is nan\n9: column y is null\n10: column y is NULL"},
-      {"fields past the header's: empty ones pass",
-       "x,y\n1,2,\n3,4,,\n5,6,7\n",
+      {"fields past the header's: empty ones pass, a missing value tells first",
+       "x,y\n1,2,\n3,4,,\n5,6,7\n2,,7\n",
        {},
-       "lines 4 used 2 rejected 1\nheader [x] [y]\n(0x8p-3, 0x8p-2)\n(0xcp-2, 0x8p-1)\n"
-       "4: too many fields (3, 2 expected)"},
+       "lines 5 used 2 rejected 2\nheader [x] [y]\n(0x8p-3, 0x8p-2)\n(0xcp-2, 0x8p-1)\n"
+       "4: too many fields (3, 2 expected)\n5: column y is empty"},
       // The first line: a header only when no chosen field is a number or a missing value.
       {"a first line that is data and does not read",
        "NA,5\n1,2\n3,4\n",
