@@ -33,6 +33,7 @@
 #include "report/notice.h"
 #include "ui/file_load.h"
 #include "ui/file_text.h"
+#include "ui/import_dialog.h"
 #include "ui/long_work.h"
 
 namespace fit {
@@ -382,7 +383,9 @@ void TMemo::dropEvent(QDropEvent* event) {
   const bool move = event->dropAction() == Qt::MoveAction &&
                     (event->source() == viewport() || event->source() == this);
   if (!move) {
+    dropping_ = true;
     QPlainTextEdit::dropEvent(event);
+    dropping_ = false;
     return;
   }
   const int revision = document()->revision();
@@ -512,21 +515,52 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     // Busy from the first moment: another program's clipboard text or a file is fetched
     // before anything is inserted.
     const BusyCursor busy;
+    LoadSettings settings;
+    settings.Choose = [this](const std::string& name, std::string_view head, bool complete,
+                             DataFileOptions& options) {
+      return ChooseImportOptions(window(), name, head, complete, options);
+    };
+    // The notice and the report come once the drop is over: a modal dialog inside the drop
+    // would keep the dragging program waiting for its answer.
+    const auto tell = [this](const FileLoad& load) {
+      if (!load.Notice.empty())
+        QTimer::singleShot(0, this, [notice = load.Notice] { ShowNotice(notice); });
+      if (load.Result == FileLoad::Outcome::Refused)
+        QTimer::singleShot(0, this, [error = load.Error] { ReportError(error); });
+    };
     const QStringList files = LocalFiles(source);
     if (files.isEmpty()) {
-      if (source->hasText()) InsertPlainText(source->text());
+      if (!source->hasText()) return;
+      const QString text = source->text();
+      // Cells pasted from a spreadsheet are read as a file's lines are; a drop is no paste.
+      if (!dropping_ && IsSpreadsheetText(text))
+        tell(LoadTextIntoMemo(this, text, kPastedTextName, settings));
+      else
+        InsertPlainText(text);
       return;
     }
-    // The files' points at the cursor, as data files (ui/file_load.h). The notice and the
-    // report come once the drop is over: a modal dialog inside the drop would keep the
-    // dragging program waiting for its answer.
+    // The files' points at the cursor, as data files (ui/file_load.h).
     std::vector<std::string> paths;
-    for (const QString& file : files) paths.push_back(QFile::encodeName(file).toStdString());
-    FileLoad load = LoadFilesIntoMemo(this, paths, LoadPlace::AtCursor);
-    if (!load.Notice.empty())
-      QTimer::singleShot(0, this, [notice = load.Notice] { ShowNotice(notice); });
-    if (load.Result == FileLoad::Outcome::Refused)
-      QTimer::singleShot(0, this, [error = load.Error] { ReportError(error); });
+    bool ask = false;
+    for (const QString& file : files) {
+      paths.push_back(QFile::encodeName(file).toStdString());
+      std::string head;
+      bool complete = true;
+      ask = ask || (dropping_ && ReadLoadHead(paths.back(), head, complete) &&
+                    NeedsImportDialog(head, complete));
+    }
+    if (!ask) {
+      tell(LoadFilesIntoMemo(this, paths, LoadPlace::AtCursor, settings));
+      return;
+    }
+    // The import dialog, too, waits for the drop to end; the drop point moves with any edit.
+    QTimer::singleShot(0, this, [this, paths, settings, tell, at = textCursor()] {
+      RunEventHandler([&] {
+        const BusyCursor busy;
+        setTextCursor(at);
+        tell(LoadFilesIntoMemo(this, paths, LoadPlace::AtCursor, settings));
+      });
+    });
   });
 }
 

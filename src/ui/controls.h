@@ -19,10 +19,14 @@
 //               activation or its context menu opens, nor when the focus goes to no control as the
 //               window closes). A paste (Ctrl+V, the context menu, middle-click) or a drop inserts
 //               plain text at the cursor (the drop point) as one undo step; local files, pasted or
-//               dropped, are read as data files and insert their points' lines (ui/file_load.h) as
-//               one undo step; one that cannot be read inserts nothing (of any file of the drop)
-//               and gives the error report; a long text shows its progress and can be cancelled
-//               (InsertPlainText). In a line of over 2^21 characters the cursor does not blink
+//               dropped, are read as data files and insert their points' lines (ui/file_load.h),
+//               on lines of their own, as one undo step; so does pasted text in which every line
+//               that is not blank holds a TAB (spreadsheet cells: IsSpreadsheetText). A file (or
+//               pasted cells) of more than two columns opens the import dialog first
+//               (ui/import_dialog.h), after the drop has ended. One that cannot be read inserts
+//               nothing (of any file of the drop) and gives the error report; a long text shows
+//               its progress and can be cancelled (InsertPlainText). In a line of over 2^21
+//               characters the cursor does not blink
 //   TButton     a push button that is neither default nor cancel; Space and Enter on it
 //               click it, one click per key press; DropPressInProgress() makes the mouse
 //               press being delivered produce no click
@@ -86,6 +90,8 @@ class TLabel : public QLabel {
 };
 
 inline constexpr const char* kCopyResultsText = "Copy results";
+// The name a paste of spreadsheet cells goes by in its notice and its import dialog.
+inline constexpr const char* kPastedTextName = "the pasted text";
 
 class TStaticText : public QLabel {
  public:
@@ -215,6 +221,7 @@ class TMemo : public QPlainTextEdit {
 
   MemoLines lines_;
   bool inserting_ = false;
+  bool dropping_ = false;    // inside a drop from another program
   int savedFlashTime_ = -1;  // the application's blink time while it is held at 0
 };
 

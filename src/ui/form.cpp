@@ -39,6 +39,7 @@
 #include "ui/file_load.h"
 #include "ui/file_text.h"
 #include "ui/fitted_font.h"
+#include "ui/import_dialog.h"
 #include "ui/long_work.h"
 #include "ui/window_placement.h"
 
@@ -325,6 +326,10 @@ void TForm1::StartWithFile(const std::string& path) {
 void TForm1::OpenDataFile(const std::string& path) {
   LoadSettings settings = FileLoadSettings_;
   settings.SortByX = true;
+  settings.Choose = [this](const std::string& name, std::string_view head, bool complete,
+                           DataFileOptions& options) {
+    return ChooseImportOptions(this, name, head, complete, options);
+  };
   FileLoad load = LoadFilesIntoMemo(Memo1_, {path}, LoadPlace::Replace, settings);
   switch (load.Result) {
     case FileLoad::Outcome::Refused:

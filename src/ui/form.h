@@ -85,7 +85,8 @@ class TForm1 : public QWidget {
   // them, so that a click calculates what `linefit --batch` does on the file. The lines
   // that gave no point are told of in one notice after the load; a file that cannot be
   // read is reported ("Cannot read PATH: reason.") and changes nothing, nor does Cancel in
-  // the load's progress dialog.
+  // the load's progress dialog. A file of more than two columns opens the import dialog
+  // first (ui/import_dialog.h), whose Cancel changes nothing either.
   void OpenDataFile(const std::string& path);
   // Ctrl+O: a file dialog (kOpenFileDialogName), then OpenDataFile.
   void OpenFileDialog();

@@ -57,6 +57,29 @@ TEST(FileRead, ChunksAndRefusals) {
   const std::string text = Write(dir, "points.txt", "1 2\n3 4\n");
   const std::string large = Write(dir, "large.txt", big);
   const std::string binary = Write(dir, "binary.dat", std::string("1 2\n\0\x01", 6));
+  // "1 2\n" in UTF-16, little- and big-endian; the zero bytes of its code units are text.
+  const std::string utf16Bytes(
+      "\xFF\xFE"
+      "1\0 \0"
+      "2\0\n\0",
+      10);
+  const std::string utf16BigBytes(
+      "\xFE\xFF"
+      "\0"
+      "1\0 \0"
+      "2\0\n",
+      10);
+  const std::string utf16 = Write(dir, "utf16.txt", utf16Bytes);
+  const std::string utf16Big = Write(dir, "utf16be.txt", utf16BigBytes);
+  const std::string utf16Zero = Write(dir, "utf16zero.txt",
+                                      std::string("\xFF\xFE"
+                                                  "1\0\0\0"
+                                                  "2\0",
+                                                  8));
+  const std::string noMark = Write(dir, "nomark.txt",
+                                   std::string("1\0 \0"
+                                               "2\0\n\0",
+                                               8));
   const std::string missing = dir.filePath("missing.txt").toStdString();
   const std::string fifo = dir.filePath("fifo").toStdString();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -65,6 +88,10 @@ TEST(FileRead, ChunksAndRefusals) {
       {"two chunks", large, FileRead::Read, "", big, 2},
       {"empty", Write(dir, "empty.txt", ""), FileRead::Read, "", "", 0},
       {"binary", binary, FileRead::Refused, "not a text file", "", 0},
+      {"UTF-16 with its mark", utf16, FileRead::Read, "", utf16Bytes, 1},
+      {"UTF-16 big-endian", utf16Big, FileRead::Read, "", utf16BigBytes, 1},
+      {"UTF-16 with a zero code unit", utf16Zero, FileRead::Refused, "not a text file", "", 0},
+      {"zero bytes without the mark", noMark, FileRead::Refused, "not a text file", "", 0},
       {"missing", missing, FileRead::Refused, "No such file or directory", "", 0},
       {"directory", dir.path().toStdString(), FileRead::Refused, "Is a directory", "", 0},
       {"device", "/dev/zero", FileRead::Refused, "not a regular file", "", 0},
