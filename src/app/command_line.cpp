@@ -17,6 +17,7 @@ namespace {
 // 80 columns at the width of the longest option.
 constexpr char kHelpText[] =
     "Usage: linefit [options] [FILE]\n"
+    "       linefit --batch [options] [FILE...]\n"
     "Fits a straight line to X,Y points by linear least squares.\n"
     "Qt's standard options for the window (-platform, -style,\n"
     "-qwindowgeometry, ...) are accepted too; see linefit(1).\n"
@@ -24,9 +25,10 @@ constexpr char kHelpText[] =
     "Options:\n"
     "  -h, --help        Show this help and exit.\n"
     "  -v, --version     Show the name and version and exit.\n"
-    "  --batch           Fit the points of FILE (standard input when FILE is absent\n"
-    "                    or -) without a window and print the results; no display is\n"
-    "                    needed.\n"
+    "  --batch           Fit the points of each FILE (standard input when FILE is\n"
+    "                    absent or -) without a window and print the results; no\n"
+    "                    display is needed. With several files, each is fitted on\n"
+    "                    its own and its results carry its name.\n"
     "  --format <F>      With --batch: the form of the results: values (the default,\n"
     "                    one labelled value a line), captions (the window's three\n"
     "                    captions), tsv (tab-separated values with a header line) or\n"
@@ -38,12 +40,24 @@ constexpr char kHelpText[] =
     "  --window-rules    With --batch: read the lines exactly as the window's data\n"
     "                    area does, with the locale's separators, and write captions\n"
     "                    as the window does.\n"
-    "  --plot <OUT.png>  With --batch: also write the plot as PNG (- for standard\n"
-    "                    output).\n"
+    "  --plot <OUT.png>  With --batch and one FILE: also write the plot as PNG (- for\n"
+    "                    standard output).\n"
     "  --scale <S>       With --plot: the plot at S times its size (0.25 to 16).\n"
     "\n"
     "Arguments:\n"
-    "  FILE              A file of X,Y points, one pair per line.\n";
+    "  FILE              A file of X,Y points, one pair per line.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  results, and every line gave a point\n"
+    "  1  results, but some lines gave no point; or no fit possible\n"
+    "  2  a usage error, or a file that cannot be read or written\n"
+    "  3  an arithmetic error (overflow, division by zero) ended the calculation\n"
+    "With several files, the status is the highest of theirs.\n"
+    "\n"
+    "Examples (the files are in /usr/share/doc/linefit/examples):\n"
+    "  linefit --batch --columns=x,y norris.dat\n"
+    "  linefit --batch --format=tsv calibration.csv norris.dat\n"
+    "  linefit --batch --decimal-comma --format=json messreihe.csv\n";
 
 // The options the command line knows: the program's own, then Qt's standard options for
 // the window (QGuiApplication, QApplication and the X11 platform), which QApplication reads
@@ -252,14 +266,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   if (read.Set[kVersion])
     return Exit(std::string(kProgramName) + " " FIT_VERSION "\n" + kVersionNotice);
 
-  if (read.Positional.size() > 1)
-    return UsageError("one FILE at most, " + std::to_string(read.Positional.size()) + " given");
+  // The window opens one file, and a plot draws one; the batch mode fits each file given.
+  const bool batch = read.Set[kBatch];
+  const std::string files = std::to_string(read.Positional.size()) + " given";
+  if (read.Positional.size() > 1 && !batch) return UsageError("one FILE at most, " + files);
+  if (read.Positional.size() > 1 && read.Set[kPlot])
+    return UsageError("--plot takes one FILE, " + files);
   CommandLine result;
   BatchOptions& batchOptions = result.Batch;
   if (!read.Positional.empty()) batchOptions.File = read.Positional.front();
+  result.Files = read.Positional;
   result.Platform = read.Value[kPlatform];
   result.Display = read.Value[kDisplay];
-  const bool batch = read.Set[kBatch];
   for (const Option option : {kFormat, kColumns, kDecimalComma, kWindowRules, kPlot, kScale}) {
     if (batch || !read.Set[option]) continue;
     for (const OptionName& name : kOptionNames)

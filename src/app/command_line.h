@@ -19,6 +19,13 @@
 //   ParseCommandLine({"linefit", "--batch", "caf\xE9.txt"})
 //                                                -> the batch mode on the file whose name
 //                                                   is those bytes (Latin-1, not UTF-8)
+//   ParseCommandLine({"linefit", "--batch", "a.csv", "b.csv"})
+//                                                -> the batch mode on each file in turn,
+//                                                   Files {"a.csv", "b.csv"}
+//   ParseCommandLine({"linefit", "a.csv", "b.csv"})
+//       -> exit 2, error "linefit: one FILE at most, 2 given; try 'linefit --help'\n"
+//   ParseCommandLine({"linefit", "--batch", "--plot", "p.png", "a.csv", "b.csv"})
+//       -> exit 2, error "linefit: --plot takes one FILE, 2 given; try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--plot", "p.png"})
 //       -> exit 2, error "linefit: --plot needs --batch; try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--batch", "--format=csv"})
@@ -67,6 +74,9 @@ struct CommandLine {
   // --window-rules, --decimal-comma, --columns=X,Y, --plot OUT.png (or - for standard
   // output), --scale S (kMinScale to kMaxScale, canvas/window_scale.h).
   BatchOptions Batch;
+  // Every FILE argument, in order: one at most for the window and for --plot, any number
+  // for --batch (app/batch_files.h). Batch.File is the first.
+  std::vector<std::string> Files;
 };
 
 // What --version prints after its first line, "linefit " and the version (FIT_VERSION).
