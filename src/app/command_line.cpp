@@ -56,7 +56,7 @@ constexpr char kHelpText[] =
     "\n"
     "Examples (the files are in /usr/share/doc/linefit/examples):\n"
     "  linefit --batch --columns=x,y norris.dat\n"
-    "  linefit --batch --format=tsv calibration.csv norris.dat\n"
+    "  linefit --batch --format=tsv --columns=x,y calibration.csv norris.dat\n"
     "  linefit --batch --decimal-comma --format=json messreihe.csv\n";
 
 // The options the command line knows: the program's own, then Qt's standard options for
