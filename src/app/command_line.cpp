@@ -17,6 +17,7 @@ namespace {
 // 80 columns at the width of the longest option.
 constexpr char kHelpText[] =
     "Usage: linefit [options] [FILE]\n"
+    "       linefit --batch [options] [FILE...]\n"
     "       linefit --batch --partial [options] [FILE]\n"
     "       linefit --merge [--format <F>] [FILE...]\n"
     "Fits a straight line to X,Y points by linear least squares.\n"
@@ -26,9 +27,10 @@ constexpr char kHelpText[] =
     "Options:\n"
     "  -h, --help        Show this help and exit.\n"
     "  -v, --version     Show the name and version and exit.\n"
-    "  --batch           Fit the points of FILE (standard input when FILE is absent\n"
-    "                    or -) without a window and print the results; no display is\n"
-    "                    needed.\n"
+    "  --batch           Fit the points of each FILE (standard input when FILE is\n"
+    "                    absent or -) without a window and print the results; no\n"
+    "                    display is needed. With several files, each is fitted on\n"
+    "                    its own and its results carry its name.\n"
     "  --format <F>      With --batch: the form of the results: values (the default,\n"
     "                    one labelled value a line), captions (the window's three\n"
     "                    captions), tsv (tab-separated values with a header line) or\n"
@@ -45,8 +47,8 @@ constexpr char kHelpText[] =
     "  --window-rules    With --batch: read the lines exactly as the window's data\n"
     "                    area does, with the locale's separators, and write captions\n"
     "                    as the window does.\n"
-    "  --plot <OUT.png>  With --batch: also write the plot as PNG (- for standard\n"
-    "                    output).\n"
+    "  --plot <OUT.png>  With --batch and one FILE: also write the plot as PNG (- for\n"
+    "                    standard output).\n"
     "  --scale <S>       With --plot: the plot at S times its size (0.25 to 16).\n"
     "  --partial         With --batch: write the exact sums of the points as one\n"
     "                    line for --merge instead of the results.\n"
@@ -56,7 +58,19 @@ constexpr char kHelpText[] =
     "\n"
     "Arguments:\n"
     "  FILE              A file of X,Y points, one pair per line; with --merge,\n"
-    "                    a file of --partial lines.\n";
+    "                    a file of --partial lines.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  success: the window was closed; --batch: results, every line gave a point\n"
+    "  1  --batch, --merge: results, but some lines gave no point; or no fit possible\n"
+    "  2  a usage error, or a file that cannot be read or written\n"
+    "  3  --batch, --merge: an arithmetic error (overflow) ended the fit\n"
+    "With several files, the status is the highest of theirs.\n"
+    "\n"
+    "Examples (the files are in /usr/share/doc/linefit/examples):\n"
+    "  linefit --batch --columns=x,y norris.dat\n"
+    "  linefit --batch --format=tsv --columns=x,y calibration.csv norris.dat\n"
+    "  linefit --batch --decimal-comma --format=json messreihe.csv\n";
 
 // The options the command line knows: the program's own, then Qt's standard options for
 // the window (QGuiApplication, QApplication and the X11 platform), which QApplication reads
@@ -332,13 +346,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     }
     return result;
   }
-  if (read.Positional.size() > 1)
-    return UsageError("one FILE at most, " + std::to_string(read.Positional.size()) + " given");
+  // The window opens one file, a plot draws one and a partial line sums one; the batch
+  // mode fits each file given.
+  const bool batch = read.Set[kBatch];
+  const std::string files = std::to_string(read.Positional.size()) + " given";
+  if (read.Positional.size() > 1 && !batch) return UsageError("one FILE at most, " + files);
+  if (read.Positional.size() > 1 && read.Set[kPlot])
+    return UsageError("--plot takes one FILE, " + files);
+  if (read.Positional.size() > 1 && read.Set[kPartial])
+    return UsageError("--partial takes one FILE, " + files);
   BatchOptions& batchOptions = result.Batch;
   if (!read.Positional.empty()) batchOptions.File = read.Positional.front();
+  result.Files = read.Positional;
   result.Platform = read.Value[kPlatform];
   result.Display = read.Value[kDisplay];
-  const bool batch = read.Set[kBatch];
   for (const Option option : {kFormat, kColumns, kDelimiter, kDecimalComma, kDecimalPoint,
                               kWindowRules, kPlot, kScale, kPartial}) {
     if (batch || !read.Set[option]) continue;

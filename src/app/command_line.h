@@ -27,6 +27,13 @@
 //   ParseCommandLine({"linefit", "--merge", "--plot", "p.png"})
 //       -> exit 2, error "linefit: --plot does not combine with --merge; try 'linefit
 //          --help'\n"
+//   ParseCommandLine({"linefit", "--batch", "a.csv", "b.csv"})
+//                                                -> the batch mode on each file in turn,
+//                                                   Files {"a.csv", "b.csv"}
+//   ParseCommandLine({"linefit", "a.csv", "b.csv"})
+//       -> exit 2, error "linefit: one FILE at most, 2 given; try 'linefit --help'\n"
+//   ParseCommandLine({"linefit", "--batch", "--plot", "p.png", "a.csv", "b.csv"})
+//       -> exit 2, error "linefit: --plot takes one FILE, 2 given; try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--plot", "p.png"})
 //       -> exit 2, error "linefit: --plot needs --batch; try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--batch", "--format=csv"})
@@ -82,6 +89,9 @@ struct CommandLine {
   BatchOptions Batch;
   // RunMerge: --merge's FILE arguments (any number) and --format.
   MergeOptions Merge;
+  // Every FILE argument, in order: one at most for the window and for --plot, any number
+  // for --batch (app/batch_files.h). Batch.File is the first.
+  std::vector<std::string> Files;
 };
 
 // What --version prints after its first line, "linefit " and the version (FIT_VERSION).

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/batch.h"
+#include "app/batch_files.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/program_name.h"
@@ -36,7 +36,8 @@ int main(int argc, char* argv[]) {
       fit::LoadSeparators();
       std::ios::sync_with_stdio(false);
       std::cerr.unsetf(std::ios::unitbuf);  // one write per notice line, not per piece
-      return fit::RunBatch(commandLine.Batch, STDIN_FILENO, std::cout, std::cerr, plotter.get());
+      return fit::RunBatchFiles(commandLine.Batch, commandLine.Files, STDIN_FILENO, std::cout,
+                                std::cerr, plotter.get());
     }
     case fit::CommandLine::Action::RunMerge:
       fit::LoadSeparators();

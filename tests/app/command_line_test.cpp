@@ -445,6 +445,39 @@ TEST(CommandLine, HelpNamesTheProgramAndItsOptions) {
   }
 }
 
+// Several FILE arguments: the batch mode takes them all, in order ("-" and "--" as for
+// one); the window and a plot take one.
+TEST(CommandLine, SeveralFilesForTheBatchModeOnly) {
+  const CommandLine batch =
+      ParseCommandLine({"linefit", "--batch", "b.csv", "a.csv", "-", "--", "-x.csv"});
+  EXPECT_EQ(batch.Next, Action::RunBatch);
+  EXPECT_EQ(batch.Files, (std::vector<std::string>{"b.csv", "a.csv", "-", "-x.csv"}));
+  EXPECT_EQ(batch.Batch.File, "b.csv");
+  const CommandLine one = ParseCommandLine({"linefit", "--batch", "a.csv"});
+  EXPECT_EQ(one.Files, std::vector<std::string>{"a.csv"});
+  EXPECT_TRUE(ParseCommandLine({"linefit", "--batch"}).Files.empty());
+  const struct {
+    const char* name;
+    Args arguments;
+    const char* error;
+  } refused[] = {
+      {"the window", {"a.csv", "b.csv"}, "one FILE at most, 2 given"},
+      {"a plot", {"--batch", "--plot", "p.png", "a", "b", "c"}, "--plot takes one FILE, 3 given"},
+      {"a plot to standard output",
+       {"--batch", "a", "--plot=-", "b"},
+       "--plot takes one FILE, 2 given"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv = {"linefit"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const CommandLine got = ParseCommandLine(argv);
+    EXPECT_EQ(got.Next, Action::Exit);
+    EXPECT_EQ(got.ExitStatus, 2);
+    EXPECT_EQ(got.Error, std::string("linefit: ") + c.error + "; try 'linefit --help'\n");
+  }
+}
+
 // File names, the plot's name and column names are argv's bytes as given, UTF-8 or not;
 // a message that quotes an argument shows an ill-formed byte as U+FFFD.
 TEST(CommandLine, ArgumentsStayTheBytesGiven) {
