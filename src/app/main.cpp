@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/batch.h"
 #include "app/batch_files.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
