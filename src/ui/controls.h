@@ -5,7 +5,9 @@
 //               one lets the mouse select its text and has a context menu: "Copy" (the
 //               selection, or the whole caption when nothing is selected), "Select all",
 //               then the actions AddMenuAction gave it. It never takes the keyboard focus,
-//               so a click on it leaves the focus (and the data area) where it was
+//               so a click on it leaves the focus (and the data area) where it was; its
+//               menu's items are reached by keyboard through their window-wide shortcuts,
+//               and by assistive technologies as its accessible actions (see below)
 //   TStaticText one line of centred text
 //   TPanel      a flat container with a raised bevel one pixel wide
 //   TMemo       an editable text area: wraps at blanks within its width, and a word wider
@@ -29,13 +31,22 @@
 //   TImage      shows a picture of its fixed size in device pixels, created white on first
 //               use of its canvas and kept between drawings, 1:1 on the screen (nothing is
 //               resampled); its size never follows the window. Its context menu offers
-//               "Copy image" (to the clipboard) and "Save image as…" (a file dialog, then
-//               PNG), both at the picture's own resolution and disabled while there is no
-//               picture. Assistive technologies see it as an image (its accessible
-//               description says what it shows)
+//               "Copy image" (to the clipboard, Ctrl+Shift+I) and "Save image as…" (a file
+//               dialog, then PNG; Ctrl+S), both at the picture's own resolution and
+//               disabled while there is no picture. The two keys work from any control of
+//               the window and are shown in the menu. Assistive technologies see it as an
+//               image (its accessible description says what it shows)
 //
 // Roles for assistive technologies (InstallAccessibleRoles): a TImage is an image, a TPanel
 // a panel and a top-level plain widget a window; Qt's default for all three is a filler.
+// A TLabel is a label named by its caption (or its accessible name). The items of the
+// context menus of a TImage and of a TLabel are also their accessible actions, named as in
+// the menu, with "ShowMenu" (QAccessibleActionInterface::showMenuAction, Shift+F10) first:
+//   the plot:          ShowMenu, "Copy image" (Ctrl+Shift+I), "Save image as…" (Ctrl+S)
+//   a result caption:  ShowMenu, "Copy", "Select all", "Copy results" (Ctrl+Shift+C)
+//   the column heading: ShowMenu, "Copy", "Select all"
+// An action runs from the event loop right after the request, so that an assistive
+// technology's call returns before a dialog it opens; a disabled item does nothing.
 #pragma once
 
 #include <QImage>
@@ -57,6 +68,10 @@ class QMenu;
 
 namespace fit {
 
+// Opens the context menu of `control` as the Menu key or Shift+F10 do: a keyboard context
+// menu event, placed at a text area's cursor or else at the control's centre.
+void OpenContextMenuByKeyboard(QWidget* control);
+
 inline constexpr const char* kCopyCaptionText = "Copy";
 inline constexpr const char* kSelectAllCaptionText = "Select all";
 
@@ -77,6 +92,8 @@ class TLabel : public QLabel {
   QMenu* CreateMenu();
   // The selected text, or the whole caption when none is selected, to the clipboard.
   void CopyText();
+  void SelectAll();
+  const QList<QAction*>& AddedActions() const { return addedActions_; }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -257,9 +274,17 @@ class TImage : public QWidget {
   const QImage& Picture() const { return picture_; }  // null until first use
 
   // The context menu's two actions. SaveImage writes PNG and returns false with the
-  // reason when the file cannot be written.
+  // reason when the file cannot be written; SaveImageAs asks for the path first
+  // (kSaveImageDialogName) and reports a failed write ("Cannot write PATH: reason").
   void CopyImage() const;
   bool SaveImage(const QString& path, QString& reason) const;
+  void SaveImageAs();
+  // The same two as the menu's items, with their window-wide shortcuts (Ctrl+Shift+I,
+  // Ctrl+S); enabled once there is a picture. The control owns them.
+  QAction* CopyImageAction() const { return copyImage_; }
+  QAction* SaveImageAction() const { return saveImage_; }
+  // The context menu as it opens now; the caller owns it.
+  QMenu* CreateMenu();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -270,6 +295,8 @@ class TImage : public QWidget {
   qreal ratio_;
   QImage picture_;
   std::unique_ptr<TCanvas> canvas_;
+  QAction* copyImage_;
+  QAction* saveImage_;
 };
 
 }  // namespace fit

@@ -230,9 +230,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   copyResults_ = new QAction(QString::fromUtf8(kCopyResultsText), this);
   copyResults_->setEnabled(false);
+  copyResults_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  copyResults_->setShortcutContext(Qt::WindowShortcut);
+  addAction(copyResults_);
   connect(copyResults_, &QAction::triggered, this,
           [this] { QGuiApplication::clipboard()->setText(QString::fromStdString(resultsText_)); });
-  for (TLabel* caption : {EquationLbl_, RLbl_, R2Lbl_}) caption->AddMenuAction(copyResults_);
+  for (TLabel* caption : {EquationLbl_, RLbl_, R2Lbl_}) {
+    caption->AddMenuAction(copyResults_);
+    caption->setToolTip(QString::fromUtf8(kCaptionToolTip));
+  }
+  Image1_->setToolTip(QString::fromUtf8(kPlotToolTip));
 
   Memo5_ = new TMemo(Panel1_);
   Memo5_->setFont(Arial(L(15)));
@@ -283,6 +290,18 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   resize(L(kClientWidth), L(kClientHeight));
   create();
   if (onScreen) move(PlacedFrameTopLeft(frameGeometry().size(), onScreen->availableGeometry()));
+
+  // The context menu of the control with the focus, the plot's for the button (which has
+  // none of its own): the captions and the plot take no focus.
+  for (const QKeySequence& key :
+       {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+    auto* menuKey = new QShortcut(key, this);
+    menuKey->setContext(Qt::WindowShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+      QWidget* focused = focusWidget();
+      OpenContextMenuByKeyboard(focused == CalcBtn_ ? Image1_ : focused);
+    });
+  }
 
   auto* open = new QAction(this);
   open->setShortcut(QKeySequence::Open);
