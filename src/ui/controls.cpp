@@ -19,7 +19,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QStyleHints>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -565,6 +567,51 @@ bool TMemo::HasLineLongerThan(int length) const {
   for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
     if (b.length() - 1 > length) return true;
   return false;
+}
+
+bool TMemo::event(QEvent* event) {
+  const bool handled = QPlainTextEdit::event(event);
+  if (event->type() == QEvent::Paint) DrawFrameOnDevicePixels();
+  return handled;
+}
+
+void TMemo::DrawFrameOnDevicePixels() {
+  if (frameShape() == QFrame::NoFrame) return;
+  QPainter painter(this);
+  // Where the control lies on the device. At whole positions the style's frame is there
+  // already; a fractional edge (a position or scale of a quarter or a half pixel) has it
+  // painted over by the viewport or outside the device pixels Qt gives the control.
+  const QTransform toDevice = painter.deviceTransform();
+  const QRectF device = toDevice.mapRect(QRectF(rect()));
+  const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+  if (whole(device.left()) && whole(device.top()) && whole(device.right()) &&
+      whole(device.bottom()) && whole(devicePixelRatioF()))
+    return;
+  // The style's colour of each side, as it draws the frame at scale 1.
+  constexpr int kProbe = 16;
+  QImage probe(kProbe, kProbe, QImage::Format_ARGB32_Premultiplied);
+  probe.fill(Qt::transparent);
+  {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    option.rect = probe.rect();
+    QPainter probePainter(&probe);
+    style()->drawControl(QStyle::CE_ShapedFrame, &option, &probePainter, this);
+  }
+  // The outermost device pixels the control owns, as Qt rounds its edges.
+  const int left = qRound(device.left()), top = qRound(device.top());
+  const int right = qRound(device.right()) - 1, bottom = qRound(device.bottom()) - 1;
+  const QTransform toLogical = toDevice.inverted();
+  const auto fill = [&](int x, int y, int w, int h, QPoint sample) {
+    const QColor colour = QColor::fromRgba(probe.pixel(sample));
+    if (colour.alpha() == 0) return;
+    painter.fillRect(toLogical.mapRect(QRectF(x, y, w, h)), colour);
+  };
+  constexpr int kMiddle = kProbe / 2;
+  fill(left, top, 1, bottom - top + 1, {0, kMiddle});
+  fill(right, top, 1, bottom - top + 1, {kProbe - 1, kMiddle});
+  fill(left, top, right - left + 1, 1, {kMiddle, 0});
+  fill(left, bottom, right - left + 1, 1, {kMiddle, kProbe - 1});
 }
 
 void TMemo::focusInEvent(QFocusEvent* event) {

@@ -170,6 +170,10 @@ class TMemo : public QPlainTextEdit {
   void Restore(const QuickRestore& before);
 
  protected:
+  // After Qt's own painting, the frame once more on the outermost device pixels of each
+  // side where an edge falls between device pixels (QT_SCALE_FACTOR=1.25 or 1.5), where
+  // Qt's lands under the viewport or off the control.
+  bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   // The selection's text, each line break as "\n", as text/plain and nothing else: Qt's
@@ -229,6 +233,8 @@ class TMemo : public QPlainTextEdit {
   // in such a line and gives the previous value back when it leaves it or the focus goes.
   void SteadyCursorOnLongLines();
   void SetSteadyCursor(bool steady);
+
+  void DrawFrameOnDevicePixels();
 
   MemoLines lines_;
   bool inserting_ = false;
