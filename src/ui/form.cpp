@@ -285,11 +285,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   connect(quit, &QShortcut::activated, this, &QWidget::close);
 
   // Centred on the screen where the frame fits, else at the available area's top-left
-  // (window_placement.h). The platform window is made first, so that the frame's margins
-  // count where the platform knows them before the window is shown; move() places the frame.
+  // (window_placement.h). The platform window is made first, so that a window manager can
+  // tell the frame's margins before the window is shown; the client area goes inside them.
   resize(L(kClientWidth), L(kClientHeight));
   create();
-  if (onScreen) move(PlacedFrameTopLeft(frameGeometry().size(), onScreen->availableGeometry()));
+  if (onScreen) {
+    const QMargins frame = FrameMarginsBeforeShow(this);
+    const QPoint frameAt =
+        PlacedFrameTopLeft((QRect(QPoint(), size()) + frame).size(), onScreen->availableGeometry());
+    setGeometry(QRect(frameAt + QPoint(frame.left(), frame.top()), size()));
+  }
 
   // The context menu of the control with the focus, the plot's for the button (which has
   // none of its own): the captions and the plot take no focus.
