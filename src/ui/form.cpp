@@ -20,7 +20,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <chrono>
 #include <functional>
+#include <future>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +33,7 @@
 #include "canvas/window_scale.h"
 #include "core/arith_error.h"
 #include "core/fit_statistics.h"
+#include "core/point_order.h"
 #include "report/notice.h"
 #include "text/normal_form.h"
 #include "text/results_table.h"
@@ -403,6 +406,7 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
       }
     };
     DataAreaOptions options;
+    options.SortPoints = false;  // sorted below, off the event loop
     // A long exit shows how far it is and keeps the window painted; it cannot be cancelled.
     LongWork work(this, QString::fromUtf8(kExitProgressText), LongWork::NotCancellable);
     // The reading is the first half of the bar, the rewrites the second.
@@ -435,6 +439,10 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     // The program is closing: the area stays as the last notice showed it.
     if (result.Aborted) return;
     linesRejected_ = result.LinesRejected;
+    // The sort runs beside the rewrites, off the event loop (at 10^7 points it takes
+    // seconds); the exit waits for it at the end, the window painted meanwhile.
+    std::future<void> sorted =
+        std::async(std::launch::async, [&points = result.Points] { SortPointsByX(points); });
     // The rewrites go in by groups, each one flush (one document edit, one undo step with
     // the others), the window painted between them: at a million rewritten lines a single
     // edit would hold it for seconds.
@@ -448,6 +456,9 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
           lineCount + lineCount * static_cast<qint64>(applied) / static_cast<qint64>(edits.size()),
           2 * lineCount);
     }
+    while (sorted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+      work.Step(2 * lineCount - 1, 2 * lineCount);
+    sorted.get();  // a failure of the sort (memory) ends the handler
     batch.End();
   }
   Points_ = std::move(result.Points);
