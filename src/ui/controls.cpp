@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
@@ -346,6 +347,7 @@ void TMemo::setPlainText(const QString& text) {
 
 TMemo::QuickRestore TMemo::TakeQuickRestore() const {
   QuickRestore before;
+  before.ViewTop = ViewTop();
   const QTextDocument* doc = document();
   if (doc->isUndoAvailable() || doc->isRedoAvailable() || HasSegments(doc) ||
       doc->characterCount() > kQuickRestoreMost)
@@ -365,6 +367,15 @@ void TMemo::Restore(const QuickRestore& before) {
   cursor.setPosition(before.Position, QTextCursor::KeepAnchor);
   setTextCursor(cursor);
   document()->setModified(before.Modified);
+  SetViewTop(before.ViewTop);
+}
+
+int TMemo::ViewTop() const {
+  return verticalScrollBar()->value();
+}
+
+void TMemo::SetViewTop(int top) {
+  verticalScrollBar()->setValue(top);
 }
 
 QString TMemo::toPlainText() const {
@@ -728,6 +739,7 @@ bool TMemo::InsertPlainText(const QString& text, const QString& label) {
     before.setPosition(anchor);
     before.setPosition(position, QTextCursor::KeepAnchor);
     setTextCursor(before);
+    SetViewTop(quick.ViewTop);
   };
   try {
     for (qsizetype at = 0; !started || at < text.size();) {

@@ -160,14 +160,20 @@ class TMemo : public QPlainTextEdit {
   //   TakeQuickRestore() on "1 2" with the cursor at 3, then a long paste, then
   //   Restore(r)  -> "1 2", the cursor at 3, no undo step, modified as before
   static constexpr int kQuickRestoreMost = 1 << 20;
+  // ViewTop is taken whether the rest is usable or not: after a Cancel, by either way
+  // back, the view is set where it was (SetViewTop), not where the cursor lies.
   struct QuickRestore {
     bool Usable = false;
     QString Text;
     int Anchor = 0, Position = 0;
     bool Modified = false;
+    int ViewTop = 0;
   };
   QuickRestore TakeQuickRestore() const;
   void Restore(const QuickRestore& before);
+  // The first display line the area shows (its scroll position), and setting it.
+  int ViewTop() const;
+  void SetViewTop(int top);
 
  protected:
   // After Qt's own painting, the frame once more on the outermost device pixels of each

@@ -255,6 +255,7 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
     } else {
       document->undo();
       document->clearUndoRedoStacks(QTextDocument::RedoStack);
+      if (area) area->SetViewTop(quick.ViewTop);
     }
   }
   if (cancelled) {
