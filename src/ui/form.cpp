@@ -409,6 +409,9 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     options.SortPoints = false;  // sorted below, off the event loop
     // A long exit shows how far it is and keeps the window painted; it cannot be cancelled.
     LongWork work(this, QString::fromUtf8(kExitProgressText), LongWork::NotCancellable);
+    // The copy of the area's text that the lines are read from, made while the window
+    // is painted.
+    lines.ReadAllAside([&] { work.Step(0, 1); });
     // The reading is the first half of the bar, the rewrites the second.
     options.OnProgress = [&](std::size_t done, std::size_t total) {
       work.Step(static_cast<qint64>(done), 2 * static_cast<qint64>(total));
