@@ -448,12 +448,19 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
         std::async(std::launch::async, [&points = result.Points] { SortPointsByX(points); });
     // The rewrites go in by groups, each one flush (one document edit, one undo step with
     // the others), the window painted between them: at a million rewritten lines a single
-    // edit would hold it for seconds.
+    // edit would hold it for seconds. A group also spans at most kLinesPerFlush lines: Qt
+    // lays out again every block between an edit's first and last line, so a thousand
+    // rewrites spread over 10^7 lines would take half a second as one edit.
     constexpr std::size_t kEditsPerFlush = 4096;
+    constexpr std::size_t kLinesPerFlush = 1 << 16;
     const std::span<const LineEdit> edits(result.Edits);
     const qint64 lineCount = static_cast<qint64>(lines.Count());
     while (applied < edits.size()) {
-      apply(edits.first(std::min(edits.size(), applied + kEditsPerFlush)));
+      std::size_t end = applied + 1;
+      while (end < edits.size() && end - applied < kEditsPerFlush &&
+             edits[end].Line - edits[applied].Line < kLinesPerFlush)
+        ++end;
+      apply(edits.first(end));
       lines.Flush();
       work.Step(
           lineCount + lineCount * static_cast<qint64>(applied) / static_cast<qint64>(edits.size()),
