@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads a property of an application over AT-SPI every 50 ms, as a screen reader's
 polls do, from another process, until the application leaves the bus; then prints the
-longest time one read waited for its answer and how many waited over 200 ms.
+longest time one read waited for its answer, how many waited over 200 ms, and for each of
+those when it began on the monotonic clock (which the benchmarks print too).
 
     atspi_ping.py APPNAME
 
@@ -60,7 +61,7 @@ def main():
         print(f"atspi_ping: no application {name!r} on the accessibility bus", file=sys.stderr)
         return 1
     owner, path = found
-    longest, over, reads = 0.0, 0, 0
+    longest, over, reads = 0.0, [], 0
     while True:
         start = time.monotonic()
         try:
@@ -70,10 +71,13 @@ def main():
         waited = time.monotonic() - start
         reads += 1
         longest = max(longest, waited)
-        over += waited > 0.2
+        if waited > 0.2:
+            over.append((start, waited))
         time.sleep(0.05)
     print(f"atspi_ping: {reads} reads, longest wait {longest * 1000:.0f} ms, "
-          f"{over} over 200 ms")
+          f"{len(over)} over 200 ms")
+    for start, waited in over:
+        print(f"atspi_ping: a wait of {waited * 1000:.0f} ms from {start:.3f} s (monotonic clock)")
     return 0
 
 

@@ -6,7 +6,8 @@
 // largest one is the longest the window went without handling its events. The run prints,
 // for the paste and for the exit, the time taken, the largest latency, the number of pings
 // and whether the progress dialog was seen; then, as the baseline, the time of the same
-// text put into the emptied area in one insertion.
+// text put into the emptied area in one insertion (which answers nothing while it runs),
+// and when each of the three began on the monotonic clock, for atspi_responsiveness.sh.
 //
 //   build/bench/bench/ui/responsiveness_bench            10^6 lines (about 15 s)
 //   responsiveness_bench --n 10000000                    10^7 lines
@@ -15,6 +16,7 @@
 //
 // The paste must give N lines and the exit N points, with no notice; anything else fails
 // the run.
+#include <time.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +83,13 @@ class Ping : public QObject {
   bool running_ = false;
 };
 
+// Seconds on the monotonic clock, which another process's clock (atspi_ping.py) shares.
+double Monotonic() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 void Print(const char* what, qint64 ms, const Ping& ping) {
   std::printf("%-6s %8lld ms   max ping latency %6lld ms   pings %7d   progress dialog %s\n", what,
               static_cast<long long>(ms), static_cast<long long>(ping.MaxMs), ping.Count,
@@ -111,6 +121,7 @@ int main(int argc, char** argv) {
   QTest::keyClick(form->Memo1(), Qt::Key_A, Qt::ControlModifier);
 
   QElapsedTimer clock;
+  const double pasteAt = Monotonic();
   Ping pastePing(*form);
   pastePing.Start();
   clock.start();
@@ -126,6 +137,7 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active again");
   form->Memo1()->setFocus(Qt::MouseFocusReason);
 
+  const double exitAt = Monotonic();
   Ping exitPing(*form);
   exitPing.Start();
   clock.restart();
@@ -141,6 +153,7 @@ int main(int argc, char** argv) {
   const QString text = QGuiApplication::clipboard()->text();
   form->Memo1()->clear();
   QCoreApplication::processEvents();
+  const double baselineAt = Monotonic();
   clock.restart();
   QTextCursor(form->Memo1()->document()).insertText(text);
   QCoreApplication::processEvents();
@@ -151,5 +164,9 @@ int main(int argc, char** argv) {
   Print("exit", exitMs, exitPing);
   std::printf("one insertion of the same text %lld ms; paste / one insertion %.2f\n",
               static_cast<long long>(oneMs), static_cast<double>(pasteMs) / oneMs);
+  std::printf(
+      "monotonic clock at the start of the paste %.3f s, the exit %.3f s, the one "
+      "insertion %.3f s\n",
+      pasteAt, exitAt, baselineAt);
   return 0;
 }
