@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -448,20 +449,29 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
         std::async(std::launch::async, [&points = result.Points] { SortPointsByX(points); });
     // The rewrites go in by groups, each one flush (one document edit, one undo step with
     // the others), the window painted between them: at a million rewritten lines a single
-    // edit would hold it for seconds. A group also spans at most kLinesPerFlush lines: Qt
-    // lays out again every block between an edit's first and last line, so a thousand
-    // rewrites spread over 10^7 lines would take half a second as one edit.
-    constexpr std::size_t kEditsPerFlush = 4096;
+    // edit would hold it for seconds. A group holds at most 4096 rewrites, fewer while a
+    // flush takes longer than kFlushMs (with a screen reader's bridge on, Qt tells it of
+    // every edit), and spans at most kLinesPerFlush lines: Qt lays out again every block
+    // between an edit's first and last line, so a thousand rewrites spread over 10^7 lines
+    // would take half a second as one edit.
+    constexpr std::size_t kMostEditsPerFlush = 4096, kFewestEditsPerFlush = 64;
+    constexpr qint64 kFlushMs = 40;
     constexpr std::size_t kLinesPerFlush = 1 << 16;
+    std::size_t editsPerFlush = kMostEditsPerFlush;
     const std::span<const LineEdit> edits(result.Edits);
     const qint64 lineCount = static_cast<qint64>(lines.Count());
+    QElapsedTimer flushClock;
     while (applied < edits.size()) {
       std::size_t end = applied + 1;
-      while (end < edits.size() && end - applied < kEditsPerFlush &&
+      while (end < edits.size() && end - applied < editsPerFlush &&
              edits[end].Line - edits[applied].Line < kLinesPerFlush)
         ++end;
+      flushClock.start();
       apply(edits.first(end));
       lines.Flush();
+      const qint64 took = flushClock.elapsed();
+      if (took > kFlushMs && editsPerFlush > kFewestEditsPerFlush) editsPerFlush /= 2;
+      if (took < kFlushMs / 4 && editsPerFlush < kMostEditsPerFlush) editsPerFlush *= 2;
       work.Step(
           lineCount + lineCount * static_cast<qint64>(applied) / static_cast<qint64>(edits.size()),
           2 * lineCount);
@@ -493,9 +503,15 @@ void TForm1::CalcBtnClick() {
   BusyCursor busy;
   NoticeHook hook([&] { busy.Suspend(); }, [&] { busy.Resume(); });
 
+  // At millions of points the steps take a tenth of a second each: the window answers
+  // its events between them (not the user's input), with a progress dialog past half a
+  // second.
+  LongWork work(this, QString::fromUtf8(kCalculationProgressText), LongWork::NotCancellable);
+  int step = 0;
   const ResultCaptions captions = RunCalculation(
       Points_, Image1_->Width(), Image1_->Height(),
-      [this]() -> TCanvas& { return Image1_->Canvas(); }, ScreenPoints_);
+      [this]() -> TCanvas& { return Image1_->Canvas(); }, ScreenPoints_,
+      [&] { work.Step(++step, 4); });
   EquationLbl_->SetCaption(FromUtf8(captions.Equation));
   RLbl_->SetCaption(FromUtf8(captions.R));
   R2Lbl_->SetCaption(FromUtf8(captions.R2));
