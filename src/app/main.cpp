@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -52,6 +53,17 @@ int main(int argc, char* argv[]) {
           fit::CurrentDisplayEnvironment(commandLine.Platform, commandLine.Display))) {
     std::cerr << fit::kMessagePrefix << fit::kNoDisplayReason << '\n';
     return fit::kExitUsage;
+  }
+  {
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    const std::string gone =
+        fit::GoneDisplay(fit::CurrentDisplayEnvironment(commandLine.Platform, commandLine.Display),
+                         runtimeDir ? runtimeDir : "",
+                         [](const fit::DisplayAddress& a) { return fit::ReachDisplay(a); });
+    if (!gone.empty()) {
+      std::cerr << fit::kMessagePrefix << fit::GoneDisplayReason(gone) << '\n';
+      return fit::kExitUsage;
+    }
   }
   if (!fit::LoadWindowModule(module, moduleError)) {
     std::fputs(moduleError.c_str(), stderr);

@@ -5,7 +5,9 @@
 //               one lets the mouse select its text and has a context menu: "Copy" (the
 //               selection, or the whole caption when nothing is selected), "Select all",
 //               then the actions AddMenuAction gave it. It never takes the keyboard focus,
-//               so a click on it leaves the focus (and the data area) where it was
+//               so a click on it leaves the focus (and the data area) where it was; its
+//               menu's items are reached by keyboard through their window-wide shortcuts,
+//               and by assistive technologies as its accessible actions (see below)
 //   TStaticText one line of centred text
 //   TPanel      a flat container with a raised bevel one pixel wide
 //   TMemo       an editable text area: wraps at blanks within its width, and a word wider
@@ -33,13 +35,22 @@
 //   TImage      shows a picture of its fixed size in device pixels, created white on first
 //               use of its canvas and kept between drawings, 1:1 on the screen (nothing is
 //               resampled); its size never follows the window. Its context menu offers
-//               "Copy image" (to the clipboard) and "Save image as…" (a file dialog, then
-//               PNG), both at the picture's own resolution and disabled while there is no
-//               picture. Assistive technologies see it as an image (its accessible
-//               description says what it shows)
+//               "Copy image" (to the clipboard, Ctrl+Shift+I) and "Save image as…" (a file
+//               dialog, then PNG; Ctrl+S), both at the picture's own resolution and
+//               disabled while there is no picture. The two keys work from any control of
+//               the window and are shown in the menu. Assistive technologies see it as an
+//               image (its accessible description says what it shows)
 //
 // Roles for assistive technologies (InstallAccessibleRoles): a TImage is an image, a TPanel
 // a panel and a top-level plain widget a window; Qt's default for all three is a filler.
+// A TLabel is a label named by its caption (or its accessible name). The items of the
+// context menus of a TImage and of a TLabel are also their accessible actions, named as in
+// the menu, with "ShowMenu" (QAccessibleActionInterface::showMenuAction, Shift+F10) first:
+//   the plot:          ShowMenu, "Copy image" (Ctrl+Shift+I), "Save image as…" (Ctrl+S)
+//   a result caption:  ShowMenu, "Copy", "Select all", "Copy results" (Ctrl+Shift+C)
+//   the column heading: ShowMenu, "Copy", "Select all"
+// An action runs from the event loop right after the request, so that an assistive
+// technology's call returns before a dialog it opens; a disabled item does nothing.
 #pragma once
 
 #include <QImage>
@@ -61,6 +72,10 @@ class QMenu;
 
 namespace fit {
 
+// Opens the context menu of `control` as the Menu key or Shift+F10 do: a keyboard context
+// menu event, placed at a text area's cursor or else at the control's centre.
+void OpenContextMenuByKeyboard(QWidget* control);
+
 inline constexpr const char* kCopyCaptionText = "Copy";
 inline constexpr const char* kSelectAllCaptionText = "Select all";
 
@@ -81,6 +96,8 @@ class TLabel : public QLabel {
   QMenu* CreateMenu();
   // The selected text, or the whole caption when none is selected, to the clipboard.
   void CopyText();
+  void SelectAll();
+  const QList<QAction*>& AddedActions() const { return addedActions_; }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -149,16 +166,26 @@ class TMemo : public QPlainTextEdit {
   //   TakeQuickRestore() on "1 2" with the cursor at 3, then a long paste, then
   //   Restore(r)  -> "1 2", the cursor at 3, no undo step, modified as before
   static constexpr int kQuickRestoreMost = 1 << 20;
+  // ViewTop is taken whether the rest is usable or not: after a Cancel, by either way
+  // back, the view is set where it was (SetViewTop), not where the cursor lies.
   struct QuickRestore {
     bool Usable = false;
     QString Text;
     int Anchor = 0, Position = 0;
     bool Modified = false;
+    int ViewTop = 0;
   };
   QuickRestore TakeQuickRestore() const;
   void Restore(const QuickRestore& before);
+  // The first display line the area shows (its scroll position), and setting it.
+  int ViewTop() const;
+  void SetViewTop(int top);
 
  protected:
+  // After Qt's own painting, the frame once more on the outermost device pixels of each
+  // side where an edge falls between device pixels (QT_SCALE_FACTOR=1.25 or 1.5), where
+  // Qt's lands under the viewport or off the control.
+  bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   // The selection's text, each line break as "\n", as text/plain and nothing else: Qt's
@@ -219,6 +246,8 @@ class TMemo : public QPlainTextEdit {
   void SteadyCursorOnLongLines();
   void SetSteadyCursor(bool steady);
 
+  void DrawFrameOnDevicePixels();
+
   MemoLines lines_;
   bool inserting_ = false;
   bool dropping_ = false;    // inside a drop from another program
@@ -264,9 +293,17 @@ class TImage : public QWidget {
   const QImage& Picture() const { return picture_; }  // null until first use
 
   // The context menu's two actions. SaveImage writes PNG and returns false with the
-  // reason when the file cannot be written.
+  // reason when the file cannot be written; SaveImageAs asks for the path first
+  // (kSaveImageDialogName) and reports a failed write ("Cannot write PATH: reason").
   void CopyImage() const;
   bool SaveImage(const QString& path, QString& reason) const;
+  void SaveImageAs();
+  // The same two as the menu's items, with their window-wide shortcuts (Ctrl+Shift+I,
+  // Ctrl+S); enabled once there is a picture. The control owns them.
+  QAction* CopyImageAction() const { return copyImage_; }
+  QAction* SaveImageAction() const { return saveImage_; }
+  // The context menu as it opens now; the caller owns it.
+  QMenu* CreateMenu();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -277,6 +314,8 @@ class TImage : public QWidget {
   qreal ratio_;
   QImage picture_;
   std::unique_ptr<TCanvas> canvas_;
+  QAction* copyImage_;
+  QAction* saveImage_;
 };
 
 }  // namespace fit

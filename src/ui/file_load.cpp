@@ -374,6 +374,7 @@ FileLoad Load(QPlainTextEdit* memo, std::vector<LoadSource>& sources, LoadPlace 
     } else {
       document->undo();
       document->clearUndoRedoStacks(QTextDocument::RedoStack);
+      if (area) area->SetViewTop(quick.ViewTop);
     }
   }
   if (cancelled) {

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -330,6 +331,52 @@ TEST(OpenDataFile, CancelInTheProgressDialogKeepsTheDataArea) {
       EXPECT_EQ(form->Points().size(), 200000u);
       EXPECT_EQ(form->Memo1()->document()->blockCount(), 200001);
     }
+  }
+  EXPECT_TRUE(recorder.Log.empty());
+}
+
+// Cancel while the lines go in sets the view back where it was, by either way back: with
+// the area set back (no undo history) and with Qt's undo (a typed character before).
+TEST(OpenDataFile, LateCancelKeepsTheView) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += std::to_string(i) + ".5 1\n";
+  const std::string path = Write(dir, "long.txt", text);
+  Recorder recorder;
+  auto form = ShownForm();
+  TForm1TestAccess::FileLoadSettings(*form).ProgressDelayMs = 0;
+  TMemo& memo = *form->Memo1();
+  for (const bool history : {false, true}) {
+    SCOPED_TRACE(history ? "with an undo history" : "without one");
+    QString lines;
+    for (int i = 0; i < 300; ++i) lines += QString::number(i) + " 1\n";
+    memo.setPlainText(lines);
+    memo.setFocus(Qt::MouseFocusReason);
+    if (history) QTest::keyClick(&memo, Qt::Key_7);  // at the start of line 1
+    ASSERT_EQ(memo.document()->isUndoAvailable(), history);
+    memo.verticalScrollBar()->setValue(200);  // the cursor, on the first line, is out of view
+    QApplication::processEvents();
+    const int top = memo.ViewTop();
+    ASSERT_GT(top, 100);
+    const QString before = memo.toPlainText();
+    bool cancelled = false;
+    Poller poller([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QProgressDialog*>(w);
+            dialog && dialog->isVisible() && dialog->value() >= 700) {
+          dialog->cancel();
+          cancelled = true;
+          return true;
+        }
+      return false;
+    });
+    form->OpenDataFile(path);
+    ASSERT_TRUE(cancelled);
+    QApplication::processEvents();
+    EXPECT_EQ(memo.toPlainText(), before);
+    EXPECT_EQ(memo.ViewTop(), top);
+    EXPECT_EQ(memo.cursorForPosition(QPoint(5, 5)).blockNumber(), top) << "the line at the top";
   }
   EXPECT_TRUE(recorder.Log.empty());
 }
