@@ -586,7 +586,20 @@ bool TMemo::HasLineLongerThan(int length) const {
 bool TMemo::event(QEvent* event) {
   const bool handled = QPlainTextEdit::event(event);
   if (event->type() == QEvent::Paint) DrawFrameOnDevicePixels();
+  SetPendingViewTop();
   return handled;
+}
+
+bool TMemo::viewportEvent(QEvent* event) {
+  const bool handled = QPlainTextEdit::viewportEvent(event);
+  SetPendingViewTop();
+  return handled;
+}
+
+void TMemo::SetPendingViewTop() {
+  if (pendingViewTop_ < 0 || inserting_) return;
+  SetViewTop(pendingViewTop_);
+  pendingViewTop_ = -1;
 }
 
 void TMemo::DrawFrameOnDevicePixels() {
@@ -763,6 +776,9 @@ bool TMemo::InsertPlainText(const QString& text, const QString& label) {
   // The undo gives the replaced text back but not its selection.
   const auto undoStarted = [&] {
     if (!started) return;
+    // The key, click or drop that led here brings the cursor into view once this returns:
+    // the view is set back after that as well (event, viewportEvent).
+    pendingViewTop_ = quick.ViewTop;
     if (quick.Usable) {
       Restore(quick);
       return;

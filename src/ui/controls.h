@@ -145,8 +145,8 @@ class TMemo : public QPlainTextEdit {
   // them (no user input reaches it meanwhile); once the insertion has
   // run kProgressDelayMs, a window-modal progress dialog (LongWork: `label`, by default
   // kInsertProgressText, and a Cancel button) shows how far it is. Cancel, or the window
-  // closing, undoes what was inserted: the area, its selection and its undo history are
-  // as before the call, and the result is false. A call made while an insertion runs
+  // closing, undoes what was inserted: the area, its selection, its undo history and its
+  // view are as before the call, and the result is false. A call made while an insertion runs
   // (from an event between two pieces) inserts nothing and returns false.
   //   InsertPlainText("1 2\r\n3 4")  -> true, two lines at the cursor, one undo step
   //   InsertPlainText(8 MB of lines) -> the dialog after 0.5 s; Cancel: false, area unchanged
@@ -184,8 +184,11 @@ class TMemo : public QPlainTextEdit {
  protected:
   // After Qt's own painting, the frame once more on the outermost device pixels of each
   // side where an edge falls between device pixels (QT_SCALE_FACTOR=1.25 or 1.5), where
-  // Qt's lands under the viewport or off the control.
+  // Qt's lands under the viewport or off the control. After the event that led to a
+  // cancelled insertion (which Qt ends by bringing the cursor into view), the view is set
+  // back where it was before the insertion.
   bool event(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   // The selection's text, each line break as "\n", as text/plain and nothing else: Qt's
@@ -247,6 +250,9 @@ class TMemo : public QPlainTextEdit {
   void SetSteadyCursor(bool steady);
 
   void DrawFrameOnDevicePixels();
+  // After a cancelled insertion: the view it had, set once the event that inserted is over.
+  void SetPendingViewTop();
+  int pendingViewTop_ = -1;
 
   MemoLines lines_;
   bool inserting_ = false;
