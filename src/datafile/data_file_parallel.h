@@ -64,7 +64,7 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
 // first part that holds a quote (a quoted field may hold line breaks) or a line longer
 // than kLongestDataLine on, and for UTF-16 from the start, one reader on this thread takes
 // the rest in order, once the parts before it are joined.
-//   "1 2\n" a line, 10^7 lines through a pipe -> parts of about 14000 lines on every thread
+//   "1 2\n" a line, 10^7 lines through a pipe -> parts of about 65000 lines on every thread
 //   R's write.csv, "\"7\",4,2" a line, through a pipe -> one reader on this thread (every
 //     part holds a quote); the same file as a regular file is read on every core
 //
