@@ -50,14 +50,23 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
 //
 // StreamDataFileParallel reads bytes [0, size) of the regular file `fd` with pread, cut as
 // ReadDataFileParallel cuts it, each later part read on the next free thread; memory is a
-// block of 64 KiB per thread and a few counts per part.
+// block of 64 KiB per thread and a few counts per part. It falls back as that reader does:
+// UTF-16, or a line that goes on past the first parts, is read by one reader; a part that
+// ends inside quotes has misled the next, and the whole file is read again by one reader
+// into sinks[0] after every sink is cleared (PointSink::Clear).
 //
 // StreamDataFile reads `fd` with read() from its offset to its end (a pipe, a terminal,
 // standard input of any kind): this thread cuts the stream into parts of about 256 KiB of
-// whole lines, which the threads read while it cuts the next, at most two parts per
-// thread in flight, their counts joined in order as they finish: memory stays bounded
-// however long the stream (a line longer than kLongestDataLine is passed on cut short,
-// since it is rejected all the same).
+// whole lines (after an LF, or a CR not followed by an LF), which the threads read while
+// it cuts the next, at most two parts per thread in flight, their counts joined in order
+// as they finish: memory stays bounded however long the stream. A stream cannot be read
+// again, so a part is handed to the threads only when no cut in it can be wrong: from the
+// first part that holds a quote (a quoted field may hold line breaks) or a line longer
+// than kLongestDataLine on, and for UTF-16 from the start, one reader on this thread takes
+// the rest in order, once the parts before it are joined.
+//   "1 2\n" a line, 10^7 lines through a pipe -> parts of about 65000 lines on every thread
+//   R's write.csv, "\"7\",4,2" a line, through a pipe -> one reader on this thread (every
+//     part holds a quote); the same file as a regular file is read on every core
 //
 // Both: with one sink everything is read on the calling thread. False with errno's reason
 // on a read error.
