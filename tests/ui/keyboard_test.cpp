@@ -126,15 +126,23 @@ TEST(Keyboard, ShortcutsWorkFromEveryControlAndTheTextAreasBindNone) {
 TEST(Keyboard, MenuKeysOpenTheMenuOfTheFocusedControl) {
   auto form = ShownForm();
   TForm1& f = *form;
+  // The keys are window shortcuts: they need the window active, which the offscreen
+  // platform may hand back late after a menu closes.
+  const auto focusIn = [&f](QWidget* control) {
+    f.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+    control->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), control);
+  };
   QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
   for (Qt::KeyboardModifiers modifiers :
        {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::NoModifier)}) {
     const Qt::Key key = modifiers == Qt::ShiftModifier ? Qt::Key_F10 : Qt::Key_Menu;
     SCOPED_TRACE(key == Qt::Key_F10 ? "Shift+F10" : "Menu");
-    f.CalcBtn()->setFocus(Qt::TabFocusReason);
+    focusIn(f.CalcBtn());
     EXPECT_EQ(MenuOpenedBy([&] { QTest::keyClick(f.CalcBtn(), key, modifiers); }), kPlotMenu);
     for (TMemo* memo : {f.Memo5(), f.Memo1()}) {
-      memo->setFocus(Qt::TabFocusReason);
+      focusIn(memo);
       const QStringList items = MenuOpenedBy([&] { QTest::keyClick(memo, key, modifiers); });
       // The text area's own editing menu.
       EXPECT_TRUE(items.join(' ').contains("Paste")) << items.join(' ').toStdString();
@@ -143,7 +151,7 @@ TEST(Keyboard, MenuKeysOpenTheMenuOfTheFocusedControl) {
     }
   }
   // The whole path: the button, Shift+F10, Down to "Copy image", Enter.
-  f.CalcBtn()->setFocus(Qt::TabFocusReason);
+  focusIn(f.CalcBtn());
   const Clip copied = ClipboardAfter([&] {
     MenuOpenedBy([&] { QTest::keyClick(f.CalcBtn(), Qt::Key_F10, Qt::ShiftModifier); },
                  {Qt::Key_Down, Qt::Key_Return});
