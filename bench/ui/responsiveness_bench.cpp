@@ -1,20 +1,23 @@
-// Whether the real window keeps answering through a long paste and the exit after it. N
+// Whether the real window keeps answering through a long paste, the exit and a click. N
 // lines "%.3f %.3f" go onto the clipboard (QClipboard), as another program would have
-// copied them; then Ctrl+A, Ctrl+V in the data area and Tab out of it (Memo1Exit), each
-// under a ping: a zero timer queued on the event loop, the next one queued as soon as the
-// last has run. A ping's latency is the time from its queueing to its delivery, so the
-// largest one is the longest the window went without handling its events. The run prints,
-// for the paste and for the exit, the time taken, the largest latency, the number of pings
-// and whether the progress dialog was seen; then, as the baseline, the time of the same
-// text put into the emptied area in one insertion.
+// copied them; then Ctrl+A, Ctrl+V in the data area, Tab out of it (Memo1Exit) and a
+// click on the calculate button, each under a ping: a zero timer queued on the event loop,
+// the next one queued as soon as the last has run. A ping's latency is the time from its
+// queueing to its delivery, so the largest one is the longest the window went without
+// handling its events. The run prints, for the paste, the exit and the click, the time
+// taken, the largest latency, the number of pings and whether the progress dialog was
+// seen; then, as the baseline, the time of the same text put into the emptied area in one
+// insertion (which answers nothing while it runs), and when each began on the monotonic
+// clock, for atspi_responsiveness.sh.
 //
 //   build/bench/bench/ui/responsiveness_bench            10^6 lines (about 15 s)
 //   responsiveness_bench --n 10000000                    10^7 lines
 //   responsiveness_bench --whole                         "%d %d" lines: the exit rewrites
 //                                                        every line in its normal form
 //
-// The paste must give N lines and the exit N points, with no notice; anything else fails
-// the run.
+// The paste must give N lines, the exit N points and the click a result, with no notice;
+// anything else fails the run.
+#include <time.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -23,6 +26,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +84,13 @@ class Ping : public QObject {
   bool running_ = false;
 };
 
+// Seconds on the monotonic clock, which another process's clock (atspi_ping.py) shares.
+double Monotonic() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 void Print(const char* what, qint64 ms, const Ping& ping) {
   std::printf("%-6s %8lld ms   max ping latency %6lld ms   pings %7d   progress dialog %s\n", what,
               static_cast<long long>(ms), static_cast<long long>(ping.MaxMs), ping.Count,
@@ -111,6 +122,7 @@ int main(int argc, char** argv) {
   QTest::keyClick(form->Memo1(), Qt::Key_A, Qt::ControlModifier);
 
   QElapsedTimer clock;
+  const double pasteAt = Monotonic();
   Ping pastePing(*form);
   pastePing.Start();
   clock.start();
@@ -126,6 +138,7 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active again");
   form->Memo1()->setFocus(Qt::MouseFocusReason);
 
+  const double exitAt = Monotonic();
   Ping exitPing(*form);
   exitPing.Start();
   clock.restart();
@@ -136,11 +149,25 @@ int main(int argc, char** argv) {
   if (static_cast<int>(form->Points().size()) != n) Fail("the exit did not give N points");
   if (notices != 0) Fail("a notice or error report was shown");
 
+  // A click on the button: the fit, the scaling and the plot of the N points.
+  form->activateWindow();
+  if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active again");
+  const double calculateAt = Monotonic();
+  Ping calculatePing(*form);
+  calculatePing.Start();
+  clock.restart();
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  const qint64 calculateMs = clock.elapsed();
+  calculatePing.Stop();
+  if (form->ResultsText().empty()) Fail("the click did not calculate");
+
   // The baseline: the same text into the emptied area in one insertion, the window
   // answering nothing until it is done.
   const QString text = QGuiApplication::clipboard()->text();
   form->Memo1()->clear();
   QCoreApplication::processEvents();
+  const double baselineAt = Monotonic();
   clock.restart();
   QTextCursor(form->Memo1()->document()).insertText(text);
   QCoreApplication::processEvents();
@@ -149,7 +176,12 @@ int main(int argc, char** argv) {
   std::printf("%d lines through the clipboard\n", n);
   Print("paste", pasteMs, pastePing);
   Print("exit", exitMs, exitPing);
+  Print("click", calculateMs, calculatePing);
   std::printf("one insertion of the same text %lld ms; paste / one insertion %.2f\n",
               static_cast<long long>(oneMs), static_cast<double>(pasteMs) / oneMs);
+  std::printf(
+      "monotonic clock at the start of the paste %.3f s, the exit %.3f s, the click "
+      "%.3f s, the one insertion %.3f s\n",
+      pasteAt, exitAt, calculateAt, baselineAt);
   return 0;
 }

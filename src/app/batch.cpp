@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <new>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -20,12 +21,14 @@
 #include "area/data_area.h"
 #include "base/usable_cores.h"
 #include "core/arith_error.h"
+#include "core/exact_sums.h"
 #include "core/fit_inference.h"
 #include "core/least_squares.h"
 #include "core/point_order.h"
 #include "core/points.h"
 #include "core/weighted_sums.h"
 #include "datafile/data_file_parallel.h"
+#include "datafile/partial_result.h"
 #include "io/file_read.h"
 #include "report/notice.h"
 #include "text/result_captions.h"
@@ -93,8 +96,9 @@ std::string Reason(int error) {
 // Reads every line of `file` by the data area's rule, as leaving the area would read it,
 // its notices shown as they come. A chunk's lines are read together and only their points
 // kept, so that memory grows with the points, not with the text; the points stay in file
-// order for the one sort the run makes.
-bool ReadAreaLines(const ReadableFile& file, TRealPointArray& points, std::string& reason) {
+// order for the one sort the run makes. `rejected` counts the lines that gave no point.
+bool ReadAreaLines(const ReadableFile& file, TRealPointArray& points, std::uint64_t& rejected,
+                   std::string& reason) {
   DataAreaOptions area;
   area.OnNotice = [](const AreaNotice& notice, std::span<const LineEdit>) {
     ShowNotice(notice.Text);
@@ -117,6 +121,7 @@ bool ReadAreaLines(const ReadableFile& file, TRealPointArray& points, std::strin
   };
   const auto readKept = [&] {
     const DataAreaResult read = ReadDataArea(lines, area);
+    rejected += read.LinesRejected;
     points.insert(points.end(), read.Points.begin(), read.Points.end());
     lines.clear();
     copies.clear();
@@ -163,6 +168,52 @@ bool ReadDataFrom(const ReadableFile& file, const DataFileOptions& options, Data
   if (ReadChunks(file, FileReadOptions{}, sink, reason) == FileRead::Refused) return false;
   reader.Finish();
   result = reader.TakeResult();
+  return true;
+}
+
+// Adds up the points of one thread's parts. Each on cache lines of its own: the count and
+// the accumulators' state change with every point, and sinks side by side in one line
+// make the threads wait on each other (bench/README.md).
+class alignas(64) SumsSink final : public PointSink {
+ public:
+  void Add(const TRealPoint& point) override { Sums.Add(point.X, point.Y); }
+  void AddWeighted(const TRealPoint& point, long double weight) override {
+    Weighted.Add(point.X, point.Y, weight);
+  }
+  void Clear() override {
+    Sums = ExactFitSums{};
+    Weighted = WeightedFitSums{};
+  }
+  ExactFitSums Sums;
+  WeightedFitSums Weighted;  // with a weight column
+};
+
+// Reads `file` in one pass into exact sums (weighted with a weight column), one per thread,
+// then merged: no point is kept.
+bool ReadSums(const ReadableFile& file, bool fromInput, const DataFileOptions& options,
+              ExactFitSums& sums, WeightedFitSums& weighted, DataFileResult& data,
+              std::string& reason) {
+  // A regular file named on the command line, of more than one part, is read on every
+  // core by parts. Standard input streams (it may be a file read from where another program
+  // left it), as do pipes, terminals and files that give no size (as those in /proc), on
+  // every core too; a small file on this thread alone.
+  const bool parts =
+      !fromInput && file.Regular() && static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
+  const bool small = !fromInput && file.Regular() && !parts;
+  std::vector<SumsSink> threadSums(small ? 1 : std::max(1U, UsableCores()));
+  std::vector<PointSink*> sinks;
+  for (SumsSink& sink : threadSums) sinks.push_back(&sink);
+  const bool read =
+      parts ? StreamDataFileParallel(file.Descriptor(), static_cast<std::uint64_t>(file.Size()),
+                                     options, sinks, data, reason)
+            : StreamDataFile(file.Descriptor(), options, sinks, data, reason);
+  if (!read) return false;
+  sums = std::move(threadSums[0].Sums);
+  weighted = std::move(threadSums[0].Weighted);
+  for (std::size_t t = 1; t < threadSums.size(); ++t) {
+    sums.Merge(threadSums[t].Sums);
+    weighted.Merge(threadSums[t].Weighted);
+  }
   return true;
 }
 
@@ -329,6 +380,33 @@ bool ReportStatisticsPastTheRange(const FitInference& fit, const std::string& na
   return true;
 }
 
+// The results of a fit made from sums, or the line saying that it cannot be made; the
+// status of a run that read them (notices: its notices and rejected lines together).
+void ReportNoFit(const FitInference& fit, const std::string& name, std::ostream& err) {
+  err << kMessagePrefix << name
+      << (fit.ThroughOrigin ? ": the fit through the origin needs an X other than 0\n"
+                            : ": the fit needs at least two different X and two different Y "
+                              "values\n");
+}
+
+int WriteFitOf(const FitInference& fit, std::uint64_t rejected, std::uint64_t notices,
+               const std::vector<std::string>& header, BatchFormat format, const std::string& name,
+               std::ostream& out, std::ostream& err) {
+  if (!fit.Fitted) {
+    ReportNoFit(fit, name, err);
+    return kExitNotice;
+  }
+  Results results;
+  results.Inference = fit;
+  results.Rejected = rejected;
+  results.Header = &header;
+  results.Captions = FormatCaptions(fit.M, fit.B, fit.R);
+  WriteResults(results, format, out, false);
+  if (format != BatchFormat::Captions && ReportStatisticsPastTheRange(fit, name, err))
+    return kExitArithError;
+  return notices > 0 ? kExitNotice : kExitSuccess;
+}
+
 // A plot's name must say what the file holds, and must not be the input.
 bool PlotPathRefused(const std::string& plot, int input, std::ostream& err) {
   if (plot.empty() || plot == "-") return false;
@@ -378,81 +456,123 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   StreamSinks sinks(err);
   TRealPointArray points;
   DataFileResult data;
+  std::uint64_t areaRejected = 0;
   int status = kExitSuccess;
   try {
     std::string reason;
-    // A regular file named on the command line, of more than one part, is read on every
-    // core. Standard input streams (it may be a file read from where another program left
-    // it), as do pipes, terminals and files that give no size (as those in /proc).
-    const bool parallel = !fromInput && file.Regular() &&
-                          static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
-    bool read = false;
-    if (options.WindowRules)
-      read = ReadAreaLines(file, points, reason);
-    else if (parallel)
-      read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(file.Size()), options.Data,
-                                  UsableCores(), data, reason);
-    else
-      read = ReadDataFrom(file, options.Data, data, reason);
-    if (!read) {
-      err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
-      return kExitUsage;
-    }
-    if (!data.Fatal.empty()) {
-      err << kMessagePrefix << name << ": " << data.Fatal << '\n';
-      return kExitUsage;
-    }
-    if (!options.WindowRules) {
-      ReportRejections(data, name, err);
-      points = std::move(data.Points);
-    }
-
-    // The formats that write the statistics, when the results are written at all.
-    const bool fullPrecision = options.Format != BatchFormat::Captions && !plotToOut;
-    Results results;
-    results.Rejected = data.LinesRejected;
-    results.Header = &data.Header;
-    // The sums in input order, where each weight is its point's.
+    const bool weighted = !options.Data.WeightColumn.empty();
     const InferenceOptions inference{options.Level, options.ThroughOrigin};
-    if (!options.Data.WeightColumn.empty()) {
-      WeightedFitSums sums;
-      for (std::size_t i = 0; i < points.size(); ++i)
-        sums.Add(points[i].X, points[i].Y, data.Weights[i]);
-      results.Inference = InferFit(sums, inference);
+    // Without a plot, the residuals or the window's rules, one pass into exact sums: no
+    // point is kept.
+    if (!options.WindowRules && !plotted && !options.Residuals) {
+      ExactFitSums sums;
+      WeightedFitSums weightedSums;
+      if (!ReadSums(file, fromInput, options.Data, sums, weightedSums, data, reason)) {
+        err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
+        return kExitUsage;
+      }
+      if (!data.Fatal.empty()) {
+        err << kMessagePrefix << name << ": " << data.Fatal << '\n';
+        return kExitUsage;
+      }
+      ReportRejections(data, name, err);
+      if (options.Partial) {
+        PartialResult partial;
+        partial.Data = options.Data;
+        partial.Rejected = data.LinesRejected;
+        partial.Header = std::move(data.Header);
+        partial.Sums = std::move(sums);
+        partial.WeightedSums = std::move(weightedSums);
+        out << PartialResultText(partial) << '\n';
+        status = data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
+      } else {
+        const FitInference fit =
+            weighted ? InferFit(weightedSums, inference) : InferFit(sums, inference);
+        status = WriteFitOf(fit, data.LinesRejected,
+                            data.LinesRejected + static_cast<std::uint64_t>(sinks.Notices()),
+                            data.Header, options.Format, name, out, err);
+      }
     } else {
-      results.Inference = InferFit(ExactSumsOf(points), inference);
-    }
-    const FitInference& fit = results.Inference;
-    // The plot takes the points in the window's order; the residuals keep the input's.
-    TRealPointArray sorted;
-    if (plotted && options.Residuals) sorted = points;
-    TRealPointArray& drawn = plotted && options.Residuals ? sorted : points;
-    if (plotted) SortPointsByX(drawn);
-    if (options.Residuals) {
-      results.Points = &points;
-      results.Weights = &data.Weights;
-    }
-    const auto draw = [&] {
-      return plotter->Draw(drawn, options.Scale, Separators(), sinks.NoticeSink());
-    };
-    // The window's path, notices and arithmetic errors included, when its plot is asked
-    // for; otherwise the fit alone, and the plot only once the fit is made.
-    if (options.WindowRules && plotted) {
-      results.Captions = draw();
-      WriteResults(results, options.Format, out, plotToOut);
-      status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
-      if (fullPrecision && ReportStatisticsPastTheRange(fit, name, err)) status = kExitArithError;
-    } else if (!fit.Fitted) {
-      err << kMessagePrefix << name
-          << (options.ThroughOrigin
-                  ? ": the fit through the origin needs an X other than 0\n"
-                  : ": the fit needs at least two different X and two different Y values\n");
-      status = kExitNotice;
-    } else {
-      results.Captions = plotted ? draw() : FormatCaptions(fit.M, fit.B, fit.R);
-      WriteResults(results, options.Format, out, plotToOut);
-      status = sinks.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
-      if (fullPrecision && ReportStatisticsPastTheRange(fit, name, err)) status = kExitArithError;
+      // A regular file named on the command line, of more than one part, is read on every
+      // core. Standard input streams (it may be a file read from where another program left
+      // it), as do pipes, terminals and files that give no size (as those in /proc).
+      const bool parallel = !fromInput && file.Regular() &&
+                            static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
+      bool read = false;
+      if (options.WindowRules)
+        read = ReadAreaLines(file, points, areaRejected, reason);
+      else if (parallel)
+        read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(file.Size()), options.Data,
+                                    UsableCores(), data, reason);
+      else
+        read = ReadDataFrom(file, options.Data, data, reason);
+      if (!read) {
+        err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
+        return kExitUsage;
+      }
+      if (!data.Fatal.empty()) {
+        err << kMessagePrefix << name << ": " << data.Fatal << '\n';
+        return kExitUsage;
+      }
+      if (!options.WindowRules) {
+        ReportRejections(data, name, err);
+        points = std::move(data.Points);
+      }
+      if (options.Partial) {  // the window's rules: their notices are the part's bad lines
+        PartialResult partial;
+        partial.WindowRules = true;
+        partial.Rejected = areaRejected;
+        partial.Notices = static_cast<std::uint64_t>(sinks.Notices());
+        partial.Sums = ExactSumsOf(points);
+        out << PartialResultText(partial) << '\n';
+        status = partial.Notices > 0 ? kExitNotice : kExitSuccess;
+      } else {
+        // The formats that write the statistics, when the results are written at all.
+        const bool fullPrecision = options.Format != BatchFormat::Captions && !plotToOut;
+        Results results;
+        results.Rejected = options.WindowRules ? areaRejected : data.LinesRejected;
+        results.Header = &data.Header;
+        // The sums in input order, where each weight is its point's.
+        const auto infer = [&] {
+          if (!weighted) return InferFit(ExactSumsOf(points), inference);
+          WeightedFitSums sums;
+          for (std::size_t i = 0; i < points.size(); ++i)
+            sums.Add(points[i].X, points[i].Y, data.Weights[i]);
+          return InferFit(sums, inference);
+        };
+        // The plot takes the points in the window's order; the residuals keep the input's.
+        TRealPointArray sorted;
+        if (plotted && options.Residuals) sorted = points;
+        TRealPointArray& drawn = plotted && options.Residuals ? sorted : points;
+        if (plotted) SortPointsByX(drawn);
+        if (options.Residuals) {
+          results.Points = &points;
+          results.Weights = &data.Weights;
+        }
+        const auto draw = [&] {
+          return plotter->Draw(drawn, options.Scale, Separators(), sinks.NoticeSink());
+        };
+        // The window's path, notices and arithmetic errors included, when its plot is asked
+        // for; otherwise the fit alone, and the plot only once the fit is made.
+        if (options.WindowRules && plotted) {
+          results.Captions = draw();
+          results.Inference = infer();
+          WriteResults(results, options.Format, out, plotToOut);
+          status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
+          if (fullPrecision && ReportStatisticsPastTheRange(results.Inference, name, err))
+            status = kExitArithError;
+        } else if (results.Inference = infer(); !results.Inference.Fitted) {
+          ReportNoFit(results.Inference, name, err);
+          status = kExitNotice;
+        } else {
+          const FitInference& fit = results.Inference;
+          results.Captions = plotted ? draw() : FormatCaptions(fit.M, fit.B, fit.R);
+          WriteResults(results, options.Format, out, plotToOut);
+          status = sinks.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
+          if (fullPrecision && ReportStatisticsPastTheRange(fit, name, err))
+            status = kExitArithError;
+        }
+      }
     }
   } catch (const ArithError& error) {
     // The window's rules report as the window does; otherwise one line naming the file.
@@ -468,6 +588,161 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   // What the calculation drew before an arithmetic error stays in the plot, as it does in
   // the window; a calculation that stopped before drawing leaves no picture.
   if (plotted && plotter->Drawn() && !plotter->Write(options.Plot, out, err)) status = kExitUsage;
+  err.flush();
+  out.flush();
+  if (!out) {
+    err << kMessagePrefix << "cannot write the results: " << Reason(errno) << '\n';
+    return kExitUsage;
+  }
+  return status;
+}
+
+namespace {
+
+// A partial line longer than this is not one: the widest sums and a header line of
+// kLongestDataLine bytes, every byte escaped, fit in it.
+constexpr std::size_t kLongestPartialLine = std::size_t{8} << 20;
+
+// The merged parts so far, and where the first of them and its header came from.
+struct Merged {
+  bool Any = false;
+  PartialResult Total;
+  std::string First, HeaderFrom;  // "FILE:LINE"
+};
+
+// Merges one line of `where`; false with the message of a usage error.
+bool MergeLine(std::string_view line, const std::string& where, Merged& merged,
+               std::string& message) {
+  std::optional<PartialResult> part = ParsePartialResult(line);
+  if (!part) {
+    message = where + ": not a partial result (linefit --batch --partial)";
+    return false;
+  }
+  if (!merged.Any) {
+    merged.Any = true;
+    merged.First = where;
+    if (!part->Header.empty()) merged.HeaderFrom = where;
+    merged.Total = std::move(*part);
+    return true;
+  }
+  PartialResult& total = merged.Total;
+  if (total.Weighted() != part->Weighted()) {
+    message = where + (part->Weighted()
+                           ? ": weighted sums, but " + merged.First + "'s are not"
+                           : ": sums without weights, but " + merged.First + "'s are weighted");
+    return false;
+  }
+  if (!SameReading(total, *part)) {
+    message = where + ": read otherwise than " + merged.First;
+    return false;
+  }
+  if (!part->Header.empty()) {
+    if (total.Header.empty()) {
+      total.Header = std::move(part->Header);
+      merged.HeaderFrom = where;
+    } else if (total.Header != part->Header) {
+      message = where + ": another header than " + merged.HeaderFrom + "'s";
+      return false;
+    }
+  }
+  total.Rejected += part->Rejected;
+  total.Notices += part->Notices;
+  if (total.Weighted())
+    total.WeightedSums.Merge(part->WeightedSums);
+  else
+    total.Sums.Merge(part->Sums);
+  return true;
+}
+
+// Reads the partial lines of `file` into `merged`; false with the message of a usage error.
+bool MergeFile(const ReadableFile& file, const std::string& name, Merged& merged,
+               std::string& message) {
+  std::string line;
+  std::uint64_t number = 0;
+  bool tooLong = false, failed = false;
+  const auto take = [&] {
+    ++number;
+    const std::string where = name + ':' + std::to_string(number);
+    if (tooLong) {
+      message = where + ": not a partial result (linefit --batch --partial)";
+      return false;
+    }
+    return MergeLine(line, where, merged, message);
+  };
+  const auto sink = [&](std::string_view chunk, std::int64_t, std::int64_t) {
+    for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos;) {
+      if (!tooLong) line.append(chunk.substr(0, end));
+      tooLong = tooLong || line.size() > kLongestPartialLine;
+      chunk.remove_prefix(end + 1);
+      if (!take()) return !(failed = true);
+      line.clear();
+      tooLong = false;
+    }
+    if (!tooLong) line.append(chunk);
+    if (line.size() > kLongestPartialLine) {
+      tooLong = true;
+      line.clear();
+    }
+    return true;
+  };
+  std::string reason;
+  const FileRead read = ReadChunks(file, FileReadOptions{}, sink, reason);
+  if (failed) return false;
+  if (read == FileRead::Refused) {
+    message = "cannot read " + name + ": " + reason;
+    return false;
+  }
+  if ((!line.empty() || tooLong) && !take()) return false;
+  return true;
+}
+
+}  // namespace
+
+int RunMerge(const MergeOptions& options, int input, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> files = options.Files;
+  if (files.empty()) files.emplace_back("-");
+  Merged merged;
+  for (const std::string& path : files) {
+    const bool fromInput = path == "-";
+    const std::string name = fromInput ? std::string("standard input") : TerminalText(path);
+    ReadableFile file;
+    std::string message;
+    if (fromInput) {
+      file.Borrow(input);
+    } else if (std::string reason; !file.Open(path, FileReadOptions{}, reason)) {
+      err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
+      return kExitUsage;
+    }
+    if (!MergeFile(file, name, merged, message)) {
+      err << kMessagePrefix << message << '\n';
+      return kExitUsage;
+    }
+  }
+  const PartialResult& total = merged.Total;
+  const std::string name = files.size() == 1
+                               ? (files[0] == "-" ? "standard input" : TerminalText(files[0]))
+                               : std::string("the merged parts");
+  // Captions as the parts' run would write them: the locale's separators for the window's
+  // rules, else ".".
+  const SeparatorsInForce separators(total.WindowRules ? Separators() : SeparatorPair{});
+  StreamSinks sinks(err);
+  int status = kExitSuccess;
+  try {
+    const InferenceOptions inference{options.Level, options.ThroughOrigin};
+    const FitInference fit = total.Weighted() ? InferFit(total.WeightedSums, inference)
+                                              : InferFit(total.Sums, inference);
+    status = WriteFitOf(fit, total.Rejected, total.Rejected + total.Notices, total.Header,
+                        options.Format, name, out, err);
+  } catch (const ArithError& error) {
+    if (total.WindowRules)
+      ReportError(error.what());
+    else
+      err << kMessagePrefix << name << ": " << error.what() << ".\n";
+    status = kExitArithError;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+    status = kExitArithError;
+  }
   err.flush();
   out.flush();
   if (!out) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/batch_format.h"
 #include "datafile/data_file.h"
@@ -32,6 +33,23 @@ struct BatchOptions {
   bool ThroughOrigin = false;  // the fit y = M·x (core/fit_inference.h)
   bool Residuals = false;      // also X, Y, fitted Y and residual of each point
   // Weights: Data.WeightColumn (empty: none), read as w or as Y's standard error.
+
+  // Write the exact sums of the points as one line (datafile/partial_result.h) instead of the
+  // results; Format and Plot do not apply.
+  bool Partial = false;
+};
+
+// What `linefit --merge` is asked to do: the lines of `linefit --batch --partial` in Files
+// (none: standard input; "-" names it too), each file holding any number of them.
+//   linefit --merge --format=json a.part b.part  -> {.Files = {"a.part", "b.part"}, .Format = Json}
+//   linefit --merge --through-origin --level=0.99 -> {.Level = 0.99, .ThroughOrigin = true}
+// The model and the level are the output's, as the format is: the parts' sums serve both
+// models and every level, so they go with --merge and not with --partial.
+struct MergeOptions {
+  std::vector<std::string> Files;
+  BatchFormat Format = BatchFormat::Values;
+  long double Level = 0.95L;   // as BatchOptions::Level
+  bool ThroughOrigin = false;  // as BatchOptions::ThroughOrigin
 };
 
 }  // namespace fit

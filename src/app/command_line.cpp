@@ -8,8 +8,8 @@
 
 #include "app/program_name.h"
 #include "base/scale_range.h"
-#include "base/well_formed_utf8.h"
 #include "text/parse_real.h"
+#include "text/terminal_text.h"
 
 namespace fit {
 namespace {
@@ -18,6 +18,9 @@ namespace {
 // 80 columns at the width of the longest option.
 constexpr char kHelpText[] =
     "Usage: linefit [options] [FILE]\n"
+    "       linefit --batch [options] [FILE...]\n"
+    "       linefit --batch --partial [options] [FILE]\n"
+    "       linefit --merge [--format <F>] [--level <L>] [--through-origin] [FILE...]\n"
     "Fits a straight line to X,Y points by linear least squares.\n"
     "Qt's standard options for the window (-platform, -style,\n"
     "-qwindowgeometry, ...) are accepted too; see linefit(1).\n"
@@ -25,35 +28,60 @@ constexpr char kHelpText[] =
     "Options:\n"
     "  -h, --help        Show this help and exit.\n"
     "  -v, --version     Show the name and version and exit.\n"
-    "  --batch           Fit the points of FILE (standard input when FILE is absent\n"
-    "                    or -) without a window and print the results; no display is\n"
-    "                    needed.\n"
+    "  --batch           Fit the points of each FILE (standard input when FILE is\n"
+    "                    absent or -) without a window and print the results; no\n"
+    "                    display is needed. With several files, each is fitted on\n"
+    "                    its own and its results carry its name.\n"
     "  --format <F>      With --batch: the form of the results: values (the default,\n"
     "                    one labelled value a line), captions (the window's three\n"
     "                    captions), tsv (tab-separated values with a header line) or\n"
     "                    json.\n"
     "  --columns <X,Y>   With --batch: the columns of X and Y, by 1-based number or\n"
-    "                    by the header's name (default 1,2).\n"
-    "  --decimal-comma   With --batch: read \",\" as the decimal separator; fields are\n"
-    "                    then separated by blanks, tabs and semicolons.\n"
+    "                    by the header's name (a name with a comma in double\n"
+    "                    quotes); default the first two after a row-name column.\n"
+    "  --delimiter <C>   With --batch: the fields' delimiter: , ; | tab, or space\n"
+    "                    for runs of blanks and tabs (default: found from the first\n"
+    "                    lines).\n"
+    "  --decimal-comma   With --batch: read \",\" as the decimal mark (the default\n"
+    "                    with ; or tab as the delimiter).\n"
+    "  --decimal-point   With --batch: read \".\" as the decimal mark.\n"
     "  --window-rules    With --batch: read the lines exactly as the window's data\n"
     "                    area does, with the locale's separators, and write captions\n"
     "                    as the window does.\n"
-    "  --plot <OUT.png>  With --batch: also write the plot as PNG (- for standard\n"
-    "                    output).\n"
+    "  --plot <OUT.png>  With --batch and one FILE: also write the plot as PNG (- for\n"
+    "                    standard output).\n"
     "  --scale <S>       With --plot: the plot at S times its size (0.25 to 16).\n"
-    "  --level <L>       With --batch: the confidence level of the intervals, between\n"
-    "                    0 and 1 (default 0.95).\n"
-    "  --through-origin  With --batch: fit the line y = Mx through the origin.\n"
+    "  --level <L>       With --batch or --merge: the confidence level of the\n"
+    "                    intervals, between 0 and 1 (default 0.95).\n"
+    "  --through-origin  With --batch or --merge: fit the line y = Mx through the\n"
+    "                    origin.\n"
     "  --weights <C>     With --batch: weigh each point by column C (by number or by\n"
     "                    name), as lm(weights =) does.\n"
     "  --y-errors <C>    With --batch: column C holds each Y's standard error s; the\n"
     "                    point's weight is 1/s^2.\n"
     "  --residuals       With --batch: also write X, Y, the fitted Y and the residual\n"
     "                    of every point (and its weight), in input order.\n"
+    "  --partial         With --batch: write the exact sums of the points as one\n"
+    "                    line for --merge instead of the results.\n"
+    "  --merge           Merge the lines of --partial runs in the FILEs (standard\n"
+    "                    input when none is given, or -) into the results of one\n"
+    "                    run over all their data.\n"
     "\n"
     "Arguments:\n"
-    "  FILE              A file of X,Y points, one pair per line.\n";
+    "  FILE              A file of X,Y points, one pair per line; with --merge,\n"
+    "                    a file of --partial lines.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  success: the window was closed; --batch: results, every line gave a point\n"
+    "  1  --batch, --merge: results, but some lines gave no point; or no fit possible\n"
+    "  2  a usage error, or a file that cannot be read or written\n"
+    "  3  --batch, --merge: an arithmetic error (overflow) ended the fit\n"
+    "With several files, the status is the highest of theirs.\n"
+    "\n"
+    "Examples (the files are in /usr/share/doc/linefit/examples):\n"
+    "  linefit --batch --columns=x,y norris.dat\n"
+    "  linefit --batch --format=tsv --columns=x,y calibration.csv norris.dat\n"
+    "  linefit --batch --decimal-comma --format=json messreihe.csv\n";
 
 // The options the command line knows: the program's own, then Qt's standard options for
 // the window (QGuiApplication, QApplication and the X11 platform), which QApplication reads
@@ -65,9 +93,13 @@ enum Option : std::size_t {
   kFormat,
   kColumns,
   kDecimalComma,
+  kDecimalPoint,
+  kDelimiter,
   kWindowRules,
   kPlot,
   kScale,
+  kPartial,
+  kMerge,
   kLevel,
   kThroughOrigin,
   kWeights,
@@ -93,9 +125,13 @@ constexpr OptionName kOptionNames[] = {
     {"format", kFormat, true},
     {"columns", kColumns, true},
     {"decimal-comma", kDecimalComma, false},
+    {"decimal-point", kDecimalPoint, false},
+    {"delimiter", kDelimiter, true},
     {"window-rules", kWindowRules, false},
     {"plot", kPlot, true},
     {"scale", kScale, true},
+    {"partial", kPartial, false},
+    {"merge", kMerge, false},
     {"level", kLevel, true},
     {"through-origin", kThroughOrigin, false},
     {"weights", kWeights, true},
@@ -201,12 +237,13 @@ std::string SpelledOption(const std::vector<std::string>& argv, const std::strin
   return '-' + name;
 }
 
-// what: may quote arguments as their bytes; the message shows them as UTF-8.
+// what: may quote arguments as their bytes; the message shows them escaped as a file's
+// bytes are (text/terminal_text.h), so that no argument acts on the terminal.
 CommandLine UsageError(const std::string& what) {
   CommandLine result;
   result.Next = CommandLine::Action::Exit;
   result.ExitStatus = kExitUsage;
-  result.Error = std::string(kMessagePrefix) + WellFormedUtf8(what) + "; try '" +
+  result.Error = std::string(kMessagePrefix) + TerminalText(what) + "; try '" +
                  std::string(kProgramName) + " --help'\n";
   return result;
 }
@@ -216,6 +253,18 @@ CommandLine Exit(std::string output) {
   result.Next = CommandLine::Action::Exit;
   result.Output = std::move(output);
   return result;
+}
+
+std::optional<BatchFormat> FormatNamed(std::string_view name) {
+  if (name == "values") return BatchFormat::Values;
+  if (name == "captions") return BatchFormat::Captions;
+  if (name == "tsv") return BatchFormat::Tsv;
+  if (name == "json") return BatchFormat::Json;
+  return std::nullopt;
+}
+
+CommandLine UnknownFormat(const std::string& name) {
+  return UsageError("unknown format '" + name + "' (values, captions, tsv or json)");
 }
 
 // A decimal number in the C locale's form, with blanks around it ("1.5", " 2", "+.5",
@@ -252,11 +301,54 @@ std::optional<double> ScaleValue(std::string_view text) {
   return value;
 }
 
+// "X,Y" as two column names or numbers, each maybe in double quotes ("" for a quote inside),
+// which a name with a comma needs: "Time (s),Signal (V)" -> {Time (s), Signal (V)};
+// "\"a,b\",c" -> {a,b, c}. False unless there are exactly two, neither empty nor "0".
+bool SplitColumns(std::string_view text, std::string& x, std::string& y) {
+  std::vector<std::string> names(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' && quoted && i + 1 < text.size() && text[i + 1] == '"') {
+      names.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      names.emplace_back();
+    } else {
+      names.back() += c;
+    }
+  }
+  if (quoted || names.size() != 2) return false;
+  for (const std::string& name : names)
+    if (name.empty() || name == "0") return false;
+  x = names[0];
+  y = names[1];
+  return true;
+}
+
+// One column as --columns names each of its two: "sigma", "3", "\"a,b\"" -> a,b. False
+// for an empty one, "0", or a comma outside quotes (two columns where one is wanted).
+bool OneColumn(std::string_view text, std::string& column) {
+  std::string x, y;
+  return SplitColumns(std::string(text) + ",1", x, y) && (column = std::move(x), true);
+}
+
 // The shortest text that reads back as `value`: 0.25, 16.
 std::string Shortest(double value) {
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
+}
+
+// --level's value: a number strictly between 0 and 1, read as the data are.
+bool LevelValue(const std::string& text, long double& level) {
+  return ParseRealWithPoint(text, '.', level) && level > 0.0L && level < 1.0L;
+}
+
+CommandLine BadLevel(const std::string& text) {
+  return UsageError("the level '" + text + "' is not a number between 0 and 1");
 }
 
 }  // namespace
@@ -272,16 +364,46 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   if (read.Set[kVersion])
     return Exit(std::string(kProgramName) + " " FIT_VERSION "\n" + kVersionNotice);
 
-  if (read.Positional.size() > 1)
-    return UsageError("one FILE at most, " + std::to_string(read.Positional.size()) + " given");
   CommandLine result;
+  if (read.Set[kMerge]) {
+    // The reading options went with --partial; the parts hold what they were.
+    for (const Option option :
+         {kBatch, kColumns, kDelimiter, kDecimalComma, kDecimalPoint, kWindowRules, kPlot, kScale,
+          kPartial, kWeights, kYErrors, kResiduals}) {
+      if (!read.Set[option]) continue;
+      for (const OptionName& name : kOptionNames)
+        if (name.Option == option)
+          return UsageError("--" + std::string(name.Name) + " does not combine with --merge");
+    }
+    result.Next = CommandLine::Action::RunMerge;
+    result.Merge.Files = read.Positional;
+    if (read.Set[kFormat]) {
+      const std::optional<BatchFormat> format = FormatNamed(read.Value[kFormat]);
+      if (!format) return UnknownFormat(read.Value[kFormat]);
+      result.Merge.Format = *format;
+    }
+    if (read.Set[kLevel] && !LevelValue(read.Value[kLevel], result.Merge.Level))
+      return BadLevel(read.Value[kLevel]);
+    result.Merge.ThroughOrigin = read.Set[kThroughOrigin];
+    return result;
+  }
+  // The window opens one file, a plot draws one and a partial line sums one; the batch
+  // mode fits each file given.
+  const bool batch = read.Set[kBatch];
+  const std::string files = std::to_string(read.Positional.size()) + " given";
+  if (read.Positional.size() > 1 && !batch) return UsageError("one FILE at most, " + files);
+  if (read.Positional.size() > 1 && read.Set[kPlot])
+    return UsageError("--plot takes one FILE, " + files);
+  if (read.Positional.size() > 1 && read.Set[kPartial])
+    return UsageError("--partial takes one FILE, " + files);
   BatchOptions& batchOptions = result.Batch;
   if (!read.Positional.empty()) batchOptions.File = read.Positional.front();
+  result.Files = read.Positional;
   result.Platform = read.Value[kPlatform];
   result.Display = read.Value[kDisplay];
-  const bool batch = read.Set[kBatch];
-  for (const Option option : {kFormat, kColumns, kDecimalComma, kWindowRules, kPlot, kScale, kLevel,
-                              kThroughOrigin, kWeights, kYErrors, kResiduals}) {
+  for (const Option option :
+       {kFormat, kColumns, kDelimiter, kDecimalComma, kDecimalPoint, kWindowRules, kPlot, kScale,
+        kPartial, kLevel, kThroughOrigin, kWeights, kYErrors, kResiduals}) {
     if (batch || !read.Set[option]) continue;
     for (const OptionName& name : kOptionNames)
       if (name.Option == option)
@@ -291,39 +413,53 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
 
   result.Next = CommandLine::Action::RunBatch;
   if (read.Set[kFormat]) {
-    const std::string& name = read.Value[kFormat];
-    if (name == "values")
-      batchOptions.Format = BatchFormat::Values;
-    else if (name == "captions")
-      batchOptions.Format = BatchFormat::Captions;
-    else if (name == "tsv")
-      batchOptions.Format = BatchFormat::Tsv;
-    else if (name == "json")
-      batchOptions.Format = BatchFormat::Json;
-    else
-      return UsageError("unknown format '" + name + "' (values, captions, tsv or json)");
+    const std::optional<BatchFormat> format = FormatNamed(read.Value[kFormat]);
+    if (!format) return UnknownFormat(read.Value[kFormat]);
+    batchOptions.Format = *format;
   }
-  batchOptions.WindowRules = read.Set[kWindowRules];
-  batchOptions.Data.DecimalComma = read.Set[kDecimalComma];
-  if (batchOptions.WindowRules && (batchOptions.Data.DecimalComma || read.Set[kColumns]))
+  batchOptions.Partial = read.Set[kPartial];
+  if (batchOptions.Partial && (read.Set[kFormat] || read.Set[kPlot] || read.Set[kScale]))
     return UsageError(
-        "--window-rules reads two numbers a line with the locale's separators; --columns and "
-        "--decimal-comma do not apply");
-  const auto badColumn = [](std::string_view name) {
-    return name.empty() || name.find_first_of(" \t;#,") != std::string_view::npos || name == "0";
-  };
+        "--partial writes one line of sums; --format, --plot and --scale do not "
+        "apply");
+  // The sums serve every level and both models: those are for --merge to choose, and the
+  // residuals need the points, which a part does not keep.
+  if (batchOptions.Partial && (read.Set[kLevel] || read.Set[kThroughOrigin]))
+    return UsageError(
+        "--partial writes the sums, which serve every model; --level and --through-origin go "
+        "with --merge");
+  if (batchOptions.Partial && read.Set[kResiduals])
+    return UsageError("--partial keeps no points; --residuals does not apply");
+  batchOptions.WindowRules = read.Set[kWindowRules];
+  if (read.Set[kDecimalComma] && read.Set[kDecimalPoint])
+    return UsageError("--decimal-comma and --decimal-point exclude each other");
+  batchOptions.Data.Decimal = read.Set[kDecimalComma]   ? DecimalMark::Comma
+                              : read.Set[kDecimalPoint] ? DecimalMark::Point
+                                                        : DecimalMark::Detect;
+  if (batchOptions.WindowRules && (read.Set[kDecimalComma] || read.Set[kDecimalPoint] ||
+                                   read.Set[kColumns] || read.Set[kDelimiter]))
+    return UsageError(
+        "--window-rules reads two numbers a line with the locale's separators; --columns, "
+        "--delimiter and the decimal mark do not apply");
+  if (read.Set[kDelimiter]) {
+    const std::string& text = read.Value[kDelimiter];
+    if (text == "," || text == ";" || text == "|" || text == "\t")
+      batchOptions.Data.Delimiter = text[0];
+    else if (text == "tab" || text == "TAB")
+      batchOptions.Data.Delimiter = '\t';
+    else if (text == "space" || text == " ")
+      batchOptions.Data.Delimiter = kBlankRuns;
+    else
+      return UsageError("unknown delimiter '" + text + "' (, ; | tab or space)");
+  }
   if (read.Set[kColumns]) {
-    // Names come from the header, whose fields never hold a separator. A byte of a UTF-8
-    // sequence is never one of these ASCII characters.
-    const std::string& columns = read.Value[kColumns];
-    const std::size_t comma = columns.find(',');
-    if (comma == std::string::npos || badColumn(columns.substr(0, comma)) ||
-        badColumn(columns.substr(comma + 1)))
+    std::string x, y;
+    if (!SplitColumns(read.Value[kColumns], x, y))
       return UsageError(
           "--columns needs two columns, such as --columns=2,3 or --columns=time,volts, not '" +
-          columns + "'");
-    batchOptions.Data.XColumn = columns.substr(0, comma);
-    batchOptions.Data.YColumn = columns.substr(comma + 1);
+          read.Value[kColumns] + "'");
+    batchOptions.Data.XColumn = std::move(x);
+    batchOptions.Data.YColumn = std::move(y);
   }
   batchOptions.Plot = read.Value[kPlot];
   if (read.Set[kPlot] && batchOptions.Plot.empty()) return UsageError("--plot needs a file name");
@@ -336,22 +472,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
                         " to " + Shortest(kMaxScale));
     batchOptions.Scale = *scale;
   }
-  if (read.Set[kLevel]) {
-    const std::string& text = read.Value[kLevel];
-    long double level = 0.0L;
-    if (!ParseRealWithPoint(text, '.', level) || !(level > 0.0L && level < 1.0L))
-      return UsageError("the level '" + text + "' is not a number between 0 and 1");
-    batchOptions.Level = level;
-  }
+  if (read.Set[kLevel] && !LevelValue(read.Value[kLevel], batchOptions.Level))
+    return BadLevel(read.Value[kLevel]);
   if (read.Set[kWeights] && read.Set[kYErrors])
     return UsageError("--weights and --y-errors both give the weights; choose one");
   if (read.Set[kWeights] || read.Set[kYErrors]) {
     const Option given = read.Set[kWeights] ? kWeights : kYErrors;
-    const std::string& column = read.Value[given];
+    const std::string& text = read.Value[given];
     const char* const name = given == kWeights ? "--weights" : "--y-errors";
-    if (badColumn(column))
+    std::string column;
+    if (!OneColumn(text, column))
       return UsageError(std::string(name) + " needs one column, such as " + name + "=3 or " + name +
-                        "=sigma, not '" + column + "'");
+                        "=sigma, not '" + text + "'");
     if (batchOptions.WindowRules)
       return UsageError(std::string("--window-rules reads two numbers a line; ") + name +
                         " does not apply");

@@ -19,6 +19,21 @@
 //   ParseCommandLine({"linefit", "--batch", "caf\xE9.txt"})
 //                                                -> the batch mode on the file whose name
 //                                                   is those bytes (Latin-1, not UTF-8)
+//   ParseCommandLine({"linefit", "--batch", "--partial", "--columns=t,v", "part3.csv"})
+//                                                -> the batch mode, writing the exact sums
+//                                                   of the part for --merge
+//   ParseCommandLine({"linefit", "--merge", "--format=json", "a.part", "b.part"})
+//                                                -> merge the two files' partial lines
+//   ParseCommandLine({"linefit", "--merge", "--plot", "p.png"})
+//       -> exit 2, error "linefit: --plot does not combine with --merge; try 'linefit
+//          --help'\n"
+//   ParseCommandLine({"linefit", "--batch", "a.csv", "b.csv"})
+//                                                -> the batch mode on each file in turn,
+//                                                   Files {"a.csv", "b.csv"}
+//   ParseCommandLine({"linefit", "a.csv", "b.csv"})
+//       -> exit 2, error "linefit: one FILE at most, 2 given; try 'linefit --help'\n"
+//   ParseCommandLine({"linefit", "--batch", "--plot", "p.png", "a.csv", "b.csv"})
+//       -> exit 2, error "linefit: --plot takes one FILE, 2 given; try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--plot", "p.png"})
 //       -> exit 2, error "linefit: --plot needs --batch; try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--batch", "--format=csv"})
@@ -29,6 +44,9 @@
 //          try 'linefit --help'\n"
 //   ParseCommandLine({"linefit", "--frobnicate"})
 //       -> exit 2, error "linefit: unknown option '--frobnicate'; try 'linefit --help'\n"
+//   ParseCommandLine({"linefit", "--batch", "--delimiter=\x1b[2J"})
+//       -> exit 2, error "linefit: unknown delimiter '\\x1b[2J' (, ; | tab or space); try
+//          'linefit --help'\n" (a value echoed escaped, as a file's bytes are)
 //
 // Qt's standard options (-platform, -style, -qwindowgeometry, ...) are accepted here and
 // left in argv for QApplication, which takes them out itself. Options are single- or
@@ -36,7 +54,7 @@
 //
 // Every argument is taken as the bytes argv holds: the FILE argument, --plot's file name and
 // --columns' names reach the batch mode and the window exactly as given, in any encoding;
-// the texts written back to the user read them as UTF-8.
+// a message that quotes one escapes it as text/terminal_text.h does.
 //
 // Adding an option: declare it in ParseCommandLine beside --help and --version, carry its
 // value in a field of CommandLine, or of BatchOptions for the batch mode (with an Action of
@@ -56,6 +74,7 @@ struct CommandLine {
     OpenWindow,  // construct the application and show the window
     Exit,        // print Output and Error, then exit with ExitStatus
     RunBatch,    // the batch mode (app/batch.h) on Batch: no application object
+    RunMerge,    // the merge of partial results (app/batch.h) on Merge: likewise
   };
   Action Next = Action::OpenWindow;  // what main does
   int ExitStatus = kExitSuccess;
@@ -67,10 +86,17 @@ struct CommandLine {
   std::string Display;
   // Batch.File is the optional FILE argument, empty when none was given, for the window as
   // well; the other fields are the batch mode's options (RunBatch only): --format=F,
-  // --window-rules, --decimal-comma, --columns=X,Y, --plot OUT.png (or - for standard
-  // output), --scale S (kMinScale to kMaxScale, canvas/window_scale.h), --level=L
-  // (0 < L < 1), --through-origin, --weights=C or --y-errors=C, --residuals.
+  // --window-rules, --delimiter=C (, ; | tab or space), --decimal-comma or
+  // --decimal-point, --columns=X,Y (a name with a comma in double quotes), --plot OUT.png
+  // (or - for standard output), --scale S (kMinScale to kMaxScale, canvas/window_scale.h),
+  // --level=L (0 < L < 1), --through-origin, --weights=C or --y-errors=C, --residuals.
   BatchOptions Batch;
+  // RunMerge: --merge's FILE arguments (any number), --format, --level and
+  // --through-origin.
+  MergeOptions Merge;
+  // Every FILE argument, in order: one at most for the window and for --plot, any number
+  // for --batch (app/batch_files.h). Batch.File is the first.
+  std::vector<std::string> Files;
 };
 
 // What --version prints after its first line, "linefit " and the version (FIT_VERSION).

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/batch.h"
+#include "app/batch_files.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/program_name.h"
@@ -36,8 +38,14 @@ int main(int argc, char* argv[]) {
       fit::LoadSeparators();
       std::ios::sync_with_stdio(false);
       std::cerr.unsetf(std::ios::unitbuf);  // one write per notice line, not per piece
-      return fit::RunBatch(commandLine.Batch, STDIN_FILENO, std::cout, std::cerr, plotter.get());
+      return fit::RunBatchFiles(commandLine.Batch, commandLine.Files, STDIN_FILENO, std::cout,
+                                std::cerr, plotter.get());
     }
+    case fit::CommandLine::Action::RunMerge:
+      fit::LoadSeparators();
+      std::ios::sync_with_stdio(false);
+      std::cerr.unsetf(std::ios::unitbuf);
+      return fit::RunMerge(commandLine.Merge, STDIN_FILENO, std::cout, std::cerr);
     case fit::CommandLine::Action::OpenWindow:
       break;
   }
@@ -45,6 +53,17 @@ int main(int argc, char* argv[]) {
           fit::CurrentDisplayEnvironment(commandLine.Platform, commandLine.Display))) {
     std::cerr << fit::kMessagePrefix << fit::kNoDisplayReason << '\n';
     return fit::kExitUsage;
+  }
+  {
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    const std::string gone =
+        fit::GoneDisplay(fit::CurrentDisplayEnvironment(commandLine.Platform, commandLine.Display),
+                         runtimeDir ? runtimeDir : "",
+                         [](const fit::DisplayAddress& a) { return fit::ReachDisplay(a); });
+    if (!gone.empty()) {
+      std::cerr << fit::kMessagePrefix << fit::GoneDisplayReason(gone) << '\n';
+      return fit::kExitUsage;
+    }
   }
   if (!fit::LoadWindowModule(module, moduleError)) {
     std::fputs(moduleError.c_str(), stderr);

@@ -9,17 +9,23 @@ namespace fit {
 
 ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
                               std::int32_t height, const std::function<TCanvas&()>& surface,
-                              TPointArray& screenPoints) {
+                              TPointArray& screenPoints, const std::function<void()>& between) {
+  const auto Between = [&between] {
+    if (between) between();
+  };
   long double M = 0.0L, B = 0.0L, R = 0.0L;
   LeastSquares(points, M, B, R);
+  Between();
 
   TScaling scaling;
   ComputeScaling(points, width, height, screenPoints, scaling);
+  Between();
 
   TCanvas& canvas = surface();
   canvas.Rectangle(0, 0, width, height);
   canvas.Brush.Color = Qt::black;
   canvas.EllipseAtEach(screenPoints, 4);
+  Between();
   canvas.Brush.Color = Qt::white;
   canvas.Pen.Color = QColor(255, 0, 0);
   canvas.Pen.Width = 3;

@@ -28,10 +28,13 @@ namespace fit {
 
 // screenPoints receives the pixels of the points (the window keeps them as ScreenPoints).
 // `canvas` is asked for the surface only once the fit and the scaling have succeeded, so a
-// plot that was never drawn stays without a picture when they fail.
+// plot that was never drawn stays without a picture when they fail. `between`, when
+// given, is called after the fit, after the scaling and after the dots, so that a window
+// can answer its events between these steps (each about 0.02, 0.15 and 0.06 s at 10^7
+// points).
 ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
                               std::int32_t height, const std::function<TCanvas&()>& canvas,
-                              TPointArray& screenPoints);
+                              TPointArray& screenPoints, const std::function<void()>& between = {});
 
 // What the plot shows after a calculation of `count` points with these captions, for
 // assistive technologies: the count and the equation as the caption gives it, without the

@@ -37,6 +37,8 @@ int HexValue(char c) {
 template <class Int>
 bool ParseDecimal(std::string_view text, Int& value) {
   if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;  // from_chars would take a sign
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size();
 }

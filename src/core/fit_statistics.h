@@ -20,8 +20,10 @@
 //                               SeB = 0.232818234301152 (to 13 significant digits or more)
 //
 // Fitted is false exactly when LeastSquares would show its notice. M or B past the range
-// throws ArithError(Overflow) as the fit does; a statistic past it (S, SeM or SeB of
-// 1e4000-sized residuals) is an infinity, for the caller to report.
+// throws ArithError(Overflow) as the fit does; a statistic past it is +infinity, for the
+// caller to report:
+//   (0,0), (2^-10,0), (0,max), (2^-10,max) -> M = +0, B = max/2, SeB = max/2, S = max/sqrt(2),
+//                               SeM = S / 2^-10 = +infinity
 #pragma once
 
 #include <cstdint>

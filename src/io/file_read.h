@@ -2,11 +2,12 @@
 // enters the program (the window's loads and drops, the batch mode's file or standard
 // input) goes through the same reader. What differs is in FileReadOptions:
 //
-//   the window      RegularOnly, RefuseZeroByte, chunks of 1 MiB
+//   the window      RegularOnly, chunks of 1 MiB; zero bytes refused, UTF-16's apart
+//                   (ui/file_text.h)
 //   the batch mode  anything that can be read (pipes, terminals, /proc files), every
 //                   byte handed on, chunks of 64 KiB
 //
-// With the window's options:
+// With RegularOnly and RefuseZeroByte:
 //   "1 2\n3 4\n"        -> Read,      one chunk "1 2\n3 4\n"
 //   missing file        -> Refused,   reason "No such file or directory"
 //   a directory         -> Refused,   reason "Is a directory"

@@ -18,7 +18,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyleHints>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -28,21 +32,124 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "io/file_write.h"
 #include "report/notice.h"
 #include "ui/file_load.h"
 #include "ui/file_text.h"
+#include "ui/import_dialog.h"
 #include "ui/long_work.h"
 
 namespace fit {
 
 namespace {
 
+// A control whose context menu's items are also its accessible actions. The items are
+// read when asked for, so that they follow the menu (an enabled state, an added action).
+class MenuAccessible : public QAccessibleWidget {
+ public:
+  MenuAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+
+  QStringList actionNames() const override {
+    QStringList names{showMenuAction()};
+    for (const Item& item : Items()) names << item.name;
+    return names;
+  }
+  QString localizedActionName(const QString& name) const override {
+    return name == showMenuAction() ? QStringLiteral("Show menu") : name;
+  }
+  QString localizedActionDescription(const QString& name) const override {
+    return name == showMenuAction() ? QStringLiteral("Opens the context menu") : name;
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    if (name == showMenuAction()) return {QStringLiteral("Shift+F10")};
+    for (const Item& item : Items())
+      if (item.name == name && !item.key.isEmpty()) return {item.key.toString()};
+    return {};
+  }
+  void doAction(const QString& name) override {
+    // Later, from the event loop: a dialog or a menu that the action opens must not run
+    // inside the assistive technology's call, which would wait for it.
+    QPointer<QWidget> target(widget());
+    if (name == showMenuAction()) {
+      QTimer::singleShot(0, target, [target] {
+        if (target) OpenContextMenuByKeyboard(target);
+      });
+      return;
+    }
+    for (const Item& item : Items())
+      if (item.name == name) {
+        QTimer::singleShot(0, target, [target, run = item.run] {
+          if (target) run();
+        });
+        return;
+      }
+  }
+
+ protected:
+  struct Item {
+    QString name;
+    QKeySequence key;
+    std::function<void()> run;
+  };
+  virtual std::vector<Item> Items() const = 0;
+  static Item FromAction(QAction* action) {
+    QPointer<QAction> a(action);
+    return {action->text(), action->shortcut(), [a] {
+              if (a) a->trigger();  // a disabled action does nothing
+            }};
+  }
+};
+
+class ImageAccessible : public MenuAccessible {
+ public:
+  explicit ImageAccessible(TImage* image) : MenuAccessible(image, QAccessible::Graphic) {}
+
+ private:
+  std::vector<Item> Items() const override {
+    auto* image = static_cast<TImage*>(widget());
+    return {FromAction(image->CopyImageAction()), FromAction(image->SaveImageAction())};
+  }
+};
+
+// Qt's own label interface names a label by its text; this one does the same and adds the
+// menu of a selectable caption.
+class LabelAccessible : public MenuAccessible {
+ public:
+  explicit LabelAccessible(TLabel* label) : MenuAccessible(label, QAccessible::StaticText) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return static_cast<TLabel*>(widget())->text();
+    return MenuAccessible::text(t);
+  }
+  QStringList actionNames() const override {
+    return Selectable() ? MenuAccessible::actionNames() : QStringList();
+  }
+
+ private:
+  bool Selectable() const {
+    return static_cast<TLabel*>(widget())->textInteractionFlags() != Qt::NoTextInteraction;
+  }
+  std::vector<Item> Items() const override {
+    auto* label = static_cast<TLabel*>(widget());
+    if (!Selectable()) return {};
+    QPointer<TLabel> l(label);
+    std::vector<Item> items{
+        {QString::fromUtf8(kCopyCaptionText), {}, [l] { l->CopyText(); }},
+        {QString::fromUtf8(kSelectAllCaptionText), {}, [l] { l->SelectAll(); }}};
+    for (QAction* action : label->AddedActions()) items.push_back(FromAction(action));
+    return items;
+  }
+};
+
 QAccessibleInterface* AccessibleRoleOf(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
-  if (dynamic_cast<TImage*>(widget)) return new QAccessibleWidget(widget, QAccessible::Graphic);
+  if (auto* image = dynamic_cast<TImage*>(widget)) return new ImageAccessible(image);
+  if (auto* label = dynamic_cast<TLabel*>(widget)) return new LabelAccessible(label);
   if (dynamic_cast<TPanel*>(widget)) return new QAccessibleWidget(widget, QAccessible::Pane);
   // Only a widget of no subclass with a meta-object of its own, such as the main window;
   // Qt's factory has the others.
@@ -97,13 +204,16 @@ QMenu* TLabel::CreateMenu() {
   QAction* copy = menu->addAction(QString::fromUtf8(kCopyCaptionText));
   connect(copy, &QAction::triggered, this, [this] { CopyText(); });
   QAction* all = menu->addAction(QString::fromUtf8(kSelectAllCaptionText));
-  connect(all, &QAction::triggered, this,
-          [this] { setSelection(0, static_cast<int>(text().size())); });
+  connect(all, &QAction::triggered, this, [this] { SelectAll(); });
   if (!addedActions_.isEmpty()) {
     menu->addSeparator();
     menu->addActions(addedActions_);
   }
   return menu;
+}
+
+void TLabel::SelectAll() {
+  setSelection(0, static_cast<int>(text().size()));
 }
 
 void TLabel::CopyText() {
@@ -117,6 +227,18 @@ void TLabel::contextMenuEvent(QContextMenuEvent* event) {
   }
   std::unique_ptr<QMenu> menu(CreateMenu());
   menu->exec(event->globalPos());
+}
+
+void OpenContextMenuByKeyboard(QWidget* control) {
+  if (!control || control->contextMenuPolicy() == Qt::NoContextMenu) return;
+  QPoint at = control->rect().center();
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
+    const QRect cursor = edit->cursorRect();
+    if (edit->viewport()->rect().intersects(cursor))
+      at = edit->viewport()->mapTo(edit, cursor.center());
+  }
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, at, control->mapToGlobal(at));
+  QApplication::sendEvent(control, &event);
 }
 
 TStaticText::TStaticText(QWidget* parent) : QLabel(parent) {
@@ -226,6 +348,7 @@ void TMemo::setPlainText(const QString& text) {
 
 TMemo::QuickRestore TMemo::TakeQuickRestore() const {
   QuickRestore before;
+  before.ViewTop = ViewTop();
   const QTextDocument* doc = document();
   if (doc->isUndoAvailable() || doc->isRedoAvailable() || HasSegments(doc) ||
       doc->characterCount() > kQuickRestoreMost)
@@ -245,6 +368,15 @@ void TMemo::Restore(const QuickRestore& before) {
   cursor.setPosition(before.Position, QTextCursor::KeepAnchor);
   setTextCursor(cursor);
   document()->setModified(before.Modified);
+  SetViewTop(before.ViewTop);
+}
+
+int TMemo::ViewTop() const {
+  return verticalScrollBar()->value();
+}
+
+void TMemo::SetViewTop(int top) {
+  verticalScrollBar()->setValue(top);
 }
 
 QString TMemo::toPlainText() const {
@@ -382,7 +514,9 @@ void TMemo::dropEvent(QDropEvent* event) {
   const bool move = event->dropAction() == Qt::MoveAction &&
                     (event->source() == viewport() || event->source() == this);
   if (!move) {
+    dropping_ = true;
     QPlainTextEdit::dropEvent(event);
+    dropping_ = false;
     return;
   }
   const int revision = document()->revision();
@@ -449,6 +583,64 @@ bool TMemo::HasLineLongerThan(int length) const {
   return false;
 }
 
+bool TMemo::event(QEvent* event) {
+  const bool handled = QPlainTextEdit::event(event);
+  if (event->type() == QEvent::Paint) DrawFrameOnDevicePixels();
+  SetPendingViewTop();
+  return handled;
+}
+
+bool TMemo::viewportEvent(QEvent* event) {
+  const bool handled = QPlainTextEdit::viewportEvent(event);
+  SetPendingViewTop();
+  return handled;
+}
+
+void TMemo::SetPendingViewTop() {
+  if (pendingViewTop_ < 0 || inserting_) return;
+  SetViewTop(pendingViewTop_);
+  pendingViewTop_ = -1;
+}
+
+void TMemo::DrawFrameOnDevicePixels() {
+  if (frameShape() == QFrame::NoFrame) return;
+  QPainter painter(this);
+  // Where the control lies on the device. At whole positions the style's frame is there
+  // already; a fractional edge (a position or scale of a quarter or a half pixel) has it
+  // painted over by the viewport or outside the device pixels Qt gives the control.
+  const QTransform toDevice = painter.deviceTransform();
+  const QRectF device = toDevice.mapRect(QRectF(rect()));
+  const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+  if (whole(device.left()) && whole(device.top()) && whole(device.right()) &&
+      whole(device.bottom()) && whole(devicePixelRatioF()))
+    return;
+  // The style's colour of each side, as it draws the frame at scale 1.
+  constexpr int kProbe = 16;
+  QImage probe(kProbe, kProbe, QImage::Format_ARGB32_Premultiplied);
+  probe.fill(Qt::transparent);
+  {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    option.rect = probe.rect();
+    QPainter probePainter(&probe);
+    style()->drawControl(QStyle::CE_ShapedFrame, &option, &probePainter, this);
+  }
+  // The outermost device pixels the control owns, as Qt rounds its edges.
+  const int left = qRound(device.left()), top = qRound(device.top());
+  const int right = qRound(device.right()) - 1, bottom = qRound(device.bottom()) - 1;
+  const QTransform toLogical = toDevice.inverted();
+  const auto fill = [&](int x, int y, int w, int h, QPoint sample) {
+    const QColor colour = QColor::fromRgba(probe.pixel(sample));
+    if (colour.alpha() == 0) return;
+    painter.fillRect(toLogical.mapRect(QRectF(x, y, w, h)), colour);
+  };
+  constexpr int kMiddle = kProbe / 2;
+  fill(left, top, 1, bottom - top + 1, {0, kMiddle});
+  fill(right, top, 1, bottom - top + 1, {kProbe - 1, kMiddle});
+  fill(left, top, right - left + 1, 1, {kMiddle, 0});
+  fill(left, bottom, right - left + 1, 1, {kMiddle, kProbe - 1});
+}
+
 void TMemo::focusInEvent(QFocusEvent* event) {
   QPlainTextEdit::focusInEvent(event);
   SteadyCursorOnLongLines();
@@ -512,21 +704,52 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     // Busy from the first moment: another program's clipboard text or a file is fetched
     // before anything is inserted.
     const BusyCursor busy;
+    LoadSettings settings;
+    settings.Choose = [this](const std::string& name, std::string_view head, bool complete,
+                             DataFileOptions& options) {
+      return ChooseImportOptions(window(), name, head, complete, options);
+    };
+    // The notice and the report come once the drop is over: a modal dialog inside the drop
+    // would keep the dragging program waiting for its answer.
+    const auto tell = [this](const FileLoad& load) {
+      if (!load.Notice.empty())
+        QTimer::singleShot(0, this, [notice = load.Notice] { ShowNotice(notice); });
+      if (load.Result == FileLoad::Outcome::Refused)
+        QTimer::singleShot(0, this, [error = load.Error] { ReportError(error); });
+    };
     const QStringList files = LocalFiles(source);
     if (files.isEmpty()) {
-      if (source->hasText()) InsertPlainText(source->text());
+      if (!source->hasText()) return;
+      const QString text = source->text();
+      // Cells pasted from a spreadsheet are read as a file's lines are; a drop is no paste.
+      if (!dropping_ && IsSpreadsheetText(text))
+        tell(LoadTextIntoMemo(this, text, kPastedTextName, settings));
+      else
+        InsertPlainText(text);
       return;
     }
-    // The files' points at the cursor, as data files (ui/file_load.h). The notice and the
-    // report come once the drop is over: a modal dialog inside the drop would keep the
-    // dragging program waiting for its answer.
+    // The files' points at the cursor, as data files (ui/file_load.h).
     std::vector<std::string> paths;
-    for (const QString& file : files) paths.push_back(QFile::encodeName(file).toStdString());
-    FileLoad load = LoadFilesIntoMemo(this, paths, LoadPlace::AtCursor);
-    if (!load.Notice.empty())
-      QTimer::singleShot(0, this, [notice = load.Notice] { ShowNotice(notice); });
-    if (load.Result == FileLoad::Outcome::Refused)
-      QTimer::singleShot(0, this, [error = load.Error] { ReportError(error); });
+    bool ask = false;
+    for (const QString& file : files) {
+      paths.push_back(QFile::encodeName(file).toStdString());
+      std::string head;
+      bool complete = true;
+      ask = ask || (dropping_ && ReadLoadHead(paths.back(), head, complete) &&
+                    NeedsImportDialog(head, complete));
+    }
+    if (!ask) {
+      tell(LoadFilesIntoMemo(this, paths, LoadPlace::AtCursor, settings));
+      return;
+    }
+    // The import dialog, too, waits for the drop to end; the drop point moves with any edit.
+    QTimer::singleShot(0, this, [this, paths, settings, tell, at = textCursor()] {
+      RunEventHandler([&] {
+        const BusyCursor busy;
+        setTextCursor(at);
+        tell(LoadFilesIntoMemo(this, paths, LoadPlace::AtCursor, settings));
+      });
+    });
   });
 }
 
@@ -553,6 +776,9 @@ bool TMemo::InsertPlainText(const QString& text, const QString& label) {
   // The undo gives the replaced text back but not its selection.
   const auto undoStarted = [&] {
     if (!started) return;
+    // The key, click or drop that led here brings the cursor into view once this returns:
+    // the view is set back after that as well (event, viewportEvent).
+    pendingViewTop_ = quick.ViewTop;
     if (quick.Usable) {
       Restore(quick);
       return;
@@ -563,6 +789,7 @@ bool TMemo::InsertPlainText(const QString& text, const QString& label) {
     before.setPosition(anchor);
     before.setPosition(position, QTextCursor::KeepAnchor);
     setTextCursor(before);
+    SetViewTop(quick.ViewTop);
   };
   try {
     for (qsizetype at = 0; !started || at < text.size();) {
@@ -651,6 +878,20 @@ void TButton::keyPressEvent(QKeyEvent* event) {
 TImage::TImage(QWidget* parent, QSize bitmap, qreal devicePixelRatio)
     : QWidget(parent), bitmap_(bitmap), ratio_(devicePixelRatio) {
   InstallAccessibleRoles();
+  // Added to the control, the shortcuts work wherever the focus is in its window.
+  const auto Action = [this](const char* text, QKeySequence key, std::function<void()> run) {
+    auto* action = new QAction(QString::fromUtf8(text), this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setEnabled(false);
+    connect(action, &QAction::triggered, this, std::move(run));
+    addAction(action);
+    return action;
+  };
+  copyImage_ = Action(kCopyImageText, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+                      [this] { CopyImage(); });
+  saveImage_ =
+      Action(kSaveImageText, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveImageAs(); });
   // The slack keeps a quotient that is whole but comes out a hair above it from rounding up.
   const auto logical = [this](int device) {
     return static_cast<int>(std::ceil(device / ratio_ - 1e-9));
@@ -665,6 +906,8 @@ TCanvas& TImage::Canvas() {
     picture_.setDevicePixelRatio(ratio_);  // drawn at its own resolution
     picture_.fill(Qt::white);
     canvas_ = std::make_unique<TCanvas>(&picture_);
+    copyImage_->setEnabled(true);
+    saveImage_->setEnabled(true);
   }
   update();  // drawing follows synchronously; the repaint comes from the event loop
   return *canvas_;
@@ -692,28 +935,30 @@ bool TImage::SaveImage(const QString& path, QString& reason) const {
   return false;
 }
 
+QMenu* TImage::CreateMenu() {
+  auto* menu = new QMenu(this);
+  menu->addAction(copyImage_);
+  menu->addAction(saveImage_);
+  return menu;
+}
+
+void TImage::SaveImageAs() {
+  if (picture_.isNull()) return;
+  QFileDialog dialog(window(), QStringLiteral("Save image as"));
+  dialog.setObjectName(QString::fromLatin1(kSaveImageDialogName));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(QStringLiteral("PNG images (*.png)"));
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString path = dialog.selectedFiles().front();
+  QString reason;
+  if (!SaveImage(path, reason)) ReportError(("Cannot write " + path + ": " + reason).toStdString());
+}
+
 void TImage::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  QAction* copy = menu.addAction(QString::fromUtf8(kCopyImageText));
-  QAction* save = menu.addAction(QString::fromUtf8(kSaveImageText));
-  copy->setEnabled(!picture_.isNull());
-  save->setEnabled(!picture_.isNull());
-  QAction* chosen = menu.exec(event->globalPos());
-  if (chosen == copy) {
-    CopyImage();
-  } else if (chosen == save) {
-    QFileDialog dialog(window(), QStringLiteral("Save image as"));
-    dialog.setObjectName(QString::fromLatin1(kSaveImageDialogName));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("PNG images (*.png)"));
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString path = dialog.selectedFiles().front();
-    QString reason;
-    if (!SaveImage(path, reason))
-      ReportError(("Cannot write " + path + ": " + reason).toStdString());
-  }
+  std::unique_ptr<QMenu> menu(CreateMenu());
+  menu->exec(event->globalPos());
 }
 
 void TImage::paintEvent(QPaintEvent*) {

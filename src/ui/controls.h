@@ -5,7 +5,9 @@
 //               one lets the mouse select its text and has a context menu: "Copy" (the
 //               selection, or the whole caption when nothing is selected), "Select all",
 //               then the actions AddMenuAction gave it. It never takes the keyboard focus,
-//               so a click on it leaves the focus (and the data area) where it was
+//               so a click on it leaves the focus (and the data area) where it was; its
+//               menu's items are reached by keyboard through their window-wide shortcuts,
+//               and by assistive technologies as its accessible actions (see below)
 //   TStaticText one line of centred text
 //   TPanel      a flat container with a raised bevel one pixel wide
 //   TMemo       an editable text area: wraps at blanks within its width, and a word wider
@@ -19,23 +21,36 @@
 //               activation or its context menu opens, nor when the focus goes to no control as the
 //               window closes). A paste (Ctrl+V, the context menu, middle-click) or a drop inserts
 //               plain text at the cursor (the drop point) as one undo step; local files, pasted or
-//               dropped, are read as data files and insert their points' lines (ui/file_load.h) as
-//               one undo step; one that cannot be read inserts nothing (of any file of the drop)
-//               and gives the error report; a long text shows its progress and can be cancelled
-//               (InsertPlainText). In a line of over 2^21 characters the cursor does not blink
+//               dropped, are read as data files and insert their points' lines (ui/file_load.h),
+//               on lines of their own, as one undo step; so does pasted text in which every line
+//               that is not blank holds a TAB (spreadsheet cells: IsSpreadsheetText). A file (or
+//               pasted cells) of more than two columns opens the import dialog first
+//               (ui/import_dialog.h), after the drop has ended. One that cannot be read inserts
+//               nothing (of any file of the drop) and gives the error report; a long text shows
+//               its progress and can be cancelled (InsertPlainText). In a line of over 2^21
+//               characters the cursor does not blink
 //   TButton     a push button that is neither default nor cancel; Space and Enter on it
 //               click it, one click per key press; DropPressInProgress() makes the mouse
 //               press being delivered produce no click
 //   TImage      shows a picture of its fixed size in device pixels, created white on first
 //               use of its canvas and kept between drawings, 1:1 on the screen (nothing is
 //               resampled); its size never follows the window. Its context menu offers
-//               "Copy image" (to the clipboard) and "Save image as…" (a file dialog, then
-//               PNG), both at the picture's own resolution and disabled while there is no
-//               picture. Assistive technologies see it as an image (its accessible
-//               description says what it shows)
+//               "Copy image" (to the clipboard, Ctrl+Shift+I) and "Save image as…" (a file
+//               dialog, then PNG; Ctrl+S), both at the picture's own resolution and
+//               disabled while there is no picture. The two keys work from any control of
+//               the window and are shown in the menu. Assistive technologies see it as an
+//               image (its accessible description says what it shows)
 //
 // Roles for assistive technologies (InstallAccessibleRoles): a TImage is an image, a TPanel
 // a panel and a top-level plain widget a window; Qt's default for all three is a filler.
+// A TLabel is a label named by its caption (or its accessible name). The items of the
+// context menus of a TImage and of a TLabel are also their accessible actions, named as in
+// the menu, with "ShowMenu" (QAccessibleActionInterface::showMenuAction, Shift+F10) first:
+//   the plot:          ShowMenu, "Copy image" (Ctrl+Shift+I), "Save image as…" (Ctrl+S)
+//   a result caption:  ShowMenu, "Copy", "Select all", "Copy results" (Ctrl+Shift+C)
+//   the column heading: ShowMenu, "Copy", "Select all"
+// An action runs from the event loop right after the request, so that an assistive
+// technology's call returns before a dialog it opens; a disabled item does nothing.
 #pragma once
 
 #include <QImage>
@@ -57,6 +72,10 @@ class QMenu;
 
 namespace fit {
 
+// Opens the context menu of `control` as the Menu key or Shift+F10 do: a keyboard context
+// menu event, placed at a text area's cursor or else at the control's centre.
+void OpenContextMenuByKeyboard(QWidget* control);
+
 inline constexpr const char* kCopyCaptionText = "Copy";
 inline constexpr const char* kSelectAllCaptionText = "Select all";
 
@@ -77,6 +96,8 @@ class TLabel : public QLabel {
   QMenu* CreateMenu();
   // The selected text, or the whole caption when none is selected, to the clipboard.
   void CopyText();
+  void SelectAll();
+  const QList<QAction*>& AddedActions() const { return addedActions_; }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -86,6 +107,8 @@ class TLabel : public QLabel {
 };
 
 inline constexpr const char* kCopyResultsText = "Copy results";
+// The name a paste of spreadsheet cells goes by in its notice and its import dialog.
+inline constexpr const char* kPastedTextName = "the pasted text";
 
 class TStaticText : public QLabel {
  public:
@@ -122,8 +145,8 @@ class TMemo : public QPlainTextEdit {
   // them (no user input reaches it meanwhile); once the insertion has
   // run kProgressDelayMs, a window-modal progress dialog (LongWork: `label`, by default
   // kInsertProgressText, and a Cancel button) shows how far it is. Cancel, or the window
-  // closing, undoes what was inserted: the area, its selection and its undo history are
-  // as before the call, and the result is false. A call made while an insertion runs
+  // closing, undoes what was inserted: the area, its selection, its undo history and its
+  // view are as before the call, and the result is false. A call made while an insertion runs
   // (from an event between two pieces) inserts nothing and returns false.
   //   InsertPlainText("1 2\r\n3 4")  -> true, two lines at the cursor, one undo step
   //   InsertPlainText(8 MB of lines) -> the dialog after 0.5 s; Cancel: false, area unchanged
@@ -143,16 +166,29 @@ class TMemo : public QPlainTextEdit {
   //   TakeQuickRestore() on "1 2" with the cursor at 3, then a long paste, then
   //   Restore(r)  -> "1 2", the cursor at 3, no undo step, modified as before
   static constexpr int kQuickRestoreMost = 1 << 20;
+  // ViewTop is taken whether the rest is usable or not: after a Cancel, by either way
+  // back, the view is set where it was (SetViewTop), not where the cursor lies.
   struct QuickRestore {
     bool Usable = false;
     QString Text;
     int Anchor = 0, Position = 0;
     bool Modified = false;
+    int ViewTop = 0;
   };
   QuickRestore TakeQuickRestore() const;
   void Restore(const QuickRestore& before);
+  // The first display line the area shows (its scroll position), and setting it.
+  int ViewTop() const;
+  void SetViewTop(int top);
 
  protected:
+  // After Qt's own painting, the frame once more on the outermost device pixels of each
+  // side where an edge falls between device pixels (QT_SCALE_FACTOR=1.25 or 1.5), where
+  // Qt's lands under the viewport or off the control. After the event that led to a
+  // cancelled insertion (which Qt ends by bringing the cursor into view), the view is set
+  // back where it was before the insertion.
+  bool event(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   // The selection's text, each line break as "\n", as text/plain and nothing else: Qt's
@@ -213,8 +249,14 @@ class TMemo : public QPlainTextEdit {
   void SteadyCursorOnLongLines();
   void SetSteadyCursor(bool steady);
 
+  void DrawFrameOnDevicePixels();
+  // After a cancelled insertion: the view it had, set once the event that inserted is over.
+  void SetPendingViewTop();
+  int pendingViewTop_ = -1;
+
   MemoLines lines_;
   bool inserting_ = false;
+  bool dropping_ = false;    // inside a drop from another program
   int savedFlashTime_ = -1;  // the application's blink time while it is held at 0
 };
 
@@ -257,9 +299,17 @@ class TImage : public QWidget {
   const QImage& Picture() const { return picture_; }  // null until first use
 
   // The context menu's two actions. SaveImage writes PNG and returns false with the
-  // reason when the file cannot be written.
+  // reason when the file cannot be written; SaveImageAs asks for the path first
+  // (kSaveImageDialogName) and reports a failed write ("Cannot write PATH: reason").
   void CopyImage() const;
   bool SaveImage(const QString& path, QString& reason) const;
+  void SaveImageAs();
+  // The same two as the menu's items, with their window-wide shortcuts (Ctrl+Shift+I,
+  // Ctrl+S); enabled once there is a picture. The control owns them.
+  QAction* CopyImageAction() const { return copyImage_; }
+  QAction* SaveImageAction() const { return saveImage_; }
+  // The context menu as it opens now; the caller owns it.
+  QMenu* CreateMenu();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -270,6 +320,8 @@ class TImage : public QWidget {
   qreal ratio_;
   QImage picture_;
   std::unique_ptr<TCanvas> canvas_;
+  QAction* copyImage_;
+  QAction* saveImage_;
 };
 
 }  // namespace fit

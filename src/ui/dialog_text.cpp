@@ -27,16 +27,27 @@ std::size_t BeforeLast(std::string_view text, std::size_t n) {
 }
 
 // Rule 1 applied to one word, appended to `out`; returns the code points appended.
-std::size_t AppendWord(std::string& out, std::string_view word) {
-  const std::size_t length = Utf8CharacterCount(word, kDialogWordMax);
-  if (length <= kDialogWordMax) {
+std::size_t AppendWord(std::string& out, std::string_view word, const WordFits& fits) {
+  const std::size_t length = Utf8CharacterCount(word, kDialogWordMeasuredMax);
+  if (length <= kDialogWordMeasuredMax && fits(word)) {
     out.append(word);
     return length;
   }
-  out.append(word.substr(0, AfterFirst(word, kDialogWordKept)));
-  out.append(kEllipsis);
-  out.append(word.substr(BeforeLast(word, kDialogWordKept)));
-  return 2 * kDialogWordKept + 1;
+  // The cut is shorter than the word, or the word stays.
+  std::size_t kept = length < 2 ? 0 : std::min(kDialogWordKept, (length - 2) / 2);
+  if (kept == 0) {
+    out.append(word);
+    return length;
+  }
+  std::string cut;
+  for (;; --kept) {
+    cut.assign(word.substr(0, AfterFirst(word, kept)));
+    cut.append(kEllipsis);
+    cut.append(word.substr(BeforeLast(word, kept)));
+    if (kept == 1 || fits(cut)) break;
+  }
+  out.append(cut);
+  return 2 * kept + 1;
 }
 
 }  // namespace
@@ -45,6 +56,12 @@ std::size_t AppendWord(std::string& out, std::string_view word) {
 // allows, and then from the end for the part rule 2 keeps there: the middle of a long text
 // is never looked at, nor the inside of a long word beyond finding its ends.
 std::string ShortenForDialog(std::string_view text) {
+  return ShortenForDialog(text, [](std::string_view word) {
+    return Utf8CharacterCount(word, kDialogWordMax) <= kDialogWordMax;
+  });
+}
+
+std::string ShortenForDialog(std::string_view text, const WordFits& fits) {
   std::string head;
   std::size_t count = 0;
   std::size_t at = 0;
@@ -56,7 +73,7 @@ std::string ShortenForDialog(std::string_view text) {
       continue;
     }
     const std::size_t end = std::min(text.find(' ', at), text.size());
-    count += AppendWord(head, text.substr(at, end - at));
+    count += AppendWord(head, text.substr(at, end - at), fits);
     at = end;
   }
   if (count <= kDialogTextMax) return head;
@@ -75,7 +92,7 @@ std::string ShortenForDialog(std::string_view text) {
     const std::size_t blank = text.rfind(' ', end - 1);
     const std::size_t start = blank == std::string_view::npos ? 0 : blank + 1;
     pieces.emplace_back();
-    tailCount += AppendWord(pieces.back(), text.substr(start, end - start));
+    tailCount += AppendWord(pieces.back(), text.substr(start, end - start), fits);
     end = start;
   }
   std::string tail;

@@ -2,8 +2,8 @@
 // notice and error-report sinks.
 //
 //   ShowNoticeDialog("Linefit", "The string x ...")  modal, centred on the screen, captioned
-//       "Linefit", the text as plain text, no icon, one "OK" button that is the default
-//       and the escape button (Enter, Esc and a click close it)
+//       "Linefit", the text (UTF-8) as plain text, no icon, one "OK" button that is the
+//       default and the escape button (Enter, Esc and a click close it)
 //   ShowErrorReportDialog("Linefit", "Floating point division by zero.")  the same with the
 //       error icon (the full stop is already in the text)
 //
@@ -17,13 +17,14 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 
 namespace fit {
 
 inline constexpr const char* kNoticeDialogName = "NoticeDialog";
 inline constexpr const char* kErrorReportDialogName = "ErrorReportDialog";
 
-void ShowNoticeDialog(const QString& title, const QString& text);
+void ShowNoticeDialog(const QString& title, std::string_view text);
 
 // The notices of one handler, for as long as the object lives; one series at a time (an
 // inner one is inert). Outside a series the notice dialog has OK only.
@@ -38,7 +39,7 @@ class NoticeSeries {
   bool Ended() const { return ended_; }      // EndNoticeSeries was called
 
  private:
-  friend void ShowNoticeDialog(const QString& title, const QString& text);
+  friend void ShowNoticeDialog(const QString& title, std::string_view text);
   friend void EndNoticeSeries();
   bool active_ = false;
   bool skip_ = false;
@@ -54,11 +55,13 @@ void EndNoticeSeries();
 // blocked and Qt drops its close requests (see close_request.h).
 bool NoticeDialogOpen();
 
-void ShowErrorReportDialog(const QString& title, const QString& text);
+void ShowErrorReportDialog(const QString& title, std::string_view text);
 
 // Installs both dialogs as the sinks of ShowNotice and ReportError (texts arrive as
-// UTF-8), captioned with `title`. Each dialog shows its text as ShortenForDialog gives it;
-// the sinks installed before or instead of these still receive every text whole.
+// UTF-8), captioned with `title`. Each dialog shows its text as ShortenForDialog gives it
+// for the widest word the dialog's text can show on its screen (a word that fits is shown
+// whole, whatever its length); the sinks installed before or instead of these still
+// receive every text whole.
 void InstallDialogs(const QString& title);
 
 }  // namespace fit

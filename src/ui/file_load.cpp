@@ -141,32 +141,144 @@ std::string LoadNoticeText(const std::string& name, const DataFileResult& result
   return text;
 }
 
+namespace {
+
+// One input of a load: a file, or text already in memory.
+struct LoadSource {
+  std::string Name;  // for the dialogs and the notice
+  std::string Path;  // a file's, unless Bytes is set
+  const std::string* Bytes = nullptr;
+  DataFileOptions Options;
+};
+
+}  // namespace
+
+bool ReadLoadHead(const std::string& path, std::string& head, bool& complete) {
+  std::string error;
+  complete = true;
+  head.clear();
+  const FileRead read = ReadFileChunks(
+      path,
+      [&](std::string_view chunk, std::int64_t done, std::int64_t size) {
+        head.append(chunk.substr(0, kLoadHeadBytes - head.size()));
+        complete = size >= 0 && done >= size && static_cast<std::int64_t>(head.size()) == done;
+        return head.size() < kLoadHeadBytes && !complete;
+      },
+      error);
+  return read != FileRead::Refused;
+}
+
+namespace {
+
+// Whether `position` is where a typed line starts, and where one ends.
+bool AtLineStart(const QTextDocument* document, int position) {
+  const QTextBlock block = document->findBlock(position);
+  return block.position() == position && !IsContinuation(block);
+}
+bool AtLineEnd(const QTextDocument* document, int position) {
+  const QTextBlock block = document->findBlock(position);
+  if (position != block.position() + block.length() - 1) return false;
+  const QTextBlock next = block.next();
+  return !next.isValid() || !IsContinuation(next);
+}
+
+FileLoad Load(QPlainTextEdit* memo, std::vector<LoadSource>& sources, LoadPlace place,
+              const LoadSettings& settings);
+
+}  // namespace
+
 FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>& paths,
                            LoadPlace place, const LoadSettings& settings) {
+  std::vector<LoadSource> sources;
+  for (const std::string& path : paths) sources.push_back({FileName(path), path, nullptr, {}});
+  return Load(memo, sources, place, settings);
+}
+
+bool IsSpreadsheetText(const QString& text) {
+  bool tab = false, any = false;
+  for (qsizetype from = 0; from <= text.size();) {
+    qsizetype end = from;
+    while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+      ++end;
+    bool blank = true, lineTab = false;
+    for (qsizetype i = from; i < end; ++i) {
+      const QChar c = text[i];
+      if (c == QLatin1Char('\t'))
+        lineTab = true;
+      else if (c != QLatin1Char(' '))
+        blank = false;
+    }
+    if (!blank || lineTab) {
+      if (!lineTab) return false;
+      tab = true;
+    }
+    any = any || !blank;
+    from = end + 1;
+  }
+  return tab && any;
+}
+
+FileLoad LoadTextIntoMemo(QPlainTextEdit* memo, const QString& text, const std::string& name,
+                          const LoadSettings& settings) {
+  const QByteArray utf8 = text.toUtf8();
+  const std::string bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  std::vector<LoadSource> sources{{name, name, &bytes, {}}};
+  sources.front().Options.Delimiter = '\t';
+  return Load(memo, sources, LoadPlace::AtCursor, settings);
+}
+
+namespace {
+
+FileLoad Load(QPlainTextEdit* memo, std::vector<LoadSource>& sources, LoadPlace place,
+              const LoadSettings& settings) {
   FileLoad load;
-  if (paths.empty()) return load;
-  LoadProgress progress(memo->window(), paths.front(), settings.ProgressDelayMs);
+  if (sources.empty()) return load;
+  // The options of each file, chosen before any is read (a dialog may ask).
+  if (settings.Choose) {
+    for (LoadSource& source : sources) {
+      std::string head;
+      bool complete = true;
+      if (source.Bytes) {
+        head = source.Bytes->substr(0, kLoadHeadBytes);
+        complete = head.size() == source.Bytes->size();
+      } else if (!ReadLoadHead(source.Path, head, complete)) {
+        continue;
+      }
+      if (!settings.Choose(source.Name, head, complete, source.Options)) return load;
+    }
+  }
+  LoadProgress progress(memo->window(), sources.front().Name, settings.ProgressDelayMs);
 
   // Every file is read before the area changes: one that cannot be read leaves it as it was.
   std::vector<DataFileResult> results;
-  const int readShare = kReadShare / static_cast<int>(paths.size());
-  for (std::size_t f = 0; f < paths.size(); ++f) {
-    const std::string& path = paths[f];
-    DataFileReader reader{DataFileOptions{}};
+  const int readShare = kReadShare / static_cast<int>(sources.size());
+  for (std::size_t f = 0; f < sources.size(); ++f) {
+    const LoadSource& source = sources[f];
+    DataFileReader reader{source.Options};
     std::string error;
-    const FileRead read = ReadFileChunks(
-        path,
-        [&](std::string_view chunk, std::int64_t done, std::int64_t size) {
-          reader.Feed(chunk);
-          if (reader.Failed()) return false;
-          const std::int64_t part = size > 0 ? readShare * std::min(done, size) / size : 0;
-          return progress.Step(readShare * static_cast<int>(f) + static_cast<int>(part));
-        },
-        error);
+    const auto sink = [&](std::string_view chunk, std::int64_t done, std::int64_t size) {
+      reader.Feed(chunk);
+      if (reader.Failed()) return false;
+      const std::int64_t part = size > 0 ? readShare * std::min(done, size) / size : 0;
+      return progress.Step(readShare * static_cast<int>(f) + static_cast<int>(part));
+    };
+    FileRead read = FileRead::Read;
+    if (source.Bytes) {
+      const std::string_view all = *source.Bytes;
+      const auto size = static_cast<std::int64_t>(all.size());
+      for (std::size_t at = 0; at < all.size() && read == FileRead::Read; at += kFileReadChunk) {
+        const std::string_view chunk = all.substr(at, kFileReadChunk);
+        if (!sink(chunk, static_cast<std::int64_t>(at + chunk.size()), size))
+          read = FileRead::Cancelled;
+      }
+    } else {
+      read = ReadFileChunks(source.Path, sink, error);
+    }
     if (read == FileRead::Refused || reader.Failed()) {
       load.Result = FileLoad::Outcome::Refused;
-      load.Error =
-          read == FileRead::Refused ? error : "Cannot read " + path + ": " + reader.Result().Fatal;
+      load.Error = read == FileRead::Refused
+                       ? error
+                       : "Cannot read " + source.Path + ": " + reader.Result().Fatal;
       return load;
     }
     if (read == FileRead::Cancelled) return load;
@@ -194,10 +306,15 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
   const TMemo::QuickRestore quick = area ? area->TakeQuickRestore() : TMemo::QuickRestore{};
   QTextCursor cursor = memo->textCursor();
   if (place == LoadPlace::Replace) cursor.select(QTextCursor::Document);
+  // At the cursor the lines are lines of their own: a break before them inside a line,
+  // one after them before the rest of a line.
+  const bool atCursor = place == LoadPlace::AtCursor;
+  const bool breakBefore = atCursor && !AtLineStart(document, cursor.selectionStart());
+  const bool breakAfter = atCursor && !AtLineEnd(document, cursor.selectionEnd());
   const std::size_t firstLine =
-      place == LoadPlace::Replace
-          ? 1
-          : static_cast<std::size_t>(MemoLines(memo).LineAt(cursor.selectionStart())) + 1;
+      atCursor ? static_cast<std::size_t>(MemoLines(memo).LineAt(cursor.selectionStart())) + 1 +
+                     (breakBefore ? 1 : 0)
+               : 1;
   bool edited = false;
   // Closed however a step ends, a failed allocation included.
   struct EditStep {
@@ -228,7 +345,9 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
     to = std::min(count, from + stepPoints);
     stepClock.start();
     lines.clear();
+    if (from == 0 && breakBefore) lines += '\n';
     AppendPointLines(points, from, to, lines, inexact);
+    if (to == count && atCursor && !breakAfter) lines.pop_back();
     {
       const EditStep step(cursor, edited);
       InsertLines(cursor, QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())));
@@ -255,6 +374,7 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
     } else {
       document->undo();
       document->clearUndoRedoStacks(QTextDocument::RedoStack);
+      if (area) area->SetViewTop(quick.ViewTop);
     }
   }
   if (cancelled) {
@@ -273,11 +393,12 @@ FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>&
     std::vector<std::size_t> own;
     for (const std::size_t i : inexact)
       if (i >= first && i < first + n) own.push_back(i - first);
-    const std::string part = LoadNoticeText(FileName(paths[f]), results[f], own, firstLine + first);
+    const std::string part = LoadNoticeText(sources[f].Name, results[f], own, firstLine + first);
     if (!part.empty()) load.Notice += (load.Notice.empty() ? "" : "\n\n") + part;
     first += n;
   }
   return load;
 }
 
+}  // namespace
 }  // namespace fit

@@ -1,8 +1,9 @@
 // A data file opened in the window (`linefit FILE`, Ctrl+O, a drop or a paste of a file on
-// the data area): read by the batch mode's reader (datafile/data_file.h, default options:
-// the first two fields, "." as the decimal point, whatever the locale), its points written
-// into the data area as lines that the area's exit reads back to the same values
-// (text/point_lines.h). Typed and pasted text never comes here.
+// the data area), or cells pasted from a spreadsheet: read by the batch mode's reader
+// (datafile/data_file.h; its default options, whatever the locale, unless the caller's
+// Choose sets others), its points written into the data area as lines that the area's exit
+// reads back to the same values (text/point_lines.h). Typed text and other pastes never
+// come here.
 //
 // The load is never silent: the busy cursor from its start; when it runs longer than
 // kLoadProgressDelayMs, a progress dialog (kLoadProgressDialogName) with Cancel, the window
@@ -19,7 +20,9 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/points.h"
@@ -65,6 +68,16 @@ struct FileLoad {
 std::string LoadNoticeText(const std::string& name, const DataFileResult& result,
                            const std::vector<std::size_t>& inexact, std::size_t firstLine);
 
+// Chooses how one file is read from its start, before anything else of it is read: its
+// name, its first bytes (at most kLoadHeadBytes) and whether they are the whole file.
+// False cancels the load. The window's is the import dialog's (ui/import_dialog.h).
+using ChooseLoadOptions = std::function<bool(const std::string& name, std::string_view head,
+                                             bool complete, DataFileOptions& options)>;
+inline constexpr std::size_t kLoadHeadBytes = kLayoutSampleBytes;
+// The first kLoadHeadBytes of the file at `path` (fewer when it is shorter: `complete`);
+// false when it cannot be read, the load's own reading then saying why.
+bool ReadLoadHead(const std::string& path, std::string& head, bool& complete);
+
 // How a load shows itself: the progress dialog's delay (tests and benchmarks shorten it).
 struct LoadSettings {
   int ProgressDelayMs = kLoadProgressDelayMs;
@@ -72,12 +85,33 @@ struct LoadSettings {
   // runs on a thread of its own while the window goes on answering (10^7 points take over
   // a second).
   bool SortByX = false;
+  // Empty: every file read with the reader's default options.
+  ChooseLoadOptions Choose;
 };
 
 // Loads the files at `paths` into `memo` at `place`, one after the other, inside one undo
 // step. Every file is read before the area changes: one that cannot be read changes
 // nothing, and the load is Refused with its error. The notice has one part per file.
+//
+// At the cursor the points go in on lines of their own: a line break comes before them
+// when the selection does not start at a line's start, and after them when the rest of
+// that line is not empty (else the area ends, or goes on, with the last point's line).
+// A file without points inserts nothing, but still replaces the selection.
+//   "1 2|3 4" (the cursor at |), a file of (5,6) -> "1 2\n5 6\n3 4"
+//   "1 2|" then "\n7 8"                         -> "1 2\n5 6\n7 8"
+//   "|1 2"                                      -> "5 6\n1 2"
 FileLoad LoadFilesIntoMemo(QPlainTextEdit* memo, const std::vector<std::string>& paths,
                            LoadPlace place, const LoadSettings& settings = {});
+
+// Cells copied from a spreadsheet: text in which every line that is not blank holds a TAB,
+// and at least one line does. Typed text and other pastes keep the data area's rules.
+//   "x\ty\n1\t2\n\n3\t4\n" -> true     "1\t2\n3 4" -> false     "" -> false
+bool IsSpreadsheetText(const QString& text);
+
+// The points of `text` read as a TAB-delimited data file named `name` would be (its start
+// given to settings.Choose too), at the cursor as LoadFilesIntoMemo puts a file's, in one
+// undo step. A paste of spreadsheet cells comes here.
+FileLoad LoadTextIntoMemo(QPlainTextEdit* memo, const QString& text, const std::string& name,
+                          const LoadSettings& settings = {});
 
 }  // namespace fit

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -20,7 +21,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <chrono>
 #include <functional>
+#include <future>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +35,7 @@
 #include "core/arith_error.h"
 #include "core/fit_inference.h"
 #include "core/least_squares.h"
+#include "core/point_order.h"
 #include "report/notice.h"
 #include "text/normal_form.h"
 #include "text/results_table.h"
@@ -40,6 +44,7 @@
 #include "ui/file_load.h"
 #include "ui/file_text.h"
 #include "ui/fitted_font.h"
+#include "ui/import_dialog.h"
 #include "ui/long_work.h"
 #include "ui/window_placement.h"
 
@@ -231,9 +236,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   copyResults_ = new QAction(QString::fromUtf8(kCopyResultsText), this);
   copyResults_->setEnabled(false);
+  copyResults_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  copyResults_->setShortcutContext(Qt::WindowShortcut);
+  addAction(copyResults_);
   connect(copyResults_, &QAction::triggered, this,
           [this] { QGuiApplication::clipboard()->setText(QString::fromStdString(resultsText_)); });
-  for (TLabel* caption : {EquationLbl_, RLbl_, R2Lbl_}) caption->AddMenuAction(copyResults_);
+  for (TLabel* caption : {EquationLbl_, RLbl_, R2Lbl_}) {
+    caption->AddMenuAction(copyResults_);
+    caption->setToolTip(QString::fromUtf8(kCaptionToolTip));
+  }
+  Image1_->setToolTip(QString::fromUtf8(kPlotToolTip));
 
   Memo5_ = new TMemo(Panel1_);
   Memo5_->setFont(Arial(L(15)));
@@ -279,11 +291,28 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   connect(quit, &QShortcut::activated, this, &QWidget::close);
 
   // Centred on the screen where the frame fits, else at the available area's top-left
-  // (window_placement.h). The platform window is made first, so that the frame's margins
-  // count where the platform knows them before the window is shown; move() places the frame.
+  // (window_placement.h). The platform window is made first, so that a window manager can
+  // tell the frame's margins before the window is shown; the client area goes inside them.
   resize(L(kClientWidth), L(kClientHeight));
   create();
-  if (onScreen) move(PlacedFrameTopLeft(frameGeometry().size(), onScreen->availableGeometry()));
+  if (onScreen) {
+    const QMargins frame = FrameMarginsBeforeShow(this);
+    const QPoint frameAt =
+        PlacedFrameTopLeft((QRect(QPoint(), size()) + frame).size(), onScreen->availableGeometry());
+    setGeometry(QRect(frameAt + QPoint(frame.left(), frame.top()), size()));
+  }
+
+  // The context menu of the control with the focus, the plot's for the button (which has
+  // none of its own): the captions and the plot take no focus.
+  for (const QKeySequence& key :
+       {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+    auto* menuKey = new QShortcut(key, this);
+    menuKey->setContext(Qt::WindowShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+      QWidget* focused = focusWidget();
+      OpenContextMenuByKeyboard(focused == CalcBtn_ ? Image1_ : focused);
+    });
+  }
 
   auto* open = new QAction(this);
   open->setShortcut(QKeySequence::Open);
@@ -326,6 +355,10 @@ void TForm1::StartWithFile(const std::string& path) {
 void TForm1::OpenDataFile(const std::string& path) {
   LoadSettings settings = FileLoadSettings_;
   settings.SortByX = true;
+  settings.Choose = [this](const std::string& name, std::string_view head, bool complete,
+                           DataFileOptions& options) {
+    return ChooseImportOptions(this, name, head, complete, options);
+  };
   FileLoad load = LoadFilesIntoMemo(Memo1_, {path}, LoadPlace::Replace, settings);
   switch (load.Result) {
     case FileLoad::Outcome::Refused:
@@ -380,8 +413,12 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
       }
     };
     DataAreaOptions options;
+    options.SortPoints = false;  // sorted below, off the event loop
     // A long exit shows how far it is and keeps the window painted; it cannot be cancelled.
     LongWork work(this, QString::fromUtf8(kExitProgressText), LongWork::NotCancellable);
+    // The copy of the area's text that the lines are read from, made while the window
+    // is painted.
+    lines.ReadAllAside([&] { work.Step(0, 1); });
     // The reading is the first half of the bar, the rewrites the second.
     options.OnProgress = [&](std::size_t done, std::size_t total) {
       work.Step(static_cast<qint64>(done), 2 * static_cast<qint64>(total));
@@ -412,19 +449,42 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     // The program is closing: the area stays as the last notice showed it.
     if (result.Aborted) return;
     linesRejected_ = result.LinesRejected;
+    // The sort runs beside the rewrites, off the event loop (at 10^7 points it takes
+    // seconds); the exit waits for it at the end, the window painted meanwhile.
+    std::future<void> sorted =
+        std::async(std::launch::async, [&points = result.Points] { SortPointsByX(points); });
     // The rewrites go in by groups, each one flush (one document edit, one undo step with
     // the others), the window painted between them: at a million rewritten lines a single
-    // edit would hold it for seconds.
-    constexpr std::size_t kEditsPerFlush = 4096;
+    // edit would hold it for seconds. A group holds at most 4096 rewrites, fewer while a
+    // flush takes longer than kFlushMs (with a screen reader's bridge on, Qt tells it of
+    // every edit), and spans at most kLinesPerFlush lines: Qt lays out again every block
+    // between an edit's first and last line, so a thousand rewrites spread over 10^7 lines
+    // would take half a second as one edit.
+    constexpr std::size_t kMostEditsPerFlush = 4096, kFewestEditsPerFlush = 64;
+    constexpr qint64 kFlushMs = 40;
+    constexpr std::size_t kLinesPerFlush = 1 << 16;
+    std::size_t editsPerFlush = kMostEditsPerFlush;
     const std::span<const LineEdit> edits(result.Edits);
     const qint64 lineCount = static_cast<qint64>(lines.Count());
+    QElapsedTimer flushClock;
     while (applied < edits.size()) {
-      apply(edits.first(std::min(edits.size(), applied + kEditsPerFlush)));
+      std::size_t end = applied + 1;
+      while (end < edits.size() && end - applied < editsPerFlush &&
+             edits[end].Line - edits[applied].Line < kLinesPerFlush)
+        ++end;
+      flushClock.start();
+      apply(edits.first(end));
       lines.Flush();
+      const qint64 took = flushClock.elapsed();
+      if (took > kFlushMs && editsPerFlush > kFewestEditsPerFlush) editsPerFlush /= 2;
+      if (took < kFlushMs / 4 && editsPerFlush < kMostEditsPerFlush) editsPerFlush *= 2;
       work.Step(
           lineCount + lineCount * static_cast<qint64>(applied) / static_cast<qint64>(edits.size()),
           2 * lineCount);
     }
+    while (sorted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+      work.Step(2 * lineCount - 1, 2 * lineCount);
+    sorted.get();  // a failure of the sort (memory) ends the handler
     batch.End();
   }
   Points_ = std::move(result.Points);
@@ -449,9 +509,15 @@ void TForm1::CalcBtnClick() {
   BusyCursor busy;
   NoticeHook hook([&] { busy.Suspend(); }, [&] { busy.Resume(); });
 
+  // At millions of points the steps take a tenth of a second each: the window answers
+  // its events between them (not the user's input), with a progress dialog past half a
+  // second.
+  LongWork work(this, QString::fromUtf8(kCalculationProgressText), LongWork::NotCancellable);
+  int step = 0;
   const ResultCaptions captions = RunCalculation(
       Points_, Image1_->Width(), Image1_->Height(),
-      [this]() -> TCanvas& { return Image1_->Canvas(); }, ScreenPoints_);
+      [this]() -> TCanvas& { return Image1_->Canvas(); }, ScreenPoints_,
+      [&] { work.Step(++step, 4); });
   EquationLbl_->SetCaption(FromUtf8(captions.Equation));
   RLbl_->SetCaption(FromUtf8(captions.R));
   R2Lbl_->SetCaption(FromUtf8(captions.R2));

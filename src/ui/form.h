@@ -23,7 +23,14 @@
 //   "R Squared = 0.9893"
 // and the plot's accessible description "Plot of 5 points and the best fit line Y= 2.2X - 0.3".
 //
-// Ctrl+Q (the platform's Quit key) closes the window.
+// Keys that work from every control of the window:
+//   Ctrl+Shift+C  Copy results (ResultsText)       Ctrl+Shift+I  Copy image (the plot)
+//   Ctrl+S        Save image as… (the plot)        Ctrl+O        open a data file
+//   Shift+F10, Menu  the context menu of the control with the focus: a text area's own, the
+//                 plot's when the button has the focus
+//   Ctrl+Q (the platform's Quit key) closes the window.
+// The first three are also items of the captions' and the plot's context menus, which show
+// them; the text areas bind none of them.
 // An arithmetic error ends either handler where it occurs (what was done stays) and is
 // reported once, after the handler, by the error report.
 //
@@ -85,7 +92,8 @@ class TForm1 : public QWidget {
   // them, so that a click calculates what `linefit --batch` does on the file. The lines
   // that gave no point are told of in one notice after the load; a file that cannot be
   // read is reported ("Cannot read PATH: reason.") and changes nothing, nor does Cancel in
-  // the load's progress dialog.
+  // the load's progress dialog. A file of more than two columns opens the import dialog
+  // first (ui/import_dialog.h), whose Cancel changes nothing either.
   void OpenDataFile(const std::string& path);
   // Ctrl+O: a file dialog (kOpenFileDialogName), then OpenDataFile.
   void OpenFileDialog();
@@ -147,6 +155,12 @@ inline constexpr const char* kDataAreaDescription =
     "The points are read when the focus leaves this area";
 inline constexpr const char* kButtonDescription =
     "Fits the line to the data points, draws the plot and shows M, B, R and R squared";
+
+// What a right-click on a result caption and on the plot offers.
+inline constexpr const char* kCaptionToolTip =
+    "Right-click: Copy, Select all, Copy results (Ctrl+Shift+C)";
+inline constexpr const char* kPlotToolTip =
+    "Right-click: Copy image (Ctrl+Shift+I), Save image as\u2026 (Ctrl+S)";
 
 inline constexpr const char* kOpenFileDialogName = "OpenFileDialog";
 

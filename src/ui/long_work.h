@@ -23,9 +23,11 @@ namespace fit {
 
 inline constexpr int kProgressDelayMs = 500;
 inline constexpr const char* kLongWorkProgressName = "LongWorkProgressDialog";
-// The dialog's texts: a paste or drop into the data area, and leaving the data area.
+// The dialog's texts: a paste or drop into the data area, leaving the data area, and a
+// calculation.
 inline constexpr const char* kInsertProgressText = "Inserting text\u2026";
 inline constexpr const char* kExitProgressText = "Reading the data area\u2026";
+inline constexpr const char* kCalculationProgressText = "Calculating\u2026";
 
 // The busy cursor for the length of a scope; Suspend() lifts it while a dialog is open, so
 // that the dialog shows the ordinary pointer, and Resume() brings it back.

@@ -6,7 +6,9 @@
 #include <QTextDocument>
 #include <QVariant>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <limits>
 
 namespace fit {
@@ -294,6 +296,14 @@ void MemoLines::BeginBatch() {
   Forget();
   batching_ = true;
   joinEdit_ = false;
+}
+
+void MemoLines::ReadAllAside(const std::function<void()>& wait) {
+  if (!batching_ || !starts_.empty()) return;
+  if (cachedCount_ < 0) cachedCount_ = Count();
+  std::future<void> read = std::async(std::launch::async, [this] { ReadAll(); });
+  while (read.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) wait();
+  read.get();
 }
 
 void MemoLines::EndBatch() {

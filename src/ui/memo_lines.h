@@ -35,6 +35,7 @@
 
 #include <QString>
 #include <QTextBlock>
+#include <functional>
 #include <vector>
 
 class QPlainTextEdit;
@@ -110,6 +111,11 @@ class MemoLines {
   void BeginBatch();
   void Flush();
   void EndBatch();
+  // Inside a batch, before the first LineView: the copy of the area's text that a batch
+  // reads its lines from is made now, on another thread, `wait` called every 10 ms until
+  // it is done (at 10^7 lines the copy takes about 0.4 s). `wait` must not change the
+  // document: LongWork::Step, which runs paint events and timers, not the user's input.
+  void ReadAllAside(const std::function<void()>& wait);
   // Ends a batch without applying what is pending and without touching the document: for a
   // handler abandoned by an exception, where an edit could fail again.
   void AbandonBatch() noexcept;

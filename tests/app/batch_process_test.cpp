@@ -203,7 +203,7 @@ TEST(BatchProcess, TheFormats) {
        "\"ci_M\": [1.7626260799242007422, 2.5973739200757992578], "
        "\"ci_B\": [-1.7242726901712091257, 1.0442726901712091256], \"F\": 276.3023255813953489, "
        "\"p_F\": 0.00047398454907343214458, \"SS_reg\": 47.524, "
-       "\"SS_res\": 0.51599999999999999985, \"header\": [\"\\\"x\\\"\", \"y\\\\1\"]}\n"},
+       "\"SS_res\": 0.51599999999999999985, \"header\": [\"x\", \"y\\\\1\"]}\n"},
       // Two points: a line, but no spread to estimate.
       {"json of two points",
        {"--batch", "--format=json", two},
@@ -410,11 +410,12 @@ TEST(BatchProcess, RealLookingFilesInEveryLocale) {
        ""},
       {"scientific.txt", "1e0 2.1E0\n2.0e+00 39e-1\n3E0 0.61e1\n4 7.9\n5e0 1.10E1\n", {}, 0, ""},
       {"rejected_lines.txt",
-       "x y\n1 2.1\n2 3.9\nn/a 5\n3 6.1\n4\n4 7.9\n5 11.0 ohm\n1.2.3 4\n",
+       "x y\n1 2.1\n2 3.9\nn/a 5\n3 6.1\n4\n4 7.9\n5 11.0\n6 13 ohm\n1.2.3 4\n",
        {},
        1,
        "FILE:4: 'n/a' is not a number\nFILE:6: too few fields (1, column 2 needed)\n"
-       "FILE:9: '1.2.3' is not a number\nFILE: 5 lines gave points, 3 did not\n"},
+       "FILE:9: too many fields (3, 2 expected)\nFILE:10: '1.2.3' is not a number\n"
+       "FILE: 5 lines gave points, 4 did not\n"},
   };
   std::vector<std::string> locales = {"C"};
   for (const char* name : {"de_DE", "fr_FR"})
@@ -425,7 +426,7 @@ TEST(BatchProcess, RealLookingFilesInEveryLocale) {
     std::string err = file.Err;
     for (std::size_t at; (at = err.find("FILE")) != std::string::npos;) err.replace(at, 4, path);
     std::string want = kBuiltInValues;
-    if (file.Status != 0) want.replace(want.find("rejected  0\n"), 12, "rejected  3\n");
+    if (file.Status != 0) want.replace(want.find("rejected  0\n"), 12, "rejected  4\n");
     for (const std::string& locale : locales) {
       SCOPED_TRACE(std::string(file.Name) + " in " + locale);
       std::vector<std::string> args = {"--batch"};
@@ -485,8 +486,8 @@ TEST(BatchProcess, FileNamesAreTheBytesGiven) {
       {"--batch", "--format=captions", WriteFile("bad\xE9.txt", BuiltInText() + "n/a 5\n")});
   EXPECT_EQ(rejected.Status, 1);
   EXPECT_EQ(rejected.Out, kBuiltInCaptions);
-  EXPECT_EQ(rejected.Err, TempDir() + "/bad\\xe9.txt:6: 'n/a' is not a number\n" + TempDir() +
-                              "/bad\\xe9.txt: 5 lines gave points, 1 did not\n");
+  EXPECT_EQ(rejected.Err, TempDir() + "/bad\\xe9.txt:6: too few fields (1, column 2 needed)\n" +
+                              TempDir() + "/bad\\xe9.txt: 5 lines gave points, 1 did not\n");
   // The plot's name too: the file is there under those very bytes.
   const std::string plot = TempDir() + "/plot\xE9.png";
   const ChildResult plotted = RunLinefit({"--batch", "--plot", plot, latin1});
@@ -624,12 +625,12 @@ TEST(BatchProcess, UsageErrors) {
        StandardInput(inPng)},
       {"unknown column in a header",
        {"--batch", "--columns=z,y", columns},
-       "linefit: " + columns + ": no column named 'z'\n",
+       "linefit: " + columns + ": no column named 'z' (the columns: x, y)\n",
        "",
        {}},
       {"no header to name a column",
        {"--batch", "--columns=x,y", file},
-       "linefit: " + file + ": no column named 'x'\n",
+       "linefit: " + file + ": no column named 'x' (no header)\n",
        "",
        {}},
       {"plot without its name",
@@ -652,7 +653,11 @@ TEST(BatchProcess, UsageErrors) {
        "linefit: the scale '100' is not a number from 0.25 to 16" + kTry,
        "",
        {}},
-      {"two files", {"--batch", file, file}, "linefit: one FILE at most, 2 given" + kTry, "", {}},
+      {"a plot of two files",
+       {"--batch", "--plot", "x.png", file, file},
+       "linefit: --plot takes one FILE, 2 given" + kTry,
+       "",
+       {}},
       {"plot without --batch",
        {"--plot", "x.png", file},
        "linefit: --plot needs --batch" + kTry,

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "../ui/ui_support.h"
+#include "app/area_lines.h"
 #include "app/image_plotter.h"
+#include "area/data_area.h"
 #include "base/extended.h"
 #include "canvas/calculation.h"
 #include "core/fit_statistics.h"
@@ -25,6 +27,7 @@
 #include "run_linefit.h"
 #include "text/parse_real.h"
 #include "text/round_trip_text.h"
+#include "ui/import_dialog.h"
 
 namespace fit {
 namespace {
@@ -218,7 +221,15 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
       const long double back = std::strtold(fields[i + 1].c_str(), nullptr);
       EXPECT_EQ(ExtendedBits::Of(back), ExtendedBits::Of(want[i])) << fields[i + 1];
     }
-    EXPECT_EQ(fields[8], "0") << "the window's rules reject no line, they give notices";
+    // The lines that gave no point, as leaving the data area counts them.
+    const std::vector<std::string> areaLines = AreaLines(c.Text);
+    const std::vector<std::string_view> views(areaLines.begin(), areaLines.end());
+    DataAreaOptions quietArea;
+    quietArea.Edits = false;
+    quietArea.OnNotice = [](const AreaNotice&, std::span<const LineEdit>) {
+      return NoticeAnswer::Continue;
+    };
+    EXPECT_EQ(fields[8], std::to_string(ReadDataArea(views, quietArea).LinesRejected));
   }
 }
 
@@ -281,10 +292,11 @@ TEST(BatchPlotInTheProgram, MatchesThePlotterInProcess) {
 }
 
 // `linefit FILE` in the window: once the window runs, the file is read as the batch mode
-// reads it (a header, a comment, a bad line, a third column), its points fill the data
-// area, the first click calculates the same M and B as `linefit --batch` on the file, bit
-// for bit, and "Copy results" holds the batch mode's default output. An exit of the data
-// area reads the same points back from the lines, under the German separators too.
+// reads it (a header, a comment, a bad line, a third column, which the import dialog asks
+// about first), its points fill the data area, the first click calculates the same M and B as
+// `linefit --batch` on the file, bit for bit, and "Copy results" holds the batch mode's default
+// output. An exit of the data area reads the same points back from the lines, under the German
+// separators too.
 TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
   const std::string text =
       "time,signal,flag\n0.5,0.071,1\n1,0.128\nbad,1\n# dark frame\n1.5,0.1893\n"
@@ -315,9 +327,20 @@ TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
     TForm1 form;
     form.StartWithFile(input.Path());
     EXPECT_TRUE(recorder.Log.empty()) << "nothing is read before the window runs";
+    // Three columns: the import dialog asks first, and Enter takes the columns it offers,
+    // the batch mode's.
+    bool asked = false;
+    const testing::Poller accept([&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog || dialog->objectName() != QLatin1String(kImportDialogName)) return false;
+      asked = true;
+      QTest::keyClick(dialog, Qt::Key_Return);
+      return true;
+    });
     form.show();
     // The load runs once the window shows; its one notice says it is done.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.Log.empty(); }, 10000));
+    EXPECT_TRUE(asked);
     const std::string lines = separators.Decimal == "."
                                   ? "0.5 0.071\n1 0.128\n1.5 0.1893\n2 0.2541\n2.5 0.3101\n"
                                     "0.1 -0.0047\n"
@@ -331,6 +354,9 @@ TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
     for (const bool afterExit : {false, true}) {
       SCOPED_TRACE(afterExit ? "after an exit" : "as loaded");
       if (afterExit) {
+        // The offscreen platform does not give the activation back after the dialog.
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         form.Memo1()->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(form.Memo1(), Qt::Key_Tab);
       }

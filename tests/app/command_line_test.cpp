@@ -229,7 +229,8 @@ TEST(CommandLine, BatchOptions) {
   }
 }
 
-// How the batch mode reads the file: the columns, the decimal comma, the window's rules.
+// How the batch mode reads the file: the columns, the delimiter, the decimal mark, the
+// window's rules.
 TEST(CommandLine, BatchReadingOptions) {
   struct ReadingCase {
     const char* name;
@@ -237,26 +238,49 @@ TEST(CommandLine, BatchReadingOptions) {
     const char* error;  // empty: the batch mode with the fields below
     const char* x;
     const char* y;
-    bool decimalComma;
+    char delimiter;
+    DecimalMark decimal;
     bool windowRules;
   };
   const char* const kColumnsError =
       "--columns needs two columns, such as --columns=2,3 or "
       "--columns=time,volts, not '";
   const std::string kRulesError =
-      "--window-rules reads two numbers a line with the locale's separators; --columns and "
-      "--decimal-comma do not apply";
+      "--window-rules reads two numbers a line with the locale's separators; --columns, "
+      "--delimiter and the decimal mark do not apply";
+  constexpr DecimalMark kDetect = DecimalMark::Detect;
   const ReadingCase cases[] = {
-      {"the defaults", {"--batch"}, "", "1", "2", false, false},
-      {"numbers", {"--batch", "--columns=3,1"}, "", "3", "1", false, false},
-      {"names", {"--batch", "--columns", "time,volts"}, "", "time", "volts", false, false},
-      {"decimal comma", {"--batch", "--decimal-comma"}, "", "1", "2", true, false},
-      {"window rules", {"--batch", "--window-rules"}, "", "1", "2", false, true},
-      {"one column", {"--batch", "--columns=3"}, "3'", "", "", false, false},
-      {"three columns", {"--batch", "--columns=1,2,3"}, "1,2,3'", "", "", false, false},
-      {"column zero", {"--batch", "--columns=0,2"}, "0,2'", "", "", false, false},
-      {"an empty name", {"--batch", "--columns=,2"}, ",2'", "", "", false, false},
-      {"a blank in a name", {"--batch", "--columns=a b,2"}, "a b,2'", "", "", false, false},
+      {"the defaults", {"--batch"}, "", "", "", 0, kDetect, false},
+      {"numbers", {"--batch", "--columns=3,1"}, "", "3", "1", 0, kDetect, false},
+      {"names", {"--batch", "--columns", "time,volts"}, "", "time", "volts", 0, kDetect, false},
+      {"names with blanks",
+       {"--batch", "--columns=Time (s),Signal (V)"},
+       "",
+       "Time (s)",
+       "Signal (V)",
+       0,
+       kDetect,
+       false},
+      {"a quoted name with a comma and a quote",
+       {"--batch", "--columns=\"a,\"\"b\"\"\",2"},
+       "",
+       "a,\"b\"",
+       "2",
+       0,
+       kDetect,
+       false},
+      {"decimal comma", {"--batch", "--decimal-comma"}, "", "", "", 0, DecimalMark::Comma, false},
+      {"decimal point", {"--batch", "--decimal-point"}, "", "", "", 0, DecimalMark::Point, false},
+      {"semicolon", {"--batch", "--delimiter=;"}, "", "", "", ';', kDetect, false},
+      {"tab by name", {"--batch", "--delimiter", "tab"}, "", "", "", '\t', kDetect, false},
+      {"a tab", {"--batch", "--delimiter=\t"}, "", "", "", '\t', kDetect, false},
+      {"blank runs", {"--batch", "--delimiter=space"}, "", "", "", ' ', kDetect, false},
+      {"window rules", {"--batch", "--window-rules"}, "", "", "", 0, kDetect, true},
+      {"one column", {"--batch", "--columns=3"}, "3'", "", "", 0, kDetect, false},
+      {"three columns", {"--batch", "--columns=1,2,3"}, "1,2,3'", "", "", 0, kDetect, false},
+      {"column zero", {"--batch", "--columns=0,2"}, "0,2'", "", "", 0, kDetect, false},
+      {"an empty name", {"--batch", "--columns=,2"}, ",2'", "", "", 0, kDetect, false},
+      {"an open quote", {"--batch", "--columns=\"a,2"}, "\"a,2'", "", "", 0, kDetect, false},
   };
   for (const ReadingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,16 +294,38 @@ TEST(CommandLine, BatchReadingOptions) {
     EXPECT_EQ(got.Next, Action::RunBatch);
     EXPECT_EQ(got.Batch.Data.XColumn, c.x);
     EXPECT_EQ(got.Batch.Data.YColumn, c.y);
-    EXPECT_EQ(got.Batch.Data.DecimalComma, c.decimalComma);
+    EXPECT_EQ(got.Batch.Data.Delimiter, c.delimiter);
+    EXPECT_EQ(got.Batch.Data.Decimal, c.decimal);
     EXPECT_EQ(got.Batch.WindowRules, c.windowRules);
   }
   for (const Args& arguments : {Args{"--batch", "--window-rules", "--decimal-comma"},
+                                Args{"--batch", "--window-rules", "--decimal-point"},
+                                Args{"--batch", "--window-rules", "--delimiter=,"},
                                 Args{"--batch", "--window-rules", "--columns=1,2"}}) {
     const CommandLine got = Parse("linefit", arguments);
     EXPECT_EQ(got.ExitStatus, 2);
     EXPECT_EQ(got.Error, "linefit: " + kRulesError + "; try 'linefit --help'\n");
   }
-  for (const std::string option : {"columns=1,2", "decimal-comma", "window-rules"}) {
+  const struct {
+    Args arguments;
+    const char* error;
+  } refused[] = {
+      {{"--batch", "--decimal-comma", "--decimal-point"},
+       "--decimal-comma and --decimal-point exclude each other"},
+      {{"--batch", "--delimiter=:"}, "unknown delimiter ':' (, ; | tab or space)"},
+      // A value is echoed escaped, as a file's bytes are: no byte of it acts on a terminal.
+      {{"--batch", "--delimiter=\x1b]0;x\x07"},
+       "unknown delimiter '\\x1b]0;x\\x07' (, ; | tab or space)"},
+      {{"--batch", "--format=\x1b[2J"},
+       "unknown format '\\x1b[2J' (values, captions, tsv or json)"},
+  };
+  for (const auto& r : refused) {
+    const CommandLine got = Parse("linefit", r.arguments);
+    EXPECT_EQ(got.ExitStatus, 2) << r.error;
+    EXPECT_EQ(got.Error, std::string("linefit: ") + r.error + "; try 'linefit --help'\n");
+  }
+  for (const std::string option :
+       {"columns=1,2", "decimal-comma", "decimal-point", "delimiter=,", "window-rules"}) {
     const CommandLine got = ParseCommandLine({"linefit", "--" + option});
     EXPECT_EQ(got.ExitStatus, 2) << option;
     EXPECT_EQ(got.Error, "linefit: --" + option.substr(0, option.find('=')) +
@@ -421,6 +467,52 @@ TEST(CommandLine, OptionSyntaxWhereFormsMeet) {
   }
 }
 
+// --partial goes with --batch and its reading options; --merge is a mode of its own, with
+// any number of files and --format only.
+TEST(CommandLine, PartialAndMerge) {
+  const CommandLine partial =
+      Parse("linefit", {"--batch", "--partial", "--columns=t,v", "--decimal-comma", "p.csv"});
+  EXPECT_EQ(partial.Next, Action::RunBatch) << partial.Error;
+  EXPECT_TRUE(partial.Batch.Partial);
+  EXPECT_EQ(partial.Batch.Data.XColumn, "t");
+  EXPECT_EQ(partial.Batch.Data.Decimal, DecimalMark::Comma);
+  EXPECT_EQ(partial.Batch.File, "p.csv");
+  EXPECT_FALSE(Parse("linefit", {"--batch"}).Batch.Partial);
+
+  const CommandLine merge = Parse("linefit", {"--merge", "--format=tsv", "a", "-", "c"});
+  EXPECT_EQ(merge.Next, Action::RunMerge) << merge.Error;
+  EXPECT_EQ(merge.Merge.Files, (std::vector<std::string>{"a", "-", "c"}));
+  EXPECT_EQ(merge.Merge.Format, BatchFormat::Tsv);
+  const CommandLine none = Parse("linefit", {"-merge"});
+  EXPECT_EQ(none.Next, Action::RunMerge) << none.Error;
+  EXPECT_TRUE(none.Merge.Files.empty());
+  EXPECT_EQ(none.Merge.Format, BatchFormat::Values);
+
+  const struct {
+    Args arguments;
+    const char* error;
+  } errors[] = {
+      {{"--partial"}, "--partial needs --batch"},
+      {{"--batch", "--partial", "--format=json"},
+       "--partial writes one line of sums; --format, --plot and --scale do not apply"},
+      {{"--batch", "--partial", "--plot", "p.png"},
+       "--partial writes one line of sums; --format, --plot and --scale do not apply"},
+      {{"--merge", "--plot", "p.png"}, "--plot does not combine with --merge"},
+      {{"--merge", "--batch"}, "--batch does not combine with --merge"},
+      {{"--merge", "--columns=1,2"}, "--columns does not combine with --merge"},
+      {{"--merge", "--window-rules"}, "--window-rules does not combine with --merge"},
+      {{"--merge", "--partial"}, "--partial does not combine with --merge"},
+      {{"--merge", "--format=csv"}, "unknown format 'csv' (values, captions, tsv or json)"},
+  };
+  for (const auto& c : errors) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const CommandLine got = Parse("linefit", c.arguments);
+    EXPECT_EQ(got.Next, Action::Exit);
+    EXPECT_EQ(got.ExitStatus, 2);
+    EXPECT_EQ(got.Error, std::string("linefit: ") + c.error + "; try 'linefit --help'\n");
+  }
+}
+
 TEST(CommandLine, HelpNamesTheProgramAndItsOptions) {
   for (const char* option : {"--help", "-h"}) {
     const CommandLine got = ParseCommandLine({"linefit", option});
@@ -430,9 +522,42 @@ TEST(CommandLine, HelpNamesTheProgramAndItsOptions) {
     EXPECT_TRUE(got.Output.starts_with("Usage: linefit [options] [FILE]\n")) << got.Output;
     for (const char* name : {"--version", "--batch", "--format <F>", "values", "captions", "tsv",
                              "json", "--columns <X,Y>", "--decimal-comma", "--window-rules",
-                             "--plot <OUT.png>", "--scale <S>"})
+                             "--plot <OUT.png>", "--scale <S>", "--partial", "--merge"})
       EXPECT_NE(got.Output.find(name), std::string::npos) << name << " in " << got.Output;
     EXPECT_EQ(got.Output.find("-platform <"), std::string::npos) << "Qt's options are not listed";
+  }
+}
+
+// Several FILE arguments: the batch mode takes them all, in order ("-" and "--" as for
+// one); the window and a plot take one.
+TEST(CommandLine, SeveralFilesForTheBatchModeOnly) {
+  const CommandLine batch =
+      ParseCommandLine({"linefit", "--batch", "b.csv", "a.csv", "-", "--", "-x.csv"});
+  EXPECT_EQ(batch.Next, Action::RunBatch);
+  EXPECT_EQ(batch.Files, (std::vector<std::string>{"b.csv", "a.csv", "-", "-x.csv"}));
+  EXPECT_EQ(batch.Batch.File, "b.csv");
+  const CommandLine one = ParseCommandLine({"linefit", "--batch", "a.csv"});
+  EXPECT_EQ(one.Files, std::vector<std::string>{"a.csv"});
+  EXPECT_TRUE(ParseCommandLine({"linefit", "--batch"}).Files.empty());
+  const struct {
+    const char* name;
+    Args arguments;
+    const char* error;
+  } refused[] = {
+      {"the window", {"a.csv", "b.csv"}, "one FILE at most, 2 given"},
+      {"a plot", {"--batch", "--plot", "p.png", "a", "b", "c"}, "--plot takes one FILE, 3 given"},
+      {"a plot to standard output",
+       {"--batch", "a", "--plot=-", "b"},
+       "--plot takes one FILE, 2 given"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv = {"linefit"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const CommandLine got = ParseCommandLine(argv);
+    EXPECT_EQ(got.Next, Action::Exit);
+    EXPECT_EQ(got.ExitStatus, 2);
+    EXPECT_EQ(got.Error, std::string("linefit: ") + c.error + "; try 'linefit --help'\n");
   }
 }
 
@@ -446,14 +571,14 @@ TEST(CommandLine, ArgumentsStayTheBytesGiven) {
     Args arguments;
     std::string file, plot, x, y;
   } cases[] = {
-      {"a Latin-1 name in the window", {latin1}, latin1, "", "1", "2"},
-      {"a UTF-8 name in the window", {utf8}, utf8, "", "1", "2"},
+      {"a Latin-1 name in the window", {latin1}, latin1, "", "", ""},
+      {"a UTF-8 name in the window", {utf8}, utf8, "", "", ""},
       {"a Latin-1 input and plot",
        {"--batch", latin1, "--plot=\xFF.png"},
        latin1,
        "\xFF.png",
-       "1",
-       "2"},
+       "",
+       ""},
       {"columns by name",
        {"--batch", "--columns=t\xE9,\xC3\xA9t\xC3\xA9"},
        "",
@@ -471,9 +596,9 @@ TEST(CommandLine, ArgumentsStayTheBytesGiven) {
     EXPECT_EQ(got.Batch.Data.YColumn, c.y);
   }
   EXPECT_EQ(ParseCommandLine({"linefit", "--caf\xE9"}).Error,
-            "linefit: unknown option '--caf\xEF\xBF\xBD'; try 'linefit --help'\n");
+            "linefit: unknown option '--caf\\xe9'; try 'linefit --help'\n");
   EXPECT_EQ(ParseCommandLine({"linefit", "--batch", "--format=\xC3\xA9\xE9"}).Error,
-            "linefit: unknown format '\xC3\xA9\xEF\xBF\xBD' (values, captions, tsv or json); try "
+            "linefit: unknown format '\xC3\xA9\\xe9' (values, captions, tsv or json); try "
             "'linefit --help'\n");
 }
 

@@ -39,7 +39,7 @@ TEST(Program, AnswersWithoutADisplay) {
       {{"--frobnicate"}, 2, "", "linefit: unknown option '--frobnicate'; try 'linefit --help'\n"},
       {{"one.txt", "two.txt"}, 2, "", "linefit: one FILE at most, 2 given; try 'linefit --help'\n"},
       // An ill-formed byte is shown as U+FFFD, whatever the terminal.
-      {{"--fr\xF6"}, 2, "", "linefit: unknown option '--fr\xEF\xBF\xBD'; try 'linefit --help'\n"},
+      {{"--fr\xF6"}, 2, "", "linefit: unknown option '--fr\\xf6'; try 'linefit --help'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -73,6 +73,28 @@ TEST(Program, SaysWhenThereIsNoDisplay) {
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, message);
+  }
+}
+
+// A display left from a session that has ended: one line naming it, status 2, never Qt's
+// five lines and its abort.
+TEST(Program, SaysWhenTheDisplayIsGone) {
+  // A display number whose socket no server here has.
+  int number = 4711;
+  while (access(std::string("/tmp/.X11-unix/X").append(std::to_string(number)).c_str(), F_OK) == 0)
+    ++number;
+  for (const std::string& display :
+       {std::string(":").append(std::to_string(number)),
+        std::string("unix:").append(std::to_string(number)).append(".0")}) {
+    SCOPED_TRACE(display);
+    std::vector<std::string> environment = WithoutDisplay(nullptr);
+    environment.push_back("DISPLAY=" + display);
+    const ChildResult run = RunLinefit({}, InEnvironment(environment));
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "linefit: the display " + display +
+                           " does not answer (a closed session?); open the window on another "
+                           "one, or use --batch\n");
   }
 }
 

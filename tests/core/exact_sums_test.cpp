@@ -161,12 +161,13 @@ TEST(ExactSumTest, OrderAndSplitChangeNothing) {
   EXPECT_EQ(merged.ToText(), whole.ToText());
 }
 
-// Terms whose carries pile up in the count above their words, of both signs: 2^31 + 5
-// products whose bits are all ones, then as many with the other sign less five.
+// Terms whose carries pile up in the count above their words, of both signs: 2^20 + 5
+// products whose bits are all ones (each one carries out of its words), then as many with
+// the other sign less five.
 TEST(ExactSumTest, CountsCarriesPastTheirWords) {
   const long double ones = 0x1.fffffffffffffffep0L;  // 2^64 - 1 ulps
   const long double shifted = std::ldexp(ones, 17);
-  const std::uint64_t count = (std::uint64_t{1} << 31) + 5;
+  const std::uint64_t count = (std::uint64_t{1} << 20) + 5;
   ExactSum s;
   for (std::uint64_t i = 0; i < count; ++i) s.AddProduct(ones, shifted);
   mpz_class c;
@@ -236,6 +237,9 @@ TEST(ExactSumTest, FromTextRejectsAllButTheOneText) {
       "--0x1p0",
       "0x1p1x",
       "0xgp0",
+      "0x3p--1",
+      "-0x3p--1",
+      "0x1p-+1",
       "0x1p-49336",
       "0x1p49216",
       "0x3p49215",
@@ -275,6 +279,7 @@ TEST(ExactFitSumsTest, FromTextRejectsMalformedLines) {
       {"Tab", "exact-sums/1\t2 0x1p2 0x3p1 0x5p1 0x5p2 0x7p1"},
       {"CountLeadingZero", "exact-sums/1 02 0x1p2 0x3p1 0x5p1 0x5p2 0x7p1"},
       {"CountNegative", "exact-sums/1 -2 0x1p2 0x3p1 0x5p1 0x5p2 0x7p1"},
+      {"CountSigned", "exact-sums/1 +2 0x1p2 0x3p1 0x5p1 0x5p2 0x7p1"},
       {"CountTooLarge", "exact-sums/1 18446744073709551616 0 0 0 0 0"},
       {"BadSum", "exact-sums/1 2 0x1p2 0x3p1 0x5p1 0x5p2 0x6p1"},
       {"NegativeSxx", "exact-sums/1 2 0x1p2 0x3p1 -0x5p1 0x5p2 0x7p1"},

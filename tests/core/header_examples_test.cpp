@@ -212,6 +212,15 @@ TEST(HeaderExamples, FitStatistics) {
   EXPECT_TRUE(std::isnan(flat.M) && std::isnan(flat.B) && std::isnan(flat.R) &&
               std::isnan(flat.RSquared) && std::isnan(flat.S));
   EXPECT_EQ(notices.Texts.size(), 0u);
+
+  constexpr long double kMax = std::numeric_limits<long double>::max();
+  const FitStatistics past =
+      ComputeFitStatistics({{0, 0}, {0x1p-10L, 0}, {0, kMax}, {0x1p-10L, kMax}});
+  EXPECT_SAME_BITS(past.M, 0.0L);
+  EXPECT_SAME_BITS(past.B, kMax / 2);
+  EXPECT_SAME_BITS(past.SeB, kMax / 2);
+  EXPECT_NEAR(static_cast<double>(past.S / (kMax / std::sqrt(2.0L)) - 1), 0.0, 1e-18);
+  EXPECT_SAME_BITS(past.SeM, std::numeric_limits<long double>::infinity());
 }
 
 TEST(HeaderExamples, Scaling) {

@@ -76,6 +76,7 @@ const FitCase kCases[] = {
     {"FiveYPointOne", YAllEqual(5, 0.1L), Outcome::Notice, 0, 0, 0},
     {"EightYPointOne", YAllEqual(8, 0.1L), Outcome::Notice, 0, 0, 0},
     {"ElevenYSevenPointThree", YAllEqual(11, 7.3L), Outcome::Notice, 0, 0, 0},
+    {"ThreeYFourPointSeven", YAllEqual(3, 4.7L), Outcome::Notice, 0, 0, 0},
     {"YMaxTwice", {{1, kMax}, {2, kMax}}, Outcome::Notice, 0, 0, 0},
     // Squares and products far past the range inside the sums, results within it.
     {"SquareOfHugeX", {{0, 0}, {0x1p8192L, 1}}, Outcome::Fits, 0x1p-8192L, 0, 1},

@@ -38,7 +38,19 @@ DataFileOptions Columns(const char* x, const char* y, bool decimalComma = false)
   DataFileOptions options;
   options.XColumn = x;
   options.YColumn = y;
-  options.DecimalComma = decimalComma;
+  if (decimalComma) options.Decimal = DecimalMark::Comma;
+  return options;
+}
+
+DataFileOptions Decimal(DecimalMark mark) {
+  DataFileOptions options;
+  options.Decimal = mark;
+  return options;
+}
+
+DataFileOptions Delimiter(char delimiter) {
+  DataFileOptions options;
+  options.Delimiter = delimiter;
   return options;
 }
 
@@ -60,12 +72,12 @@ const std::vector<Example>& Examples() {
        "1\t2\n# note\n\n3 4 # inline\n   \n",
        {},
        "lines 5 used 2 rejected 0\nheader\n(0x8p-3, 0x8p-2)\n(0xcp-2, 0x8p-1)"},
-      {"decimal comma", "1;2,5\n3 4,25\n", Columns("1", "2", true),
+      {"decimal comma", "1;2,5\n3;4,25\n", Columns("1", "2", true),
        "lines 2 used 2 rejected 0\nheader\n(0x8p-3, 0xap-2)\n(0xcp-2, 0x8.8p-1)"},
-      {"a comma is a separator without it",
+      {"blanks inside a field belong to it",
        "1,5 2\n",
        {},
-       "lines 1 used 1 rejected 0\nheader\n(0x8p-3, 0xap-1)"},
+       "lines 1 used 0 rejected 1\nheader\n1: '5 2' is not a number"},
       {"columns by name", "t,x,y\n0,1,2\n", Columns("x", "y"),
        "lines 2 used 1 rejected 0\nheader [t] [x] [y]\n(0x8p-3, 0x8p-2)"},
       {"columns by number, swapped", "5 6 7\n", Columns("3", "1"),
@@ -73,14 +85,16 @@ const std::vector<Example>& Examples() {
       {"one column twice", "5 6\n", Columns("2", "2"),
        "lines 1 used 1 rejected 0\nheader\n(0xcp-1, 0xcp-1)"},
       {"rejections",
-       "1 2\nfoo bar\n3\n1 1E300\n4;;5\n",
+       "1 2\nfoo bar\n3\n1 1E300\n4 5 6\n4 5\n",
        {},
-       "lines 5 used 2 rejected 3\nheader\n(0x8p-3, 0x8p-2)\n(0x8p-1, 0xap-1)\n"
+       "lines 6 used 2 rejected 4\nheader\n(0x8p-3, 0x8p-2)\n(0x8p-1, 0xap-1)\n"
        "2: 'foo' is not a number\n3: too few fields (1, column 2 needed)\n"
-       "4: '1E300' reads as the not-a-number mark"},
+       "4: '1E300' reads as the not-a-number mark\n5: too many fields (3, 2 expected)"},
       {"a column past the fields", "1 2\n3 4\n", Columns("1", "3"),
-       "lines 2 used 0 rejected 2\nheader\n1: too few fields (2, column 3 needed)\n"
-       "2: too few fields (2, column 3 needed)"},
+       "lines 0 used 0 rejected 0 fatal [no column 3 (2 fields)]\nheader"},
+      {"a column past the header's", "x,y\n3,4\n", Columns("3", "1"),
+       "lines 0 used 0 rejected 0 fatal [no column 3 (the lines have 2 fields: x, y)]\n"
+       "header [x] [y]"},
       {"a byte order mark, CRLF, no last LF",
        "\xEF\xBB\xBFx;y\r\n1;2\r\n3;4",
        {},
@@ -104,10 +118,121 @@ const std::vector<Example>& Examples() {
       {"NUL after an unknown column", std::string("x,y\n1,2\n\0", 9), Columns("z", "y"),
        "lines 0 used 0 rejected 0 fatal [not a text file]\nheader"},
       {"unknown column", "x,y\n1,2\n", Columns("x", "volts"),
-       "lines 1 used 0 rejected 0 fatal [no column named 'volts']\nheader [x] [y]"},
+       "lines 0 used 0 rejected 0 fatal [no column named 'volts' (the columns: x, y)]\n"
+       "header [x] [y]"},
       {"a name without a header", "1,2\n", Columns("x", "2"),
-       "lines 1 used 0 rejected 0 fatal [no column named 'x']\nheader"},
+       "lines 0 used 0 rejected 0 fatal [no column named 'x' (no header)]\nheader"},
       {"empty", "", {}, "lines 0 used 0 rejected 0\nheader"},
+      // Quotes: "" for a quote; a delimiter, "#" and a line break inside them are text.
+      {"quoted names and numbers",
+       "\"x, \"\"1\"\"\",\"y # 2\"\n\"4.0\",\"2.0\"\n\"a \"\"b\"\"\",1\n",
+       {},
+       "lines 3 used 1 rejected 1\nheader [x, \"1\"] [y # 2]\n(0x8p-1, 0x8p-2)\n"
+       "3: 'a \"b\"' is not a number"},
+      {"a line break in quotes, the line numbers after it",
+       "name,x,y\n\"two\r\nlines\",1,2\nbad,3,z\n\"a\",5,6\n", Columns("x", "y"),
+       "lines 5 used 2 rejected 1\nheader [name] [x] [y]\n(0x8p-3, 0x8p-2)\n(0xap-1, 0xcp-1)\n"
+       "4: 'z' is not a number"},
+      {"an open quote runs to the end",
+       "x,y\n1,2\n\"3,4\n5,6\n",
+       {},
+       "lines 4 used 1 rejected 1\nheader [x] [y]\n(0x8p-3, 0x8p-2)\n"
+       "3: too few fields (1, column 2 needed)"},
+      {"text after a closing quote",
+       "x,y\n\"1\"5 , 2\n",
+       {},
+       "lines 2 used 1 rejected 0\nheader [x] [y]\n(0xfp+0, 0x8p-2)"},
+      // Missing values: only the chosen fields decide.
+      {"missing values",
+       "x,y,z\n2,,1\n3,NA,\n4,5,NA\n5,N/A\n6,#N/A\n7,NaN\n8,nan\n9,null\n10,NULL\n11 , 12 \n",
+       {},
+       "lines 11 used 2 rejected 8\nheader [x] [y] [z]\n(0x8p-1, 0xap-1)\n(0xbp+0, 0xcp+0)\n"
+       "2: column y is empty\n3: column y is NA\n5: column y is N/A\n6: column y is #N/A\n"
+       "7: column y is NaN\n8: column y is nan\n9: column y is null\n10: column y is NULL"},
+      {"fields past the header's: empty ones pass, a missing value tells first",
+       "x,y\n1,2,\n3,4,,\n5,6,7\n2,,7\n",
+       {},
+       "lines 5 used 2 rejected 2\nheader [x] [y]\n(0x8p-3, 0x8p-2)\n(0xcp-2, 0x8p-1)\n"
+       "4: too many fields (3, 2 expected)\n5: column y is empty"},
+      // The first line: a header only when no chosen field is a number or a missing value.
+      {"a first line that is data and does not read",
+       "NA,5\n1,2\n3,4\n",
+       {},
+       "lines 3 used 2 rejected 1\nheader\n(0x8p-3, 0x8p-2)\n(0xcp-2, 0x8p-1)\n"
+       "1: column 1 is NA"},
+      {"a first line that overflows",
+       "1e5000 1\n1 2\n",
+       {},
+       "lines 2 used 1 rejected 1\nheader\n(0x8p-3, 0x8p-2)\n1: '1e5000' is not a number"},
+      {"names with blanks", "Time (s)\tSignal (V)\n1\t2\n", Columns("Time (s)", "Signal (V)"),
+       "lines 2 used 1 rejected 0\nheader [Time (s)] [Signal (V)]\n(0x8p-3, 0x8p-2)"},
+      // Row names: an empty first name, or a header one field shorter than the lines.
+      {"R's write.csv",
+       "\"\",\"speed\",\"dist\"\n\"1\",4,2\n\"2\",4,10\n",
+       {},
+       "lines 3 used 2 rejected 0\nheader [] [speed] [dist]\n(0x8p-1, 0x8p-2)\n(0x8p-1, 0xap+0)"},
+      {"R's write.table",
+       "\"speed\" \"dist\"\n\"1\" 4 2\n\"Mazda RX4\" 4 10\n",
+       {},
+       "lines 3 used 2 rejected 0\nheader [] [speed] [dist]\n(0x8p-1, 0x8p-2)\n(0x8p-1, 0xap+0)"},
+      {"row names by number", ",a,b\nr1,1,2\n", Columns("3", "2"),
+       "lines 2 used 1 rejected 0\nheader [] [a] [b]\n(0x8p-2, 0x8p-3)"},
+      // Delimiters and the decimal mark.
+      {"semicolon: the decimal comma",
+       "a;b\n1,5;2,5\n",
+       {},
+       "lines 2 used 1 rejected 0\nheader [a] [b]\n(0xcp-3, 0xap-2)"},
+      {"semicolon with points only",
+       "a;b\n1.5;2.5\n",
+       {},
+       "lines 2 used 1 rejected 0\nheader [a] [b]\n(0xcp-3, 0xap-2)"},
+      {"tab: the decimal comma",
+       "a\tb\n1,5\t2\n",
+       {},
+       "lines 2 used 1 rejected 0\nheader [a] [b]\n(0xcp-3, 0x8p-2)"},
+      {"a bar",
+       "a|b\n1.5|2\n3|4\n",
+       {},
+       "lines 3 used 2 rejected 0\nheader [a] [b]\n(0xcp-3, 0x8p-2)\n(0xcp-2, 0x8p-1)"},
+      {"a comma is never the decimal mark beside the comma delimiter",
+       "a,b\n\"1,5\",2\n",
+       {},
+       "lines 2 used 0 rejected 1\nheader [a] [b]\n2: '1,5' is not a number"},
+      {"the decimal point said outright", "a;b\n1,5;2\n", Decimal(DecimalMark::Point),
+       "lines 2 used 0 rejected 1\nheader [a] [b]\n2: '1,5' is not a number"},
+      {"the delimiter said outright", "1,5;2 3\n", Delimiter(','),
+       "lines 1 used 0 rejected 1\nheader\n1: '5;2 3' is not a number"},
+      {"blank runs",
+       "  1.0   2.0\n3\t\t 4\n",
+       {},
+       "lines 2 used 2 rejected 0\nheader\n(0x8p-3, 0x8p-2)\n(0xcp-2, 0x8p-1)"},
+      // Line ends and encodings.
+      {"CR, CRLF and LF mixed",
+       "1 2\r3 4\r\n5 6\n7 8\r",
+       {},
+       "lines 4 used 4 rejected 0\nheader\n(0x8p-3, 0x8p-2)\n(0xcp-2, 0x8p-1)\n(0xap-1, 0xcp-1)\n"
+       "(0xep-1, 0x8p+0)"},
+      {"UTF-16 little-endian",
+       std::string("\xFF\xFEx\0\t\0y\0\r\0\n\0"
+                   "1\0\t\0"
+                   "2\0",
+                   18),
+       {},
+       "lines 2 used 1 rejected 0\nheader [x] [y]\n(0x8p-3, 0x8p-2)"},
+      {"UTF-16 big-endian, a name beyond Latin-1",
+       std::string("\xFE\xFF\x03\xA9\0,\0y\0\n\0"
+                   "1\0,\0"
+                   "2",
+                   16),
+       {},
+       "lines 2 used 1 rejected 0\nheader [\xCE\xA9] [y]\n(0x8p-3, 0x8p-2)"},
+      {"UTF-16 with a zero unit",
+       std::string("\xFF\xFE"
+                   "1\0 \0"
+                   "2\0\0\0",
+                   10),
+       {},
+       "lines 0 used 0 rejected 0 fatal [not a text file]\nheader"},
   };
   return examples;
 }
@@ -220,6 +345,82 @@ TEST(DataFile, FieldsReadAsTheProgramReadsThem) {
   EXPECT_EQ(r.Rejections[0].Reason, "'1E300' reads as the not-a-number mark");
 }
 
+// What an import dialog shows before the file is read: the layout the reader finds, from
+// the first bytes alone, and the first lines cut as the reader cuts them.
+TEST(DataFile, LayoutAndPreviewForADialog) {
+  const struct {
+    const char* name;
+    std::string start;
+    char delimiter;
+    bool decimalComma, rowNames;
+    std::vector<std::string> header;
+    std::size_t fields, x, y;
+  } rows[] = {
+      {"semicolon, decimal comma", "x;y\n1;2,5\n", ';', true, false, {"x", "y"}, 2, 0, 1},
+      {"blank runs, no header", "1 2\n3 4\n", kBlankRuns, false, false, {}, 2, 0, 1},
+      {"R's write.csv",
+       "\"\",\"a\",\"b\",\"c\"\n\"1\",1,2,3\n",
+       ',',
+       false,
+       true,
+       {"", "a", "b", "c"},
+       4,
+       1,
+       2},
+      {"UTF-16 tab",
+       std::string("\xFF\xFEx\0\t\0y\0\n\0"
+                   "1\0\t\0"
+                   "2\0",
+                   16),
+       '\t',
+       true,
+       false,
+       {"x", "y"},
+       2,
+       0,
+       1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DataFileLayout layout = DetectDataFileLayout(row.start, {});
+    EXPECT_TRUE(layout.Known);
+    EXPECT_EQ(layout.Delimiter, row.delimiter);
+    EXPECT_EQ(layout.DecimalComma, row.decimalComma);
+    EXPECT_EQ(layout.RowNames, row.rowNames);
+    EXPECT_EQ(layout.HasHeader, !row.header.empty());
+    EXPECT_EQ(layout.Header, row.header);
+    EXPECT_EQ(layout.Fields, row.fields);
+    EXPECT_EQ(layout.XField, row.x);
+    EXPECT_EQ(layout.YField, row.y);
+    EXPECT_EQ(layout.ColumnError, "");
+    // The reader of the whole input finds the same.
+    DataFileReader reader({});
+    reader.Feed(row.start);
+    reader.Finish();
+    EXPECT_EQ(reader.Layout().Delimiter, layout.Delimiter);
+    EXPECT_EQ(reader.Layout().Header, layout.Header);
+  }
+
+  const std::string text = "time,\"note, text\",y\n1,\"a \"\"b\"\"\",2\n 3 ,,4\n5,c,6\n";
+  const DataFileLayout layout = DetectDataFileLayout(text, {});
+  EXPECT_EQ(PreviewDataFile(text, layout, 2),
+            (std::vector<std::vector<std::string>>{{"1", "a \"b\"", "2"}, {"3", "", "4"}}));
+  DataFileOptions named;
+  named.XColumn = "y";
+  named.YColumn = "notes";
+  EXPECT_EQ(DetectDataFileLayout(text, named).ColumnError,
+            "no column named 'notes' (the columns: time, note, text, y)");
+
+  // A start of kLayoutSampleBytes or more is a start: its cut last line is left out.
+  std::string start = "x\ty\n";
+  while (start.size() < kLayoutSampleBytes) start += "1,5\t2\n";
+  start += "3\t4\t5\t6";
+  const DataFileLayout cut = DetectDataFileLayout(start, {});
+  EXPECT_EQ(cut.Delimiter, '\t');
+  EXPECT_TRUE(cut.DecimalComma);
+  EXPECT_EQ(cut.Fields, 2u);
+}
+
 // The NIST StRD Norris data set: the certified values, to at least 13 significant digits.
 // A third column of weights, or of Y's standard errors, each point's beside it; a line
 // whose weight is missing, no number, zero or negative, or whose error gives no finite
@@ -257,7 +458,7 @@ TEST(DataFile, Weights) {
   EXPECT_TRUE(plain.Weights.empty());
   DataFileOptions unknown = Columns("1", "2");
   unknown.WeightColumn = "sigma";
-  EXPECT_EQ(ReadDataFile("1 2 3\n", unknown).Fatal, "no column named 'sigma'");
+  EXPECT_EQ(ReadDataFile("1 2 3\n", unknown).Fatal, "no column named 'sigma' (no header)");
 }
 
 TEST(DataFile, NorrisCertifiedValues) {

@@ -7,8 +7,13 @@ checks the roles, names and descriptions the window gives its controls.
 Waits up to 20 s for the application APPNAME on the accessibility bus, prints one line per
 object (indented by depth: role, "name", [description]) and exits 1 when an expected
 entry is missing. With --after-click it first presses the calculate button through the
-AT-SPI action interface and then expects the plot's description of the built-in points.
+AT-SPI action interface and then expects the plot's description of the built-in points,
+the actions of the plot's and the result captions' context menus with their keys, and
+"Copy results" on a caption, done through AT-SPI, to put the results table on the
+clipboard (read back with xclip where it is installed).
 """
+import shutil
+import subprocess
 import sys
 import time
 
@@ -24,6 +29,15 @@ EXPECTED = [
     ("push button", "Calculate best fit line"),
 ]
 EMPTY_PLOT = "Empty plot"
+# (role, name or None for any of that role) -> [(action, key binding)]
+ACTIONS = {
+    ("image", "Plot"): [("ShowMenu", "Shift+F10"), ("Copy image", "Ctrl+Shift+I"),
+                        ("Save image as\u2026", "Ctrl+S")],
+    ("label", "Correlation Coefficient (R)= 0.9946"): [
+        ("ShowMenu", "Shift+F10"), ("Copy", ""), ("Select all", ""),
+        ("Copy results", "Ctrl+Shift+C")],
+}
+RESULTS_START = "n         5\nM         2.18\n"
 AFTER_CLICK = "Plot of 5 points and the best fit line Y= 2.2X - 0.3"
 
 
@@ -96,6 +110,56 @@ def press_button(rows, name):
     return False
 
 
+def actions_of(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [(action.getName(i), action.getKeyBinding(i)) for i in range(action.nActions)]
+
+
+def check_actions(rows):
+    failures = []
+    for (role, name), expected in ACTIONS.items():
+        nodes = [node for _, r, n, _, node in rows if r == role and n == name]
+        if not nodes:
+            failures.append(f'no {role} "{name}" to list the actions of')
+            continue
+        got = actions_of(nodes[0])
+        print(f'actions of {role} "{name}": {got}')
+        if got != expected:
+            failures.append(f'{role} "{name}": actions {got}, expected {expected}')
+    return failures
+
+
+def clipboard():
+    run = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                         text=True, timeout=10)
+    return run.stdout if run.returncode == 0 else ""
+
+
+def check_copy_results(rows):
+    if shutil.which("xclip") is None:
+        print("copy results: not checked, no xclip")
+        return []
+    caption = "Correlation Coefficient (R)= 0.9946"
+    for _, role, name, _, node in rows:
+        if role == "label" and name == caption:
+            action = node.queryAction()
+            for i in range(action.nActions):
+                if action.getName(i) == "Copy results":
+                    action.doAction(i)
+                    end = time.monotonic() + 10
+                    while time.monotonic() < end:
+                        text = clipboard()
+                        if text.startswith(RESULTS_START):
+                            print("copy results: the table is on the clipboard")
+                            return []
+                        time.sleep(0.2)
+                    return [f'"Copy results" put {text[:40]!r} on the clipboard']
+    return [f'no "Copy results" action on "{caption}"']
+
+
 def main():
     name = sys.argv[1]
     after_click = "--after-click" in sys.argv[2:]
@@ -118,6 +182,9 @@ def main():
             time.sleep(0.2)
     show(rows)
     failures = check(rows, expected)
+    if after_click:
+        failures += check_actions(rows)
+        failures += check_copy_results(rows)
     for f in failures:
         print(f"atspi_tree: {f}", file=sys.stderr)
     return 1 if failures else 0

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
 #include <string>
 
 #include "base/text_bytes.h"
+#include "report/notice.h"
+#include "support/notice_recorder.h"
 #include "ui/dialog_text.h"
+#include "ui/dialogs.h"
+#include "ui_support.h"
 
 namespace fit {
 namespace {
@@ -69,6 +77,97 @@ TEST(ShortenForDialog, HugeTextsKeepTheirStartAndEnd) {
   const std::string mixed = Repeat("1 ", 500) + Repeat("9", 1000) + Repeat(" 2", 500);
   const std::string cut = ShortenForDialog(mixed);
   EXPECT_EQ(cut, Repeat("1 ", 150) + kDots + Repeat(" 2", 150));
+}
+
+// With the dialog's own measure: only a word that does not fit is cut, and then to what
+// fits, down to one character at each end.
+TEST(ShortenForDialog, CutsOnlyWordsThatDoNotFit) {
+  const auto atMost = [](std::size_t n) {
+    return [n](std::string_view word) { return Utf8CharacterCount(word) <= n; };
+  };
+  const std::string sevens = Repeat("7", 100);
+  const std::string notice = "The string " + sevens + " in position 102 of line " + sevens +
+                             " is not a valid number, line will be ignored";
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t fits;  // the widest word in characters
+    std::string shown;
+  } rows[] = {
+      {"every word fits", notice, 120, notice},
+      {"the word of 100 does not", notice, 99,
+       "The string " + Repeat("7", 20) + kDots + Repeat("7", 20) + " in position 102 of line " +
+           Repeat("7", 20) + kDots + Repeat("7", 20) +
+           " is not a valid number, line will be ignored"},
+      {"a word of 60 that fits", Repeat("a", 60), 60, Repeat("a", 60)},
+      {"a narrow dialog: fewer at each end", "x " + Repeat("b", 30) + " y", 11,
+       "x " + Repeat("b", 5) + kDots + Repeat("b", 5) + " y"},
+      {"narrower still: one at each end", Repeat("c", 30), 1, "c" + kDots + "c"},
+      {"a word too short to cut stays", "abc", 1, "abc"},
+      {"a short word in a narrow dialog keeps more than it loses", Repeat("d", 9), 5,
+       "dd" + kDots + "dd"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(ShortenForDialog(r.text, atMost(r.fits)), r.shown);
+  }
+}
+
+// A word of megabytes is never handed to the measure, which could take as long as laying
+// it out: it is cut without asking.
+TEST(ShortenForDialog, NeverMeasuresAWordLongerThanAnyDialog) {
+  std::size_t longestAsked = 0;
+  const auto fitsAll = [&](std::string_view word) {
+    longestAsked = std::max(longestAsked, Utf8CharacterCount(word));
+    return true;
+  };
+  const std::string word(8 << 20, '9');
+  EXPECT_EQ(ShortenForDialog("x " + word + " y", fitsAll),
+            "x " + Repeat("9", 20) + kDots + Repeat("9", 20) + " y");
+  EXPECT_EQ(longestAsked, 2 * kDialogWordKept + 1) << "only the cut was measured";
+  // One of the longest length still measured is asked about, and fits.
+  const std::string longest = " " + std::string(kDialogWordMeasuredMax, '8');
+  EXPECT_EQ(ShortenForDialog(longest, fitsAll).substr(0, 300), longest.substr(0, 300));
+  EXPECT_EQ(longestAsked, kDialogWordMeasuredMax);
+}
+
+// What the real notice dialog shows: a word wider than 48 characters that fits its width
+// stays whole and is seen whole; one wider than the dialog is cut to a word it shows.
+TEST(NoticeDialog, CutsOnlyAWordWiderThanItCanShow) {
+  testing::RealDialogs dialogs(QStringLiteral("Linefit"));
+  struct Seen {
+    QString text;
+    int labelWidth = 0;
+    QFont font;
+  };
+  const auto show = [](const std::string& text) {
+    Seen seen;
+    testing::Poller poller([&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return false;
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      seen = {box->text(), label ? label->contentsRect().width() : 0,
+              label ? label->font() : QFont()};
+      QTest::keyClick(box, Qt::Key_Escape);
+      return true;
+    });
+    ShowNotice(text);
+    return seen;
+  };
+  const std::string fitting = Repeat("7", 70), wide = Repeat("7", 400);
+  const std::string end = " is not a valid number, line will be ignored";
+  const Seen whole = show("The string " + fitting + end);
+  EXPECT_EQ(whole.text.toStdString(), "The string " + fitting + end);
+  EXPECT_LE(QFontMetrics(whole.font).horizontalAdvance(QString::fromStdString(fitting)),
+            whole.labelWidth)
+      << "the word is seen whole";
+
+  const Seen cut = show("The string " + wide + end);
+  const QString cutWord = cut.text.section(' ', 2, 2);
+  EXPECT_TRUE(cutWord.contains(QChar(0x2026))) << cut.text.toStdString();
+  EXPECT_GT(QFontMetrics(cut.font).horizontalAdvance(QString::fromStdString(wide)), cut.labelWidth);
+  EXPECT_LE(QFontMetrics(cut.font).horizontalAdvance(cutWord), cut.labelWidth);
+  EXPECT_TRUE(cut.text.endsWith(QString::fromStdString(end)));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +58,29 @@ TEST(FileRead, ChunksAndRefusals) {
   const std::string text = Write(dir, "points.txt", "1 2\n3 4\n");
   const std::string large = Write(dir, "large.txt", big);
   const std::string binary = Write(dir, "binary.dat", std::string("1 2\n\0\x01", 6));
+  // "1 2\n" in UTF-16, little- and big-endian; the zero bytes of its code units are text.
+  const std::string utf16Bytes(
+      "\xFF\xFE"
+      "1\0 \0"
+      "2\0\n\0",
+      10);
+  const std::string utf16BigBytes(
+      "\xFE\xFF"
+      "\0"
+      "1\0 \0"
+      "2\0\n",
+      10);
+  const std::string utf16 = Write(dir, "utf16.txt", utf16Bytes);
+  const std::string utf16Big = Write(dir, "utf16be.txt", utf16BigBytes);
+  const std::string utf16Zero = Write(dir, "utf16zero.txt",
+                                      std::string("\xFF\xFE"
+                                                  "1\0\0\0"
+                                                  "2\0",
+                                                  8));
+  const std::string noMark = Write(dir, "nomark.txt",
+                                   std::string("1\0 \0"
+                                               "2\0\n\0",
+                                               8));
   const std::string missing = dir.filePath("missing.txt").toStdString();
   const std::string fifo = dir.filePath("fifo").toStdString();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -65,6 +89,10 @@ TEST(FileRead, ChunksAndRefusals) {
       {"two chunks", large, FileRead::Read, "", big, 2},
       {"empty", Write(dir, "empty.txt", ""), FileRead::Read, "", "", 0},
       {"binary", binary, FileRead::Refused, "not a text file", "", 0},
+      {"UTF-16 with its mark", utf16, FileRead::Read, "", utf16Bytes, 1},
+      {"UTF-16 big-endian", utf16Big, FileRead::Read, "", utf16BigBytes, 1},
+      {"UTF-16 with a zero code unit", utf16Zero, FileRead::Refused, "not a text file", "", 0},
+      {"zero bytes without the mark", noMark, FileRead::Refused, "not a text file", "", 0},
       {"missing", missing, FileRead::Refused, "No such file or directory", "", 0},
       {"directory", dir.path().toStdString(), FileRead::Refused, "Is a directory", "", 0},
       {"device", "/dev/zero", FileRead::Refused, "not a regular file", "", 0},
@@ -303,6 +331,52 @@ TEST(OpenDataFile, CancelInTheProgressDialogKeepsTheDataArea) {
       EXPECT_EQ(form->Points().size(), 200000u);
       EXPECT_EQ(form->Memo1()->document()->blockCount(), 200001);
     }
+  }
+  EXPECT_TRUE(recorder.Log.empty());
+}
+
+// Cancel while the lines go in sets the view back where it was, by either way back: with
+// the area set back (no undo history) and with Qt's undo (a typed character before).
+TEST(OpenDataFile, LateCancelKeepsTheView) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += std::to_string(i) + ".5 1\n";
+  const std::string path = Write(dir, "long.txt", text);
+  Recorder recorder;
+  auto form = ShownForm();
+  TForm1TestAccess::FileLoadSettings(*form).ProgressDelayMs = 0;
+  TMemo& memo = *form->Memo1();
+  for (const bool history : {false, true}) {
+    SCOPED_TRACE(history ? "with an undo history" : "without one");
+    QString lines;
+    for (int i = 0; i < 300; ++i) lines += QString::number(i) + " 1\n";
+    memo.setPlainText(lines);
+    memo.setFocus(Qt::MouseFocusReason);
+    if (history) QTest::keyClick(&memo, Qt::Key_7);  // at the start of line 1
+    ASSERT_EQ(memo.document()->isUndoAvailable(), history);
+    memo.verticalScrollBar()->setValue(200);  // the cursor, on the first line, is out of view
+    QApplication::processEvents();
+    const int top = memo.ViewTop();
+    ASSERT_GT(top, 100);
+    const QString before = memo.toPlainText();
+    bool cancelled = false;
+    Poller poller([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QProgressDialog*>(w);
+            dialog && dialog->isVisible() && dialog->value() >= 700) {
+          dialog->cancel();
+          cancelled = true;
+          return true;
+        }
+      return false;
+    });
+    form->OpenDataFile(path);
+    ASSERT_TRUE(cancelled);
+    QApplication::processEvents();
+    EXPECT_EQ(memo.toPlainText(), before);
+    EXPECT_EQ(memo.ViewTop(), top);
+    EXPECT_EQ(memo.cursorForPosition(QPoint(5, 5)).blockNumber(), top) << "the line at the top";
   }
   EXPECT_TRUE(recorder.Log.empty());
 }

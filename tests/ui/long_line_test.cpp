@@ -162,7 +162,7 @@ TEST(LongLine, ComesInAndReadsBackExactly) {
          memo->InsertPlainText(line);
        },
        QStringLiteral("1 2\n") + line + line.mid(inside + 5) + QStringLiteral("\n3 4")},
-      {"a file loaded inside a segment",
+      {"a file loaded inside a segment, on lines of its own",
        [&] {
          memo->setPlainText(around);
          PlaceCursor(memo, 4 + inside);
@@ -171,8 +171,8 @@ TEST(LongLine, ComesInAndReadsBackExactly) {
                  .Result,
              FileLoad::Outcome::Loaded);
        },
-       QStringLiteral("1 2\n") + line.left(inside) + loaded + line.mid(inside) +
-           QStringLiteral("\n3 4")},
+       QStringLiteral("1 2\n") + line.left(inside) + QStringLiteral("\n") + loaded +
+           line.mid(inside) + QStringLiteral("\n3 4")},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

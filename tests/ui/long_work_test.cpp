@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleHints>
 #include <QTimer>
 #include <functional>
@@ -129,6 +130,38 @@ TEST(LongWork, CancelKeepsTheUndoHistoryBeforeThePaste) {
   EXPECT_FALSE(memo.document()->isRedoAvailable());
   memo.undo();
   EXPECT_EQ(memo.toPlainText(), "1 2\n3 4");
+}
+
+// Cancel of a long paste sets the view back where it was, though the cursor (where the
+// paste went) lies out of it: by setting the area back and by Qt's undo alike.
+TEST(LongWork, CancelOfAPasteKeepsTheView) {
+  auto form = ShownForm();
+  TMemo& memo = *form->Memo1();
+  for (const bool history : {false, true}) {
+    SCOPED_TRACE(history ? "with an undo history" : "without one");
+    QString lines;
+    for (int i = 0; i < 300; ++i) lines += QString::number(i) + QStringLiteral(" 1\n");
+    memo.setPlainText(lines);
+    memo.setFocus(Qt::MouseFocusReason);
+    if (history) QTest::keyClick(&memo, Qt::Key_7);  // at the start of line 1
+    ASSERT_EQ(memo.document()->isUndoAvailable(), history);
+    memo.verticalScrollBar()->setValue(200);
+    QApplication::processEvents();
+    const int top = memo.ViewTop();
+    ASSERT_GT(top, 100);
+    const QString before = memo.toPlainText();
+    const PasteWatch cancelled = Paste(*form, ManyLines(1000000), [](QProgressDialog& dialog) {
+      dialog.cancel();
+      return true;
+    });
+    ASSERT_TRUE(cancelled.Dialog);
+    QApplication::processEvents();
+    EXPECT_EQ(memo.toPlainText(), before);
+    EXPECT_EQ(memo.ViewTop(), top);
+    EXPECT_EQ(memo.cursorForPosition(QPoint(5, 5)).blockNumber(), top) << "the line at the top";
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
 }
 
 // A long exit shows its progress in a dialog that has no Cancel and that Esc does not

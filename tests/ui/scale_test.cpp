@@ -9,9 +9,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QScreen>
 #include <QTextBlock>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -321,6 +323,58 @@ TEST_F(WindowScaleTest, PlacedWhereTheTitleBarIsReachable) {
   } else {
     EXPECT_GT(frame.height(), area.height());
     EXPECT_EQ(frame.top(), area.top());
+  }
+}
+
+// Every frame is drawn on all four sides: in a grab of the window, within the outermost
+// logical pixel of each side of each framed control (its edge as Qt rounds it to device
+// pixels), some device pixel at the middle of that side differs both from the control's
+// inside and from what lies around it. Without the data area's own repaint of its frame,
+// at 1.5 its right border (device column 1331) and at 1.25 its left and top ones are not
+// there.
+TEST_F(WindowScaleTest, EveryFrameDrawnOnEachSide) {
+  TForm1& f = *form;
+  QApplication::processEvents();
+  QImage window = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  window.setDevicePixelRatio(1);
+  const auto px = [&](int x, int y) -> std::optional<QRgb> {
+    if (!window.valid(x, y)) return std::nullopt;
+    return window.pixel(x, y) & 0xFFFFFF;
+  };
+  const struct {
+    const char* name;
+    QWidget* w;
+  } framed[] = {
+      {"Memo5", f.Memo5()}, {"Memo1", f.Memo1()}, {"Panel1", f.Panel1()}, {"CalcBtn", f.CalcBtn()}};
+  for (const auto& c : framed) {
+    const QRectF logical(QPointF(c.w->mapTo(&f, QPoint(0, 0))), QSizeF(c.w->size()));
+    const int left = qRound(logical.left() * run.ratio), top = qRound(logical.top() * run.ratio);
+    const int right = qRound((logical.left() + logical.width()) * run.ratio) - 1;
+    const int bottom = qRound((logical.top() + logical.height()) * run.ratio) - 1;
+    const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+    const struct {
+      const char* side;
+      QPoint edge, inward;
+    } sides[] = {{"left", {left, midY}, {1, 0}},
+                 {"right", {right, midY}, {-1, 0}},
+                 {"top", {midX, top}, {0, 1}},
+                 {"bottom", {midX, bottom}, {0, -1}}};
+    for (const auto& side : sides) {
+      SCOPED_TRACE(::testing::Message() << c.name << " " << side.side << " at device ("
+                                        << side.edge.x() << "," << side.edge.y() << ")");
+      const int band = static_cast<int>(std::ceil(run.ratio));  // one logical pixel
+      const QPoint in = side.edge + (band + 3) * side.inward, out = side.edge - side.inward;
+      const std::optional<QRgb> inside = px(in.x(), in.y()), around = px(out.x(), out.y());
+      ASSERT_TRUE(inside.has_value());
+      bool drawn = false;
+      for (int k = 0; k < band; ++k) {
+        const QPoint at = side.edge + k * side.inward;
+        const std::optional<QRgb> p = px(at.x(), at.y());
+        drawn = drawn || (p && p != inside && p != around);
+      }
+      EXPECT_TRUE(drawn) << "no frame: inside " << std::hex << *inside << ", around "
+                         << (around ? *around : 0);
+    }
   }
 }
 
