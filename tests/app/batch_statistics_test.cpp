@@ -249,6 +249,50 @@ TEST(BatchStatistics, ABadWeightRejectsItsLine) {
   EXPECT_NE(one.Err.find("the fit needs at least two different X"), std::string::npos) << one.Err;
 }
 
+// A weighted file larger than one part is summed on every core with no point kept, from
+// a pipe as well; with --residuals its points and weights are kept in input order. All
+// three give the same bits, and the rejected lines are named as one reader names them.
+TEST(BatchStatistics, WeightedFilesReadOnEveryCoreAsOneReaderReadsThem) {
+  std::string data = "x y sigma\n";
+  for (int i = 1; i <= 60000; ++i)
+    data += std::to_string(1735689600 + i) + " " + std::to_string(i % 89) + "." +
+            std::to_string(i % 7) + " " + (i == 45000 ? "-1" : std::to_string(i % 5 + 1)) + "\n";
+  ASSERT_GT(data.size(), std::size_t{1} << 20);
+  const std::string file = WriteTemp("weighted_big.txt", data);
+  const std::vector<std::string> args = {"--batch", "--format=tsv", "--columns=x,y",
+                                         "--y-errors=sigma"};
+  std::vector<std::string> fromFile = args, residuals = args;
+  fromFile.push_back(file);
+  residuals.push_back("--residuals");
+  residuals.push_back(file);
+  const ChildResult streamed = RunLinefit(fromFile);
+  fit::testing::ChildOptions input;
+  input.Feed = [&](int fd) {
+    EXPECT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  };
+  const ChildResult piped = RunLinefit(args, input);
+  const ChildResult kept = RunLinefit(residuals);
+  const std::string rejected = file + ":45001: error '-1' is not positive\n" + file +
+                               ": 59999 lines gave points, 1 did not\n";
+  for (const ChildResult* r : {&streamed, &kept}) {
+    EXPECT_EQ(r->Status, 1);
+    EXPECT_EQ(r->Err, rejected);
+  }
+  EXPECT_EQ(piped.Status, 1);
+  ASSERT_EQ(Lines(streamed.Out).size(), 2u) << streamed.Out;
+  EXPECT_EQ(Split(Lines(streamed.Out)[0], '\t').back(), "chi2_red");
+  EXPECT_EQ(piped.Out, streamed.Out);
+  const std::vector<std::string> rows = Lines(kept.Out);
+  ASSERT_EQ(rows.size(), 4u + 59999u);
+  EXPECT_EQ(rows[0] + "\n" + rows[1] + "\n", streamed.Out);
+  const std::vector<std::string> first = Split(rows[4], '\t');
+  ASSERT_EQ(first.size(), 5u) << rows[4];
+  EXPECT_EQ(first[0], "1735689601");
+  EXPECT_EQ(first[1], "1.1");
+  EXPECT_EQ(first[4], "0.25");                  // sigma 2
+  EXPECT_EQ(Split(rows.back(), '\t')[4], "1");  // line 60001: sigma 1
+}
+
 // One row per point, in input order, after the results: a second tsv table after a blank
 // line (the values form too), a "residuals" array in json.
 TEST(BatchStatistics, Residuals) {
