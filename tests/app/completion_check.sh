@@ -49,6 +49,9 @@ check "captions " --batch --format = c
 check "captions json tsv values " --batch --format = ""
 check "json " --batch --format j
 check "--decimal-comma " --batch --dec
+check "--residuals " --batch --res
+check "--weights= " --batch --wei
+check "" --batch --y-errors ""
 check "notes.txt plot.png points.csv runs " --batch ""
 check "points.csv " --batch po
 check "plot.png runs " --batch --plot ""
