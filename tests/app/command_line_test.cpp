@@ -467,8 +467,9 @@ TEST(CommandLine, OptionSyntaxWhereFormsMeet) {
   }
 }
 
-// --partial goes with --batch and its reading options; --merge is a mode of its own, with
-// any number of files and --format only.
+// --partial goes with --batch and its reading options (the weights' column included);
+// --merge is a mode of its own, with any number of files and the output's options only:
+// --format, and the model and level, which the sums serve whatever they are.
 TEST(CommandLine, PartialAndMerge) {
   const CommandLine partial =
       Parse("linefit", {"--batch", "--partial", "--columns=t,v", "--decimal-comma", "p.csv"});
@@ -478,6 +479,11 @@ TEST(CommandLine, PartialAndMerge) {
   EXPECT_EQ(partial.Batch.Data.Decimal, DecimalMark::Comma);
   EXPECT_EQ(partial.Batch.File, "p.csv");
   EXPECT_FALSE(Parse("linefit", {"--batch"}).Batch.Partial);
+  const CommandLine weighted =
+      Parse("linefit", {"--batch", "--partial", "--y-errors=sigma", "p.csv"});
+  EXPECT_EQ(weighted.Next, Action::RunBatch) << weighted.Error;
+  EXPECT_EQ(weighted.Batch.Data.WeightColumn, "sigma");
+  EXPECT_TRUE(weighted.Batch.Data.WeightsAreErrors);
 
   const CommandLine merge = Parse("linefit", {"--merge", "--format=tsv", "a", "-", "c"});
   EXPECT_EQ(merge.Next, Action::RunMerge) << merge.Error;
@@ -487,6 +493,12 @@ TEST(CommandLine, PartialAndMerge) {
   EXPECT_EQ(none.Next, Action::RunMerge) << none.Error;
   EXPECT_TRUE(none.Merge.Files.empty());
   EXPECT_EQ(none.Merge.Format, BatchFormat::Values);
+  EXPECT_EQ(none.Merge.Level, 0.95L);
+  EXPECT_FALSE(none.Merge.ThroughOrigin);
+  const CommandLine model = Parse("linefit", {"--merge", "--level=0.99", "--through-origin", "a"});
+  EXPECT_EQ(model.Next, Action::RunMerge) << model.Error;
+  EXPECT_EQ(model.Merge.Level, 0.99L);
+  EXPECT_TRUE(model.Merge.ThroughOrigin);
 
   const struct {
     Args arguments;
@@ -503,6 +515,18 @@ TEST(CommandLine, PartialAndMerge) {
       {{"--merge", "--window-rules"}, "--window-rules does not combine with --merge"},
       {{"--merge", "--partial"}, "--partial does not combine with --merge"},
       {{"--merge", "--format=csv"}, "unknown format 'csv' (values, captions, tsv or json)"},
+      {{"--batch", "--partial", "--level=0.9"},
+       "--partial writes the sums, which serve every model; --level and --through-origin go "
+       "with --merge"},
+      {{"--batch", "--partial", "--through-origin"},
+       "--partial writes the sums, which serve every model; --level and --through-origin go "
+       "with --merge"},
+      {{"--batch", "--partial", "--residuals"},
+       "--partial keeps no points; --residuals does not apply"},
+      {{"--merge", "--level=1"}, "the level '1' is not a number between 0 and 1"},
+      {{"--merge", "--weights=3"}, "--weights does not combine with --merge"},
+      {{"--merge", "--y-errors=3"}, "--y-errors does not combine with --merge"},
+      {{"--merge", "--residuals"}, "--residuals does not combine with --merge"},
   };
   for (const auto& c : errors) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
