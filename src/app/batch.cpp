@@ -13,6 +13,7 @@
 #include <span>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -174,25 +175,33 @@ bool ReadDataFrom(const ReadableFile& file, const DataFileOptions& options, Data
 // Adds up the points of one thread's parts. Each on cache lines of its own: the count and
 // the accumulators' state change with every point, and sinks side by side in one line
 // make the threads wait on each other (bench/README.md).
+// FitSums: ExactFitSums, or WeightedFitSums for a reading with a weight column, whose
+// reader hands every point over with its weight; a point without one weighs 1.
+template <class FitSums>
 class alignas(64) SumsSink final : public PointSink {
  public:
-  void Add(const TRealPoint& point) override { Sums.Add(point.X, point.Y); }
+  static constexpr bool kWeighted = std::is_same_v<FitSums, WeightedFitSums>;
+  void Add(const TRealPoint& point) override {
+    if constexpr (kWeighted)
+      Sums.Add(point.X, point.Y, 1.0L);
+    else
+      Sums.Add(point.X, point.Y);
+  }
   void AddWeighted(const TRealPoint& point, long double weight) override {
-    Weighted.Add(point.X, point.Y, weight);
+    if constexpr (kWeighted)
+      Sums.Add(point.X, point.Y, weight);
+    else
+      RaiseArithError(ArithErrorKind::InvalidOp);  // a reading without weights gives none
   }
-  void Clear() override {
-    Sums = ExactFitSums{};
-    Weighted = WeightedFitSums{};
-  }
-  ExactFitSums Sums;
-  WeightedFitSums Weighted;  // with a weight column
+  void Clear() override { Sums = FitSums{}; }
+  FitSums Sums;
 };
 
-// Reads `file` in one pass into exact sums (weighted with a weight column), one per thread,
-// then merged: no point is kept.
+// Reads `file` in one pass into exact sums (the weighted ones with a weight column), one
+// per thread, then merged: no point is kept.
+template <class FitSums>
 bool ReadSums(const ReadableFile& file, bool fromInput, const DataFileOptions& options,
-              ExactFitSums& sums, WeightedFitSums& weighted, DataFileResult& data,
-              std::string& reason) {
+              FitSums& sums, DataFileResult& data, std::string& reason) {
   // A regular file named on the command line, of more than one part, is read on every
   // core by parts. Standard input streams (it may be a file read from where another program
   // left it), as do pipes, terminals and files that give no size (as those in /proc), on
@@ -200,20 +209,16 @@ bool ReadSums(const ReadableFile& file, bool fromInput, const DataFileOptions& o
   const bool parts =
       !fromInput && file.Regular() && static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
   const bool small = !fromInput && file.Regular() && !parts;
-  std::vector<SumsSink> threadSums(small ? 1 : std::max(1U, UsableCores()));
+  std::vector<SumsSink<FitSums>> threadSums(small ? 1 : std::max(1U, UsableCores()));
   std::vector<PointSink*> sinks;
-  for (SumsSink& sink : threadSums) sinks.push_back(&sink);
+  for (SumsSink<FitSums>& sink : threadSums) sinks.push_back(&sink);
   const bool read =
       parts ? StreamDataFileParallel(file.Descriptor(), static_cast<std::uint64_t>(file.Size()),
                                      options, sinks, data, reason)
             : StreamDataFile(file.Descriptor(), options, sinks, data, reason);
   if (!read) return false;
   sums = std::move(threadSums[0].Sums);
-  weighted = std::move(threadSums[0].Weighted);
-  for (std::size_t t = 1; t < threadSums.size(); ++t) {
-    sums.Merge(threadSums[t].Sums);
-    weighted.Merge(threadSums[t].Weighted);
-  }
+  for (std::size_t t = 1; t < threadSums.size(); ++t) sums.Merge(threadSums[t].Sums);
   return true;
 }
 
@@ -467,7 +472,8 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
     if (!options.WindowRules && !plotted && !options.Residuals) {
       ExactFitSums sums;
       WeightedFitSums weightedSums;
-      if (!ReadSums(file, fromInput, options.Data, sums, weightedSums, data, reason)) {
+      if (weighted ? !ReadSums(file, fromInput, options.Data, weightedSums, data, reason)
+                   : !ReadSums(file, fromInput, options.Data, sums, data, reason)) {
         err << kMessagePrefix << "cannot read " << name << ": " << reason << '\n';
         return kExitUsage;
       }

@@ -889,29 +889,13 @@ bool DataFileReader::Line(const char* p, const char* end, bool last, const char*
     });
     return true;
   }
-  const char decimal = layout_.DecimalComma ? ',' : '.';
   TRealPoint point{};
-  long double weight = 1.0L;
-  for (int i = 0; i < (weighted ? 3 : 2); ++i) {
-    const std::string_view field = i == 0 ? x : i == 1 ? y : w;
-    long double& value = i == 0 ? point.X : i == 1 ? point.Y : weight;
-    if (!ParseRealWithPoint(field, decimal, value)) {
-      const std::size_t index = i == 0 ? xField : i == 1 ? yField : wField;
-      const auto column = [&] {
-        const bool name = index < layout_.Header.size() && !layout_.Header[index].empty();
-        return "column " + (name ? TerminalText(layout_.Header[index], kLongestEchoedField)
-                                 : std::to_string(index + 1));
-      };
-      if (field.empty())
-        Reject(number, [&] { return column() + " is empty"; });
-      else if (MissingWord(field))
-        Reject(number, [&] { return column() + " is " + std::string(field); });
-      else
-        Reject(number, [&] { return Quoted(field) + " is not a number"; });
-      return true;
-    }
-    if (value == NotANumberMark) {
-      Reject(number, [&] { return Quoted(field) + " reads as the not-a-number mark"; });
+  for (int i = 0; i < 2; ++i) {
+    const std::string_view field = i == 0 ? x : y;
+    long double& value = i == 0 ? point.X : point.Y;
+    if (!ParseRealWithPoint(field, layout_.DecimalComma ? ',' : '.', value) ||
+        value == NotANumberMark) {
+      RejectField(number, field, i == 0 ? xField : yField);
       return true;
     }
   }
@@ -924,37 +908,69 @@ bool DataFileReader::Line(const char* p, const char* end, bool last, const char*
     return true;
   }
   if (weighted) {
-    const auto reason = [&](const char* what) {
-      std::string text = options_.WeightsAreErrors ? "error " : "weight ";
-      text += Quoted(w);
-      text += what;
-      return text;
-    };
-    if (!(weight > 0.0L)) {
-      Reject(number, [&] { return reason(" is not positive"); });
-      return true;
-    }
-    if (options_.WeightsAreErrors) {
-      // w = 1/s², in two roundings of extended arithmetic.
-      weight = 1.0L / (weight * weight);
-      if (!(weight > 0.0L) || !std::isfinite(weight)) {
-        Reject(number, [&] { return reason(" gives no finite weight"); });
-        return true;
-      }
-    }
-    if (sink_ == nullptr) {
-      result_.Points.push_back(point);
-      result_.Weights.push_back(weight);
-    } else {
-      sink_->AddWeighted(point, weight);
-    }
+    TakeWeighted(number, point, w);
   } else if (sink_ == nullptr) {
     result_.Points.push_back(point);
+    ++result_.LinesUsed;
   } else {
     sink_->Add(point);
+    ++result_.LinesUsed;
+  }
+  return true;
+}
+
+void DataFileReader::RejectField(std::uint64_t line, std::string_view field, std::size_t index) {
+  long double value = 0.0L;
+  if (!ParseRealWithPoint(field, layout_.DecimalComma ? ',' : '.', value)) {
+    const auto column = [&] {
+      const bool name = index < layout_.Header.size() && !layout_.Header[index].empty();
+      return "column " + (name ? TerminalText(layout_.Header[index], kLongestEchoedField)
+                               : std::to_string(index + 1));
+    };
+    if (field.empty())
+      Reject(line, [&] { return column() + " is empty"; });
+    else if (MissingWord(field))
+      Reject(line, [&] { return column() + " is " + std::string(field); });
+    else
+      Reject(line, [&] { return Quoted(field) + " is not a number"; });
+  } else {
+    Reject(line, [&] { return Quoted(field) + " reads as the not-a-number mark"; });
+  }
+}
+
+void DataFileReader::TakeWeighted(std::uint64_t line, const TRealPoint& point,
+                                  std::string_view field) {
+  long double weight = 1.0L;
+  if (!ParseRealWithPoint(field, layout_.DecimalComma ? ',' : '.', weight) ||
+      weight == NotANumberMark) {
+    RejectField(line, field, layout_.WField);
+    return;
+  }
+  const auto reason = [&](const char* what) {
+    std::string text = options_.WeightsAreErrors ? "error " : "weight ";
+    text += Quoted(field);
+    text += what;
+    return text;
+  };
+  if (!(weight > 0.0L)) {
+    Reject(line, [&] { return reason(" is not positive"); });
+    return;
+  }
+  if (options_.WeightsAreErrors) {
+    // w = 1/s², in two roundings of extended arithmetic.
+    weight = 1.0L / (weight * weight);
+    if (!(weight > 0.0L) || !std::isfinite(weight)) {
+      Reject(line, [&] { return reason(" gives no finite weight"); });
+      return;
+    }
+  }
+  if (sink_ == nullptr) {
+    result_.Points.push_back(point);
+    result_.Weights.push_back(weight);
+  } else {
+    sink_->AddWeighted(point, weight);
   }
   ++result_.LinesUsed;
-  return true;
 }
 
 void DataFileReader::Finish() {

@@ -217,6 +217,10 @@ class DataFileReader {
   const char* PastLineEnd(const char* at, const char* end);
   void TakePending();
   bool Line(const char* p, const char* end, bool last, const char*& at);
+  // Rejects the line for its chosen field `index`, which gave no value, with the reason.
+  [[gnu::cold]] void RejectField(std::uint64_t line, std::string_view field, std::size_t index);
+  // The weight in `field` checked and the point taken with it, or the line rejected.
+  void TakeWeighted(std::uint64_t line, const TRealPoint& point, std::string_view field);
   template <class Reason>
   void Reject(std::uint64_t line, Reason&& reason);
   void Refuse();
