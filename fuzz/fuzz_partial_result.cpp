@@ -2,8 +2,8 @@
 //
 // Input: the bytes of one line.
 // Checks: reading never throws; a line that reads is the one text of its result: writing
-// the result back gives the same bytes; merging it into an empty result and with itself
-// gives twice its count.
+// the result back gives the same bytes; merging its sums (the weighted ones with a weight
+// column, and only those) with themselves gives twice its count.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,10 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!partial) return 0;
   const std::string text = fit::PartialResultText(*partial);
   FUZZ_CHECK(text == line, "read back as another text: %s", text.c_str());
-  fit::ExactFitSums twice = partial->Sums;
-  twice.Merge(partial->Sums);
-  FUZZ_CHECK(twice.N == 2 * partial->Sums.N, "merged count %llu",
-             static_cast<unsigned long long>(twice.N));
+  if (partial->Weighted()) {
+    FUZZ_CHECK(partial->Sums == fit::ExactFitSums{}, "weighted, but unweighted sums too");
+    fit::WeightedFitSums twice = partial->WeightedSums;
+    twice.Merge(partial->WeightedSums);
+    FUZZ_CHECK(twice.N == 2 * partial->WeightedSums.N, "merged count %llu",
+               static_cast<unsigned long long>(twice.N));
+  } else {
+    FUZZ_CHECK(partial->WeightedSums == fit::WeightedFitSums{}, "weighted sums without weights");
+    fit::ExactFitSums twice = partial->Sums;
+    twice.Merge(partial->Sums);
+    FUZZ_CHECK(twice.N == 2 * partial->Sums.N, "merged count %llu",
+               static_cast<unsigned long long>(twice.N));
+  }
   FUZZ_CHECK(fit::SameReading(*partial, *partial), "read otherwise than itself");
   return 0;
 }
