@@ -48,7 +48,11 @@ check "--format= " --batch --fo
 check "captions " --batch --format = c
 check "captions json tsv values " --batch --format = ""
 check "json " --batch --format j
-check "--decimal-comma " --batch --dec
+check "--decimal-comma --decimal-point " --batch --dec
+check "--delimiter= " --batch --deli
+check "space " --batch --delimiter = s
+check "--merge " --mer
+check "--partial " --batch --par
 check "--residuals " --batch --res
 check "--weights= " --batch --wei
 check "" --batch --y-errors ""
