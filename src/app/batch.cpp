@@ -234,30 +234,6 @@ void ReportRejections(const DataFileResult& data, const std::string& name, std::
       << " gave points, " << data.LinesRejected << " did not\n";
 }
 
-// A JSON string of bytes from the file: well-formed UTF-8 kept, anything else as \u00XX.
-std::string JsonString(std::string_view bytes) {
-  const std::string safe = TerminalText(bytes);  // controls and ill-formed bytes as \xNN
-  std::string text = "\"";
-  for (std::size_t i = 0; i < safe.size(); ++i) {
-    const char c = safe[i];
-    if (c == '\\' && i + 1 < safe.size() && safe[i + 1] == 'x') {
-      text += "\\u00";
-      text += safe.substr(i + 2, 2);
-      i += 3;
-    } else if (c == '\\') {
-      text += "\\\\";
-      ++i;  // TerminalText doubled it
-    } else if (c == '"') {
-      text += "\\\"";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else {
-      text += c;
-    }
-  }
-  return text + '"';
-}
-
 struct Results {
   FitInference Inference;
   ResultCaptions Captions;

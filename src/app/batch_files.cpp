@@ -13,31 +13,6 @@
 namespace fit {
 namespace {
 
-// A JSON string of a file name: well-formed UTF-8 kept, every other byte as \u00XX (the
-// Latin-1 character of that byte), as the results' header names are written.
-std::string JsonName(std::string_view bytes) {
-  const std::string safe = TerminalText(bytes);  // "\xNN" escapes, backslashes doubled
-  std::string text = "\"";
-  for (std::size_t i = 0; i < safe.size(); ++i) {
-    const char c = safe[i];
-    if (c == '\\' && safe[i + 1] == 'x') {
-      text += "\\u00";
-      text += safe.substr(i + 2, 2);
-      i += 3;
-    } else if (c == '\\') {
-      text += "\\\\";
-      ++i;
-    } else if (c == '"') {
-      text += "\\\"";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else {
-      text += c;
-    }
-  }
-  return text + '"';
-}
-
 std::string ShownName(const std::string& file) {
   return file == "-" ? std::string("standard input") : TerminalText(file);
 }
@@ -74,7 +49,7 @@ int RunBatchFiles(const BatchOptions& options, const std::vector<std::string>& f
       }
       case BatchFormat::Json:
         // RunBatch writes one object on one line: "{" and its members.
-        out << "{\"file\": " << JsonName(file) << ", " << std::string_view(text).substr(1);
+        out << "{\"file\": " << JsonString(file) << ", " << std::string_view(text).substr(1);
         break;
     }
     anyBlock = true;

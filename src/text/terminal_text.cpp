@@ -68,4 +68,27 @@ std::string TerminalText(std::string_view bytes) {
   return TerminalText(bytes, bytes.size());
 }
 
+std::string JsonString(std::string_view bytes) {
+  const std::string safe = TerminalText(bytes);
+  std::string text = "\"";
+  for (std::size_t i = 0; i < safe.size(); ++i) {
+    const char c = safe[i];
+    if (c == '\\' && i + 1 < safe.size() && safe[i + 1] == 'x') {
+      text += "\\u00";
+      text += safe.substr(i + 2, 2);
+      i += 3;
+    } else if (c == '\\') {
+      text += "\\\\";
+      ++i;  // TerminalText doubled it
+    } else if (c == '"') {
+      text += "\\\"";
+    } else if (c == '\t') {
+      text += "\\t";
+    } else {
+      text += c;
+    }
+  }
+  return text + '"';
+}
+
 }  // namespace fit

@@ -12,6 +12,14 @@
 //   TerminalText("\xC3\xA9")       -> "\xC3\xA9" (é kept)
 //   TerminalText("\xC2\x9B")       -> "\\xc2\\x9b" (U+009B, the C1 CSI)
 //   TerminalText("\xFF")           -> "\\xff"
+//
+// JsonString writes the same safe text as a JSON string: each byte TerminalText escapes
+// becomes \u00XX (the Latin-1 character of that byte), quotes and backslashes are escaped.
+//
+//   JsonString("x")                -> "\"x\""
+//   JsonString("Time (s)")         -> "\"Time (s)\""
+//   JsonString("a\"b\\c\t")         -> "\"a\\\"b\\\\c\\t\""
+//   JsonString("caf\xE9")          -> "\"caf\\u00e9\""
 #pragma once
 
 #include <string>
@@ -24,5 +32,7 @@ std::string TerminalText(std::string_view bytes);
 // TerminalText of at most the first `limit` bytes, with "..." after it when bytes were cut
 // (a cut never splits a kept UTF-8 character).
 std::string TerminalText(std::string_view bytes, std::size_t limit);
+
+std::string JsonString(std::string_view bytes);
 
 }  // namespace fit

@@ -43,5 +43,24 @@ TEST(TerminalText, CutAtALimit) {
   EXPECT_EQ(TerminalText(std::string(1 << 20, 'x'), 40), std::string(40, 'x') + "...");
 }
 
+// The header's examples, and the bytes TerminalText escapes, in a JSON string that any
+// JSON reader reads back as their Latin-1 characters.
+TEST(JsonString, EscapesWhatJsonAndTheTerminalNeed) {
+  struct Row {
+    std::string_view bytes;
+    std::string_view json;
+  };
+  const Row rows[] = {
+      {"x", R"("x")"},
+      {"Time (s)", R"j("Time (s)")j"},
+      {"a\"b\\c\t", R"("a\"b\\c\t")"},
+      {"caf\xE9", R"("caf\u00e9")"},
+      {"\xC3\xA9", "\"\xC3\xA9\""},
+      {"\x1b[2J", R"("\u001b[2J")"},
+      {"", R"("")"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(JsonString(row.bytes), row.json) << row.json;
+}
+
 }  // namespace
 }  // namespace fit
