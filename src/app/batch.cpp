@@ -94,6 +94,28 @@ std::string Reason(int error) {
   return std::strerror(error);
 }
 
+// An arithmetic error that ended a run: with the window's rules as the window reports it,
+// otherwise one line naming the input.
+void ReportArithError(const ArithError& error, bool windowRules, const std::string& name,
+                      std::ostream& err) {
+  if (windowRules)
+    ReportError(error.what());
+  else
+    err << kMessagePrefix << name << ": " << error.what() << ".\n";
+}
+
+// The run's status once its output is flushed: results that could not be written make it a
+// file error, whatever the fit gave.
+int StatusOnceWritten(int status, std::ostream& out, std::ostream& err) {
+  err.flush();
+  out.flush();
+  if (!out) {
+    err << kMessagePrefix << "cannot write the results: " << Reason(errno) << '\n';
+    return kExitUsage;
+  }
+  return status;
+}
+
 // Reads every line of `file` by the data area's rule, as leaving the area would read it,
 // its notices shown as they come. A chunk's lines are read together and only their points
 // kept, so that memory grows with the points, not with the text; the points stay in file
@@ -557,11 +579,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
       }
     }
   } catch (const ArithError& error) {
-    // The window's rules report as the window does; otherwise one line naming the file.
-    if (options.WindowRules)
-      ReportError(error.what());
-    else
-      err << kMessagePrefix << name << ": " << error.what() << ".\n";
+    ReportArithError(error, options.WindowRules, name, err);
     status = kExitArithError;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
@@ -570,13 +588,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   // What the calculation drew before an arithmetic error stays in the plot, as it does in
   // the window; a calculation that stopped before drawing leaves no picture.
   if (plotted && plotter->Drawn() && !plotter->Write(options.Plot, out, err)) status = kExitUsage;
-  err.flush();
-  out.flush();
-  if (!out) {
-    err << kMessagePrefix << "cannot write the results: " << Reason(errno) << '\n';
-    return kExitUsage;
-  }
-  return status;
+  return StatusOnceWritten(status, out, err);
 }
 
 namespace {
@@ -716,22 +728,13 @@ int RunMerge(const MergeOptions& options, int input, std::ostream& out, std::ost
     status = WriteFitOf(fit, total.Rejected, total.Rejected + total.Notices, total.Header,
                         options.Format, name, out, err);
   } catch (const ArithError& error) {
-    if (total.WindowRules)
-      ReportError(error.what());
-    else
-      err << kMessagePrefix << name << ": " << error.what() << ".\n";
+    ReportArithError(error, total.WindowRules, name, err);
     status = kExitArithError;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
     status = kExitArithError;
   }
-  err.flush();
-  out.flush();
-  if (!out) {
-    err << kMessagePrefix << "cannot write the results: " << Reason(errno) << '\n';
-    return kExitUsage;
-  }
-  return status;
+  return StatusOnceWritten(status, out, err);
 }
 
 }  // namespace fit
