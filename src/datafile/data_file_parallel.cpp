@@ -173,6 +173,34 @@ class SlotSink final : public PointSink {
   bool overflowed_ = false;
 };
 
+// What the first block of a file says before any line end is looked for: a NUL among the
+// first bytes refuses the file at once (a large sparse file is not read to its end). UTF-16
+// holds zero bytes: its own reader finds a NUL.
+enum class StartCheck { Text, NotText, ReadError };
+StartCheck CheckStart(int fd, std::uint64_t size, std::vector<char>& buffer) {
+  const long long got = ReadAt(fd, buffer.data(), std::min<std::uint64_t>(size, kBlockBytes), 0);
+  if (got < 0) return StartCheck::ReadError;
+  const std::string_view head(buffer.data(), static_cast<std::size_t>(got));
+  if (!head.starts_with("\xFF\xFE") && !head.starts_with("\xFE\xFF") &&
+      head.find('\0') != std::string_view::npos)
+    return StartCheck::NotText;
+  return StartCheck::Text;
+}
+
+// The starts of the parts of [0, size) and `size` last: the first part kFirstPartBytes, the
+// others about kDataFilePartBytes, each cut just after an LF. False on a read error.
+bool CutAtLineStarts(int fd, std::uint64_t size, std::vector<std::uint64_t>& starts) {
+  std::vector<char> probe(kProbeBytes);
+  starts.assign(1, 0);
+  while (starts.back() < size) {
+    const std::uint64_t step = starts.size() == 1 ? kFirstPartBytes : kDataFilePartBytes;
+    std::uint64_t next = 0;
+    if (!LineStartFrom(fd, starts.back() + step - 1, size, next, probe)) return false;
+    starts.push_back(std::max(next, starts.back() + 1));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& options,
@@ -182,27 +210,14 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
     return false;
   };
   std::vector<char> buffer(kBlockBytes);
-  // A NUL among the first bytes refuses the file before the rest is looked at for line
-  // ends (a large sparse file). UTF-16 holds zero bytes: its own reader finds a NUL.
-  if (const long long got =
-          ReadAt(fd, buffer.data(), std::min<std::uint64_t>(size, kBlockBytes), 0);
-      got < 0) {
-    return failed();
-  } else if (const std::string_view head(buffer.data(), static_cast<std::size_t>(got));
-             !head.starts_with("\xFF\xFE") && !head.starts_with("\xFE\xFF") &&
-             head.find('\0') != std::string_view::npos) {
+  if (const StartCheck start = CheckStart(fd, size, buffer); start != StartCheck::Text) {
+    if (start == StartCheck::ReadError) return failed();
     result = DataFileResult{};
     result.Fatal = kNotATextFile;
     return true;
   }
-  std::vector<char> probe(kProbeBytes);
-  std::vector<std::uint64_t> starts{0};
-  while (starts.back() < size) {
-    const std::uint64_t step = starts.size() == 1 ? kFirstPartBytes : kDataFilePartBytes;
-    std::uint64_t next = 0;
-    if (!LineStartFrom(fd, starts.back() + step - 1, size, next, probe)) return failed();
-    starts.push_back(std::max(next, starts.back() + 1));
-  }
+  std::vector<std::uint64_t> starts;
+  if (!CutAtLineStarts(fd, size, starts)) return failed();
   const std::size_t parts = starts.size() - 1;
 
   // The first parts, until the layout is known.
@@ -362,28 +377,15 @@ bool StreamDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& o
     result = whole.TakeResult();
     return true;
   };
-  // A NUL among the first bytes refuses the file before the rest is looked at for line
-  // ends (a large sparse file). UTF-16 holds zero bytes: its own reader finds a NUL.
-  if (const long long got =
-          ReadAt(fd, buffer.data(), std::min<std::uint64_t>(size, kBlockBytes), 0);
-      got < 0) {
-    return failed();
-  } else if (const std::string_view head(buffer.data(), static_cast<std::size_t>(got));
-             !head.starts_with("\xFF\xFE") && !head.starts_with("\xFE\xFF") &&
-             head.find('\0') != std::string_view::npos) {
+  if (const StartCheck start = CheckStart(fd, size, buffer); start != StartCheck::Text) {
+    if (start == StartCheck::ReadError) return failed();
     result = DataFileResult{};
     result.Fatal = kNotATextFile;
     return true;
   }
   if (sinks.size() == 1) return readWhole() || failed();
-  std::vector<char> probe(kProbeBytes);
-  std::vector<std::uint64_t> starts{0};
-  while (starts.back() < size) {
-    const std::uint64_t step = starts.size() == 1 ? kFirstPartBytes : kDataFilePartBytes;
-    std::uint64_t next = 0;
-    if (!LineStartFrom(fd, starts.back() + step - 1, size, next, probe)) return failed();
-    starts.push_back(std::max(next, starts.back() + 1));
-  }
+  std::vector<std::uint64_t> starts;
+  if (!CutAtLineStarts(fd, size, starts)) return failed();
   const std::size_t parts = starts.size() - 1;
 
   // The first parts on this thread, until the layout is known. A line that goes on past
