@@ -7,17 +7,14 @@
 // The summary prints ns per point and the share the exact sums add to the minimal
 // reader's line: (reader + exact sums) / reader (goal: at most 1.5x).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <limits>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/fastest_reporter.h"
 #include "core/exact_sums.h"
 #include "core/points.h"
 
@@ -101,42 +98,12 @@ BENCHMARK(BM_ExactFitSums)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFiveSums)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FromCharsReader)->Unit(benchmark::kMillisecond);
 
-// Keeps the fastest real time per iteration (ms) of each benchmark across its repetitions.
-class FastestReporter : public benchmark::ConsoleReporter {
- public:
-  FastestReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double t = run.GetAdjustedRealTime();
-      auto [it, fresh] = fastest_.try_emplace(run.run_name.function_name, t);
-      if (!fresh) it->second = std::min(it->second, t);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Fastest(const std::string& name) const {
-    const auto it = fastest_.find(name);
-    return it == fastest_.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
-  }
-
- private:
-  std::map<std::string, double> fastest_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args = {argv[0]};
-  std::string repetitions = "--benchmark_repetitions=5";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.push_back(repetitions.data());
-  args.push_back(interleave.data());
-  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!fit::bench::InitializeRepeated(argc, argv)) return 1;
   TheData();
-  FastestReporter reporter;
+  fit::bench::FastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

@@ -7,18 +7,15 @@
 // of them alike); the summary takes the fastest repetition of each and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <gsl/gsl_fit.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/fastest_reporter.h"
 #include "core/least_squares.h"
 #include "core/points.h"
 
@@ -91,28 +88,6 @@ BENCHMARK(BM_LeastSquares)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSumX)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GslFitLinear)->Unit(benchmark::kMillisecond);
 
-// Keeps the fastest real time per iteration of each benchmark across its repetitions.
-class FastestReporter : public benchmark::ConsoleReporter {
- public:
-  FastestReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double t = run.GetAdjustedRealTime();
-      auto [it, fresh] = fastest_.try_emplace(run.run_name.function_name, t);
-      if (!fresh) it->second = std::min(it->second, t);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Fastest(const std::string& name) const {
-    const auto it = fastest_.find(name);
-    return it == fastest_.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
-  }
-
- private:
-  std::map<std::string, double> fastest_;
-};
-
 // Both fits must agree on the line, or the comparison is not of the same work. The
 // intercept is compared on the scale of the Y values, which GSL's running means carry.
 void CheckSameLine() {
@@ -134,19 +109,10 @@ void CheckSameLine() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Defaults first, so that the same flags on the command line override them.
-  std::vector<char*> args = {argv[0]};
-  std::string repetitions = "--benchmark_repetitions=5";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.push_back(repetitions.data());
-  args.push_back(interleave.data());
-  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!fit::bench::InitializeRepeated(argc, argv)) return 1;
 
   CheckSameLine();
-  FastestReporter reporter;
+  fit::bench::FastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

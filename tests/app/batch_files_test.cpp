@@ -11,27 +11,14 @@
 
 #include "run_linefit.h"
 #include "support/built_in_points.h"
+#include "support/temp_files.h"
 
 namespace {
 
 using fit::testing::ChildResult;
 using fit::testing::RunLinefit;
-
-std::string TempDir() {
-  static const std::string dir = [] {
-    std::string d = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                    "/linefit_files_XXXXXX";
-    EXPECT_NE(mkdtemp(d.data()), nullptr);
-    return d;
-  }();
-  return dir;
-}
-
-std::string WriteFile(const std::string& name, const std::string& text) {
-  const std::string path = TempDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
+using fit::testing::ScratchDir;
+using fit::testing::WriteFile;
 
 std::vector<std::string> Args(const std::vector<std::string>& options,
                               const std::vector<std::string>& files) {
@@ -102,7 +89,7 @@ TEST(BatchFiles, TheFileColumnAndTheFileKey) {
             "level\tci_M_low\tci_M_high\tci_B_low\tci_B_high\tF\tp_F\tSS_reg\tSS_res\n");
   EXPECT_TRUE(FirstLine(AfterFirstLine(tsv.Out)).starts_with(a + "\t2\t1\t0\t")) << tsv.Out;
   // A name's backslash doubled, as in every message that quotes a name.
-  const std::string bInTsv = TempDir() + "/exact \"b\"\\\\.txt";
+  const std::string bInTsv = ScratchDir() + "/exact \"b\"\\\\.txt";
   EXPECT_TRUE(AfterFirstLine(AfterFirstLine(tsv.Out)).starts_with(bInTsv + "\t3\t2\t1\t"))
       << tsv.Out;
   const ChildResult json = RunLinefit({"--batch", "--format=json", a, b});
@@ -113,7 +100,7 @@ TEST(BatchFiles, TheFileColumnAndTheFileKey) {
   EXPECT_TRUE(first.starts_with("{\"file\": \"" + a + "\", \"n\": 2, \"M\": 1, \"B\": 0, "))
       << first;
   EXPECT_TRUE(first.ends_with(", \"header\": []}\n")) << first;
-  const std::string escapedB = TempDir() + "/exact \\\"b\\\"\\\\.txt";
+  const std::string escapedB = ScratchDir() + "/exact \\\"b\\\"\\\\.txt";
   EXPECT_TRUE(second.starts_with("{\"file\": \"" + escapedB + "\", \"n\": 3, \"M\": 2, \"B\": 1, "))
       << second;
   EXPECT_EQ(std::count(json.Out.begin(), json.Out.end(), '\n'), 2) << json.Out;
@@ -125,7 +112,7 @@ TEST(BatchFiles, AFileWithoutResultsIsReportedAndTheRunGoesOn) {
   const std::string good = WriteFile("good.txt", "0 0\n1 1\n2 2.5\n");
   const std::string rejected = WriteFile("rejected.txt", "0 0\n1 1\nx 3\n2 2.5\n");
   const std::string flat = WriteFile("flat.txt", "1 2\n2 2\n");
-  const std::string missing = TempDir() + "/missing.txt";
+  const std::string missing = ScratchDir() + "/missing.txt";
   const std::string binary = WriteFile("binary.txt", std::string("0 0\n\0\n", 6));
   const std::string good2 = "==> " + good + " <==\n";
   const struct {

@@ -24,13 +24,17 @@
 #include "datafile/data_file.h"
 #include "run_linefit.h"
 #include "support/built_in_points.h"
+#include "support/temp_files.h"
 #include "text/normal_form.h"
 
 namespace {
 
 using fit::testing::ChildOptions;
 using fit::testing::ChildResult;
+using fit::testing::ReadFile;
 using fit::testing::RunLinefit;
+using fit::testing::ScratchDir;
+using fit::testing::WriteFile;
 
 // Standard input from the file at `path`, or written by `feed` while the program runs.
 ChildOptions StandardInput(const std::string& path) {
@@ -64,29 +68,6 @@ const std::string kBuiltInCaptions =
     "Best fit line Y=   2.2X -    0.3\nCorrelation Coefficient (R)= 0.9946\nR Squared = 0.9893\n";
 // The five built-in points in the default format.
 const std::string kBuiltInValues = fit::testing::BuiltInResultsTable();
-
-std::string TempDir() {
-  static const std::string dir = [] {
-    std::string d = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                    "/linefit_process_XXXXXX";
-    EXPECT_NE(mkdtemp(d.data()), nullptr);
-    return d;
-  }();
-  return dir;
-}
-
-std::string WriteFile(const std::string& name, const std::string& text) {
-  const std::string path = TempDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(BatchProcess, FileStandardInputAndDashGiveTheSameCaptions) {
   const std::string file = WriteFile("builtin.txt", BuiltInText());
@@ -319,7 +300,7 @@ TEST(BatchProcess, ValuesReadBackToTheComputedBits) {
 // A locale built from the system's sources into a temporary LOCPATH, so that no locale
 // needs to be installed; false when it cannot be built.
 bool BuildLocale(const std::string& name) {
-  const std::string locales = TempDir() + "/locales";
+  const std::string locales = ScratchDir() + "/locales";
   mkdir(locales.c_str(), 0755);
   const std::string built = locales + "/" + name + ".UTF-8";
   if (std::ifstream(built + "/LC_NUMERIC")) return true;
@@ -332,7 +313,7 @@ bool BuildLocale(const std::string& name) {
 
 // Runs with LC_ALL set to `locale` ("C", or one that BuildLocale made).
 ChildResult RunInLocale(const std::string& locale, const std::vector<std::string>& args) {
-  setenv("LOCPATH", (TempDir() + "/locales").c_str(), 1);
+  setenv("LOCPATH", (ScratchDir() + "/locales").c_str(), 1);
   setenv("LC_ALL", locale.c_str(), 1);
   ChildResult r = RunLinefit(args);
   unsetenv("LC_ALL");
@@ -447,12 +428,12 @@ TEST(BatchProcess, RealLookingFilesInEveryLocale) {
 
 // One clear line naming the file and the system's reason, status 2, nothing on stdout.
 TEST(BatchProcess, FilesThatCannotBeRead) {
-  const std::string dir = TempDir() + "/a_directory";
+  const std::string dir = ScratchDir() + "/a_directory";
   mkdir(dir.c_str(), 0755);
   struct ShapeRow {
     std::string Path, Reason;
   };
-  std::vector<ShapeRow> rows = {{TempDir() + "/missing.txt", "No such file or directory"},
+  std::vector<ShapeRow> rows = {{ScratchDir() + "/missing.txt", "No such file or directory"},
                                 {dir, "Is a directory"}};
   if (geteuid() != 0) {
     const std::string locked = WriteFile("locked.txt", BuiltInText());
@@ -486,18 +467,18 @@ TEST(BatchProcess, FileNamesAreTheBytesGiven) {
       {"--batch", "--format=captions", WriteFile("bad\xE9.txt", BuiltInText() + "n/a 5\n")});
   EXPECT_EQ(rejected.Status, 1);
   EXPECT_EQ(rejected.Out, kBuiltInCaptions);
-  EXPECT_EQ(rejected.Err, TempDir() + "/bad\\xe9.txt:6: too few fields (1, column 2 needed)\n" +
-                              TempDir() + "/bad\\xe9.txt: 5 lines gave points, 1 did not\n");
+  EXPECT_EQ(rejected.Err, ScratchDir() + "/bad\\xe9.txt:6: too few fields (1, column 2 needed)\n" +
+                              ScratchDir() + "/bad\\xe9.txt: 5 lines gave points, 1 did not\n");
   // The plot's name too: the file is there under those very bytes.
-  const std::string plot = TempDir() + "/plot\xE9.png";
+  const std::string plot = ScratchDir() + "/plot\xE9.png";
   const ChildResult plotted = RunLinefit({"--batch", "--plot", plot, latin1});
   EXPECT_EQ(plotted.Status, 0);
   EXPECT_EQ(plotted.Err, "");
   EXPECT_TRUE(ReadFile(plot).starts_with("\x89PNG")) << "no PNG named " << plot;
-  const ChildResult missing = RunLinefit({"--batch", TempDir() + "/missing\xE9.txt"});
+  const ChildResult missing = RunLinefit({"--batch", ScratchDir() + "/missing\xE9.txt"});
   EXPECT_EQ(missing.Status, 2);
-  EXPECT_EQ(missing.Err,
-            "linefit: cannot read " + TempDir() + "/missing\\xe9.txt: No such file or directory\n");
+  EXPECT_EQ(missing.Err, "linefit: cannot read " + ScratchDir() +
+                             "/missing\\xe9.txt: No such file or directory\n");
 }
 
 // A NUL byte refuses the input as a whole, at once: /dev/zero ends at its first byte.
@@ -584,8 +565,8 @@ TEST(BatchProcess, UsageErrors) {
   const std::string file = WriteFile("usage.txt", BuiltInText());
   const std::string inPng = WriteFile("in.png", BuiltInText());
   const std::string columns = WriteFile("columns.csv", "x,y\n1,2\n2,3\n");
-  const std::string nowhere = TempDir() + "/no/such/dir/p.png";
-  const std::string fullPng = TempDir() + "/full.png";
+  const std::string nowhere = ScratchDir() + "/no/such/dir/p.png";
+  const std::string fullPng = ScratchDir() + "/full.png";
   unlink(fullPng.c_str());
   ASSERT_EQ(symlink("/dev/full", fullPng.c_str()), 0);
   const std::string kTry = "; try 'linefit --help'\n";
@@ -614,7 +595,7 @@ TEST(BatchProcess, UsageErrors) {
        "",
        {}},
       {"plot over the input file",
-       {"--batch", "--plot", inPng, TempDir() + "/in.png"},
+       {"--batch", "--plot", inPng, ScratchDir() + "/in.png"},
        "linefit: the plot would overwrite the input " + inPng + "\n",
        "",
        {}},
@@ -693,7 +674,7 @@ TEST(BatchProcess, UsageErrors) {
 // the plot nor a temporary one; the captions are written all the same.
 TEST(BatchProcess, PlotToAFullFileSystem) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
-  const std::string dir = TempDir() + "/full_fs";
+  const std::string dir = ScratchDir() + "/full_fs";
   mkdir(dir.c_str(), 0700);
   if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4k") != 0)
     GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
@@ -719,7 +700,7 @@ TEST(BatchProcess, PlotToAFullFileSystem) {
 }
 
 TEST(BatchProcess, PlotAtAScale) {
-  const std::string png = TempDir() + "/scaled.png";
+  const std::string png = ScratchDir() + "/scaled.png";
   const ChildResult r =
       RunLinefit({"--batch", "--plot", png, "--scale", "1.5", WriteFile("s.txt", BuiltInText())});
   EXPECT_EQ(r.Status, 0);
@@ -740,7 +721,7 @@ TEST(BatchProcess, PlotAtAScale) {
 
 TEST(BatchProcess, PlotToStandardOutput) {
   const std::string file = WriteFile("stdout.txt", BuiltInText());
-  const std::string png = TempDir() + "/same.png";
+  const std::string png = ScratchDir() + "/same.png";
   ASSERT_EQ(RunLinefit({"--batch", "--plot", png, file}).Status, 0);
   const ChildResult r = RunLinefit({"--batch", "--plot", "-", file});
   EXPECT_EQ(r.Status, 0);

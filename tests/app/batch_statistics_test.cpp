@@ -14,21 +14,15 @@
 #include <vector>
 
 #include "run_linefit.h"
+#include "support/temp_files.h"
 
 namespace {
 
 using fit::testing::ChildResult;
 using fit::testing::RunLinefit;
+using fit::testing::WriteFile;
 
 const std::string kData = FIT_TEST_DATA;
-
-std::string WriteTemp(const std::string& name, const std::string& text) {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/linefit_stats_" +
-                           std::to_string(getpid()) + "_" + name;
-  std::ofstream(path) << text;
-  return path;
-}
 
 std::vector<std::string> Split(const std::string& line, char separator) {
   std::vector<std::string> fields;
@@ -220,7 +214,7 @@ TEST(BatchStatistics, WeightsAsRGivesThem) {
   ExpectBesideR(v, "chi2_red", 0.344637947921537L);
   // The same weights given directly: w = 1/sigma^2.
   const std::string weights =
-      WriteTemp("w.csv",
+      WriteFile("w.csv",
                 "x,y,w\n1,2.1,4\n2,3.9,16\n3,6.1,1\n4,7.9,4\n5,11.0,1.5625\n6,12.5,6.25\n"
                 "7,14.2,2.7777777777777777778\n");
   const ChildResult w = RunLinefit({"--batch", "--columns=x,y", "--weights=w", weights});
@@ -231,7 +225,7 @@ TEST(BatchStatistics, WeightsAsRGivesThem) {
 
 TEST(BatchStatistics, ABadWeightRejectsItsLine) {
   const std::string file =
-      WriteTemp("bad_weights.txt", "1 2.1 1\n2 3.9 0\n3 6.1 -2\n4 7.9\n5 11 x\n6 12.5 1\n7 14 2\n");
+      WriteFile("bad_weights.txt", "1 2.1 1\n2 3.9 0\n3 6.1 -2\n4 7.9\n5 11 x\n6 12.5 1\n7 14 2\n");
   const ChildResult r = RunLinefit({"--batch", "--weights=3", file});
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find(":2: weight '0' is not positive"), std::string::npos) << r.Err;
@@ -244,7 +238,7 @@ TEST(BatchStatistics, ABadWeightRejectsItsLine) {
   EXPECT_NE(errors.Err.find(":2: error '0' is not positive"), std::string::npos) << errors.Err;
   // All the weight on one X fails like equal X.
   const ChildResult one =
-      RunLinefit({"--batch", "--weights=3", WriteTemp("one_x.txt", "1 2 1\n1 3 5\n1 4 0.5\n")});
+      RunLinefit({"--batch", "--weights=3", WriteFile("one_x.txt", "1 2 1\n1 3 5\n1 4 0.5\n")});
   EXPECT_EQ(one.Status, 1);
   EXPECT_NE(one.Err.find("the fit needs at least two different X"), std::string::npos) << one.Err;
 }
@@ -258,7 +252,7 @@ TEST(BatchStatistics, WeightedFilesReadOnEveryCoreAsOneReaderReadsThem) {
     data += std::to_string(1735689600 + i) + " " + std::to_string(i % 89) + "." +
             std::to_string(i % 7) + " " + (i == 45000 ? "-1" : std::to_string(i % 5 + 1)) + "\n";
   ASSERT_GT(data.size(), std::size_t{1} << 20);
-  const std::string file = WriteTemp("weighted_big.txt", data);
+  const std::string file = WriteFile("weighted_big.txt", data);
   const std::vector<std::string> args = {"--batch", "--format=tsv", "--columns=x,y",
                                          "--y-errors=sigma"};
   std::vector<std::string> fromFile = args, residuals = args;
@@ -296,7 +290,7 @@ TEST(BatchStatistics, WeightedFilesReadOnEveryCoreAsOneReaderReadsThem) {
 // One row per point, in input order, after the results: a second tsv table after a blank
 // line (the values form too), a "residuals" array in json.
 TEST(BatchStatistics, Residuals) {
-  const std::string file = WriteTemp("residuals.txt", "3 6.1\n1 2.1\n5 11.0\n2 3.9\n4 7.9\n");
+  const std::string file = WriteFile("residuals.txt", "3 6.1\n1 2.1\n5 11.0\n2 3.9\n4 7.9\n");
   const ChildResult tsv = RunLinefit({"--batch", "--format=tsv", "--residuals", file});
   ASSERT_EQ(tsv.Status, 0) << tsv.Err;
   const std::vector<std::string> rows = Lines(tsv.Out);
@@ -330,7 +324,7 @@ TEST(BatchStatistics, Residuals) {
 // Two points leave nothing to estimate the spread with; a perfect fit is no error.
 TEST(BatchStatistics, DegenerateFits) {
   const ChildResult two =
-      RunLinefit({"--batch", "--format=json", WriteTemp("two.txt", "0 0\n1 1\n")});
+      RunLinefit({"--batch", "--format=json", WriteFile("two.txt", "0 0\n1 1\n")});
   ASSERT_EQ(two.Status, 0) << two.Err;
   std::map<std::string, std::string> j;
   for (const auto& [key, text] : JsonFields(two.Out)) j[key] = text;
@@ -340,7 +334,7 @@ TEST(BatchStatistics, DegenerateFits) {
   EXPECT_EQ(j["ci_M"], "[null, null]");
   EXPECT_EQ(j["SS_res"], "0");
 
-  const std::string line = WriteTemp("line.txt", "0 1\n1 3\n2 5\n3 7\n");
+  const std::string line = WriteFile("line.txt", "0 1\n1 3\n2 5\n3 7\n");
   const ChildResult perfect = RunLinefit({"--batch", "--format=json", line});
   ASSERT_EQ(perfect.Status, 0) << perfect.Err;
   EXPECT_EQ(perfect.Err, "");
@@ -358,10 +352,10 @@ TEST(BatchStatistics, DegenerateFits) {
   EXPECT_EQ(v.at("F"), "inf");
 
   const ChildResult flat =
-      RunLinefit({"--batch", "--through-origin", WriteTemp("flat.txt", "1 2\n2 2\n4 2\n")});
+      RunLinefit({"--batch", "--through-origin", WriteFile("flat.txt", "1 2\n2 2\n4 2\n")});
   EXPECT_EQ(flat.Status, 0) << "constant Y fits through the origin";
   const ChildResult zeros =
-      RunLinefit({"--batch", "--through-origin", WriteTemp("zeros.txt", "0 2\n0 3\n")});
+      RunLinefit({"--batch", "--through-origin", WriteFile("zeros.txt", "0 2\n0 3\n")});
   EXPECT_EQ(zeros.Status, 1);
   EXPECT_NE(zeros.Err.find("the fit through the origin needs an X other than 0"), std::string::npos)
       << zeros.Err;
@@ -369,7 +363,7 @@ TEST(BatchStatistics, DegenerateFits) {
 }
 
 TEST(BatchStatistics, TheLevel) {
-  const std::string file = WriteTemp("level.txt", "1 2.1\n2 3.9\n3 6.1\n4 7.9\n5 11.0\n");
+  const std::string file = WriteFile("level.txt", "1 2.1\n2 3.9\n3 6.1\n4 7.9\n5 11.0\n");
   const auto standard = Values(RunLinefit({"--batch", file}).Out);
   const auto wide = Values(RunLinefit({"--batch", "--level=0.99", file}).Out);
   EXPECT_EQ(standard.at("level"), "0.95");
@@ -384,7 +378,7 @@ TEST(BatchStatistics, TheLevel) {
 
 // A statistic past the extended range is written as inf, named, with status 3.
 TEST(BatchStatistics, AValuePastTheRange) {
-  const std::string file = WriteTemp("huge.txt", "0 1e4900\n1 -1e4900\n2 1e4900\n3 -1e4900\n");
+  const std::string file = WriteFile("huge.txt", "0 1e4900\n1 -1e4900\n2 1e4900\n3 -1e4900\n");
   const ChildResult r = RunLinefit({"--batch", file});
   EXPECT_EQ(r.Status, 3);
   const auto v = Values(r.Out);

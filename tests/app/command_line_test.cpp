@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,17 @@ CommandLine Parse(const char* program, const Args& arguments) {
   Args argv = {program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return ParseCommandLine(argv);
+}
+
+// Each option ("name" or "name=value") given alone, without --batch: refused with status 2,
+// the error naming the option.
+void ExpectEachNeedsBatch(std::initializer_list<std::string> options) {
+  for (const std::string& option : options) {
+    const CommandLine got = ParseCommandLine({"linefit", "--" + option});
+    EXPECT_EQ(got.ExitStatus, 2) << option;
+    EXPECT_EQ(got.Error, "linefit: --" + option.substr(0, option.find('=')) +
+                             " needs --batch; try 'linefit --help'\n");
+  }
 }
 
 struct Case {
@@ -324,13 +336,8 @@ TEST(CommandLine, BatchReadingOptions) {
     EXPECT_EQ(got.ExitStatus, 2) << r.error;
     EXPECT_EQ(got.Error, std::string("linefit: ") + r.error + "; try 'linefit --help'\n");
   }
-  for (const std::string option :
-       {"columns=1,2", "decimal-comma", "decimal-point", "delimiter=,", "window-rules"}) {
-    const CommandLine got = ParseCommandLine({"linefit", "--" + option});
-    EXPECT_EQ(got.ExitStatus, 2) << option;
-    EXPECT_EQ(got.Error, "linefit: --" + option.substr(0, option.find('=')) +
-                             " needs --batch; try 'linefit --help'\n");
-  }
+  ExpectEachNeedsBatch(
+      {"columns=1,2", "decimal-comma", "decimal-point", "delimiter=,", "window-rules"});
 }
 
 // The options of the fit's statistics: the level of the intervals, the model, the weights
@@ -407,13 +414,7 @@ TEST(CommandLine, StatisticsOptions) {
     EXPECT_EQ(got.Batch.Data.WeightColumn, c.weightColumn);
     EXPECT_EQ(got.Batch.Data.WeightsAreErrors, c.errors);
   }
-  for (const std::string option :
-       {"level=0.9", "through-origin", "residuals", "weights=3", "y-errors=3"}) {
-    const CommandLine got = ParseCommandLine({"linefit", "--" + option});
-    EXPECT_EQ(got.ExitStatus, 2) << option;
-    EXPECT_EQ(got.Error, "linefit: --" + option.substr(0, option.find('=')) +
-                             " needs --batch; try 'linefit --help'\n");
-  }
+  ExpectEachNeedsBatch({"level=0.9", "through-origin", "residuals", "weights=3", "y-errors=3"});
 }
 
 // How options and their values are taken where the forms meet: an option's value is the

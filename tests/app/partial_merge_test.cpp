@@ -11,28 +11,15 @@
 #include <vector>
 
 #include "run_linefit.h"
+#include "support/temp_files.h"
 
 namespace {
 
 using fit::testing::ChildOptions;
 using fit::testing::ChildResult;
 using fit::testing::RunLinefit;
-
-std::string TempDir() {
-  static const std::string dir = [] {
-    std::string d = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                    "/linefit_merge_XXXXXX";
-    EXPECT_NE(mkdtemp(d.data()), nullptr);
-    return d;
-  }();
-  return dir;
-}
-
-std::string WriteFile(const std::string& name, const std::string& text) {
-  const std::string path = TempDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
+using fit::testing::ScratchDir;
+using fit::testing::WriteFile;
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -329,10 +316,10 @@ TEST(PartialMerge, BadInputIsAUsageError) {
       error.replace(at, 4, file);
     EXPECT_EQ(r.Err, "linefit: " + file + error + "\n");
   }
-  const ChildResult missing = RunLinefit({"--merge", TempDir() + "/no_such.part"});
+  const ChildResult missing = RunLinefit({"--merge", ScratchDir() + "/no_such.part"});
   EXPECT_EQ(missing.Status, 2);
   EXPECT_EQ(missing.Err,
-            "linefit: cannot read " + TempDir() + "/no_such.part: No such file or directory\n");
+            "linefit: cannot read " + ScratchDir() + "/no_such.part: No such file or directory\n");
   const ChildResult plot = RunLinefit({"--merge", "--plot", "p.png"});
   EXPECT_EQ(plot.Status, 2);
   EXPECT_EQ(plot.Err, "linefit: --plot does not combine with --merge; try 'linefit --help'\n");
@@ -382,7 +369,7 @@ TEST(BatchStream, MillionsOfPointsThroughAPipeInBoundedMemory) {
 TEST(PartialMerge, TenMillionLinesSplitFifteenWaysByGnuParallel) {
   if (system("parallel --version >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "no GNU parallel (Debian package: parallel)";
-  const std::string data = TempDir() + "/ten_million.csv";
+  const std::string data = ScratchDir() + "/ten_million.csv";
   {
     std::ofstream out(data, std::ios::binary);
     out << "x,y\n";
@@ -400,7 +387,7 @@ TEST(PartialMerge, TenMillionLinesSplitFifteenWaysByGnuParallel) {
     }
     out << block;
   }
-  const std::string parts = TempDir() + "/ten_million.parts";
+  const std::string parts = ScratchDir() + "/ten_million.parts";
   const std::string program = FIT_PROGRAM;
   const std::string split = "parallel --will-cite --pipepart -a " + data +
                             " --header 1 --block -1 -j 15 --keep-order " + program +

@@ -13,17 +13,12 @@
 #include <vector>
 
 #include "run_linefit.h"
+#include "support/temp_files.h"
 
 namespace fit::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string WriteTempFile(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name + "_" + std::to_string(getpid());
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
 
 TEST(WindowModule, PathLiesBesideTheProgramsDirectory) {
   const struct {
@@ -61,7 +56,7 @@ bool AnyQt(const std::vector<std::string>& objects) {
 // each form of reading and writing, the help, a usage error, the window without a display.
 // The plot maps Qt, which shows that the check sees it.
 TEST(WindowModule, ProgramMapsNoQtLibraryUnlessItDraws) {
-  const std::string points = WriteTempFile("linefit_two", "1 2\n2 3.5\n");
+  const std::string points = WriteFile("linefit_two", "1 2\n2 3.5\n");
   const std::string plot = ::testing::TempDir() + "linefit_qt_" + std::to_string(getpid()) + ".png";
   const struct {
     std::vector<std::string> arguments;
@@ -116,7 +111,7 @@ class ProgramCopy {
 // the batch mode without a plot runs all the same, and the module never comes from the
 // current directory or the library path.
 TEST(WindowModule, UnloadableModuleIsOneLineAndStatusTwo) {
-  const std::string points = WriteTempFile("linefit_pts", "1 2\n2 3.5\n3 5\n");
+  const std::string points = WriteFile("linefit_pts", "1 2\n2 3.5\n3 5\n");
   const struct {
     const char* name;
     std::string module;  // copied to the module's place; empty: nothing there

@@ -15,6 +15,8 @@ import time
 
 import pyatspi
 
+from atspi_support import find_app
+
 TITLE = "Import cars.csv"
 # The controls: role, the label that names it, the name it has. Qt names a combo box by
 # its current item, which a screen reader reads after the label.
@@ -29,18 +31,6 @@ EXPECTED = [
 ]
 DATA_AREA = "Data points: one X and one Y value per line"
 LOADED = "4 2\n4 10\n7 4\n7 22\n"
-
-
-def find_app(name, seconds=20.0):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name and app.childCount > 0:
-                return app
-        time.sleep(0.2)
-    return None
 
 
 def walk(node, depth, out):

@@ -17,7 +17,7 @@ import subprocess
 import sys
 import time
 
-import pyatspi
+from atspi_support import find_app
 
 EXPECTED = [
     ("frame", "Linear Least Squares"),
@@ -39,19 +39,6 @@ ACTIONS = {
 }
 RESULTS_START = "n         5\nM         2.18\n"
 AFTER_CLICK = "Plot of 5 points and the best fit line Y= 2.2X - 0.3"
-
-
-def find_app(name, seconds=20.0):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name:
-                if app.childCount > 0:
-                    return app
-        time.sleep(0.2)
-    return None
 
 
 def walk(node, depth, out):

@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -33,15 +32,7 @@ using testing::Lines;
 using testing::Poller;
 using testing::Recorder;
 using testing::ShownForm;
-
-std::string Write(const QTemporaryDir& dir, const char* name, const std::string& bytes) {
-  const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(f, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  return path;
-}
+using testing::WriteIn;
 
 TEST(FileRead, ChunksAndRefusals) {
   QTemporaryDir dir;
@@ -55,9 +46,9 @@ TEST(FileRead, ChunksAndRefusals) {
     std::string Bytes;  // the chunks joined
     int Chunks;
   };
-  const std::string text = Write(dir, "points.txt", "1 2\n3 4\n");
-  const std::string large = Write(dir, "large.txt", big);
-  const std::string binary = Write(dir, "binary.dat", std::string("1 2\n\0\x01", 6));
+  const std::string text = WriteIn(dir, "points.txt", "1 2\n3 4\n");
+  const std::string large = WriteIn(dir, "large.txt", big);
+  const std::string binary = WriteIn(dir, "binary.dat", std::string("1 2\n\0\x01", 6));
   // "1 2\n" in UTF-16, little- and big-endian; the zero bytes of its code units are text.
   const std::string utf16Bytes(
       "\xFF\xFE"
@@ -70,24 +61,24 @@ TEST(FileRead, ChunksAndRefusals) {
       "1\0 \0"
       "2\0\n",
       10);
-  const std::string utf16 = Write(dir, "utf16.txt", utf16Bytes);
-  const std::string utf16Big = Write(dir, "utf16be.txt", utf16BigBytes);
-  const std::string utf16Zero = Write(dir, "utf16zero.txt",
-                                      std::string("\xFF\xFE"
-                                                  "1\0\0\0"
-                                                  "2\0",
-                                                  8));
-  const std::string noMark = Write(dir, "nomark.txt",
-                                   std::string("1\0 \0"
-                                               "2\0\n\0",
-                                               8));
+  const std::string utf16 = WriteIn(dir, "utf16.txt", utf16Bytes);
+  const std::string utf16Big = WriteIn(dir, "utf16be.txt", utf16BigBytes);
+  const std::string utf16Zero = WriteIn(dir, "utf16zero.txt",
+                                        std::string("\xFF\xFE"
+                                                    "1\0\0\0"
+                                                    "2\0",
+                                                    8));
+  const std::string noMark = WriteIn(dir, "nomark.txt",
+                                     std::string("1\0 \0"
+                                                 "2\0\n\0",
+                                                 8));
   const std::string missing = dir.filePath("missing.txt").toStdString();
   const std::string fifo = dir.filePath("fifo").toStdString();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const Row rows[] = {
       {"text", text, FileRead::Read, "", "1 2\n3 4\n", 1},
       {"two chunks", large, FileRead::Read, "", big, 2},
-      {"empty", Write(dir, "empty.txt", ""), FileRead::Read, "", "", 0},
+      {"empty", WriteIn(dir, "empty.txt", ""), FileRead::Read, "", "", 0},
       {"binary", binary, FileRead::Refused, "not a text file", "", 0},
       {"UTF-16 with its mark", utf16, FileRead::Read, "", utf16Bytes, 1},
       {"UTF-16 big-endian", utf16Big, FileRead::Read, "", utf16BigBytes, 1},
@@ -135,7 +126,7 @@ TEST(FileRead, SparseFileIsRefusedAtItsFirstZeroByte) {
   std::string lines;
   while (lines.size() < 3 * kFileReadChunk) lines += "1.25 2.5\n";
   lines.resize(3 * kFileReadChunk);
-  const std::string path = Write(dir, "sparse.txt", lines);
+  const std::string path = WriteIn(dir, "sparse.txt", lines);
   ASSERT_EQ(truncate(path.c_str(), std::int64_t{2} << 30), 0);
   std::int64_t seen = 0, size = 0;
   std::string error;
@@ -226,9 +217,9 @@ TEST(FileLoadNotice, Texts) {
 TEST(OpenDataFile, CsvFillsTheDataAreaWithOneNotice) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const std::string path = Write(dir, "lab.csv",
-                                 "x,y\n0.5,0.071\n1,0.128\n# repeat\nfoo,1\n0.25,0.0333\n"
-                                 "2\n1.75,0.2\n");
+  const std::string path = WriteIn(dir, "lab.csv",
+                                   "x,y\n0.5,0.071\n1,0.128\n# repeat\nfoo,1\n0.25,0.0333\n"
+                                   "2\n1.75,0.2\n");
   Recorder recorder;
   auto form = ShownForm();
   form->OpenDataFile(path);
@@ -265,7 +256,7 @@ TEST(OpenDataFile, CsvFillsTheDataAreaWithOneNotice) {
 TEST(OpenDataFile, RefusedFileChangesNothing) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const std::string binary = Write(dir, "b.dat", std::string("1 2\n3 4\0", 8));
+  const std::string binary = WriteIn(dir, "b.dat", std::string("1 2\n3 4\0", 8));
   Recorder recorder;
   auto form = ShownForm();
   const QString before = Lines(*form);
@@ -284,7 +275,7 @@ TEST(OpenDataFile, CancelInTheProgressDialogKeepsTheDataArea) {
   std::string text;
   for (int i = 0; i < 200000; ++i)
     text += std::to_string(i) + ".125 " + std::to_string(i % 7) + "\n";
-  const std::string path = Write(dir, "long.txt", text);
+  const std::string path = WriteIn(dir, "long.txt", text);
   Recorder recorder;
   auto form = ShownForm();
   TForm1TestAccess::FileLoadSettings(*form).ProgressDelayMs = 0;
@@ -342,7 +333,7 @@ TEST(OpenDataFile, LateCancelKeepsTheView) {
   ASSERT_TRUE(dir.isValid());
   std::string text;
   for (int i = 0; i < 200000; ++i) text += std::to_string(i) + ".5 1\n";
-  const std::string path = Write(dir, "long.txt", text);
+  const std::string path = WriteIn(dir, "long.txt", text);
   Recorder recorder;
   auto form = ShownForm();
   TForm1TestAccess::FileLoadSettings(*form).ProgressDelayMs = 0;
@@ -385,7 +376,7 @@ TEST(OpenDataFile, LateCancelKeepsTheView) {
 TEST(OpenDataFile, CtrlOChoosesTheFileInADialog) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const std::string path = Write(dir, "tab.tsv", "t\tv\n1\t2\n3\t5\n");
+  const std::string path = WriteIn(dir, "tab.tsv", "t\tv\n1\t2\n3\t5\n");
   Recorder recorder;
   auto form = ShownForm();
   for (const bool accept : {false, true}) {

@@ -61,10 +61,7 @@ class ImportDialogTest : public ::testing::Test {
   void TearDown() override { ForgetImportChoices(); }
 
   std::string Write(const char* name, const std::string& bytes) {
-    QFile f(dir_.filePath(QString::fromLatin1(name)));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    return QFile::encodeName(f.fileName()).toStdString();
+    return testing::WriteIn(dir_, name, bytes);
   }
 
   // Runs `steps` on the import dialog once it shows and is active (inside its own event

@@ -20,6 +20,7 @@ namespace fit {
 namespace {
 
 using testing::BuiltInResultsTable;
+using testing::OnMenuOpenedBy;
 using testing::Poller;
 using testing::ShownForm;
 
@@ -44,23 +45,15 @@ Clip ClipboardAfter(Press press) {
 // items; empty when no menu opened.
 QStringList MenuOpenedBy(const std::function<void()>& open, const std::vector<Qt::Key>& keys = {}) {
   QStringList items;
-  bool seen = false;
-  Poller poller([&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return false;
-    seen = true;
-    for (QAction* a : menu->actions()) {
+  OnMenuOpenedBy(open, [&](QMenu& menu) {
+    for (QAction* a : menu.actions()) {
       QString item = a->isSeparator() ? QStringLiteral("-") : a->text();
       if (!a->shortcut().isEmpty()) item += QLatin1Char('\t') + a->shortcut().toString();
       items << item;
     }
-    if (keys.empty()) QTest::keyClick(menu, Qt::Key_Escape);
-    for (Qt::Key key : keys) QTest::keyClick(menu, key);
-    return true;
+    if (keys.empty()) QTest::keyClick(&menu, Qt::Key_Escape);
+    for (Qt::Key key : keys) QTest::keyClick(&menu, key);
   });
-  open();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 2000))
-      << "no menu opened and closed";
   return items;
 }
 

@@ -1,14 +1,16 @@
 // What the window tests share: recorders for the two sinks, a closer for the real modal
-// dialogs, and a shown, active window.
+// dialogs, a shown, active window, its menus, and files for it to read.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -176,6 +178,25 @@ class Poller : public QObject {
   QTimer timer_;
 };
 
+// Runs `open` and, while the menu it opens is up, lets `onMenu` see it and close it (by a
+// chosen item, or Esc); waits until it has closed, a failure when no menu opened.
+//   OnMenuOpenedBy([&] { QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier); },
+//                  [](QMenu& menu) { QTest::keyClick(&menu, Qt::Key_Escape); });
+inline void OnMenuOpenedBy(const std::function<void()>& open,
+                           const std::function<void(QMenu&)>& onMenu) {
+  bool seen = false;
+  Poller poller([&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return false;
+    seen = true;
+    onMenu(*menu);
+    return true;
+  });
+  open();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 2000))
+      << "no menu opened and closed";
+}
+
 // Opens the context menu of the control at `at` (window coordinates) with a right click
 // through the window, as the platform delivers one, lets `look` see the open menu, then
 // clicks the enabled item `text` (none such, or an empty text: Esc closes the menu).
@@ -184,26 +205,29 @@ class Poller : public QObject {
 inline QStringList ChooseFromMenuAt(TForm1& form, QPoint at, const QString& text,
                                     const std::function<void(QMenu&)>& look = {}) {
   QStringList items;
-  bool seen = false;
-  Poller poller([&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return false;
-    seen = true;
-    for (QAction* a : menu->actions())
-      items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    if (look) look(*menu);
-    for (QAction* a : menu->actions())
-      if (!text.isEmpty() && a->text() == text && a->isEnabled()) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-        return true;
-      }
-    QTest::keyClick(menu, Qt::Key_Escape);
-    return true;
-  });
-  QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, at);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 2000))
-      << "the context menu opened and closed";
+  OnMenuOpenedBy([&] { QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, at); },
+                 [&](QMenu& menu) {
+                   for (QAction* a : menu.actions())
+                     items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+                   if (look) look(menu);
+                   for (QAction* a : menu.actions())
+                     if (!text.isEmpty() && a->text() == text && a->isEnabled()) {
+                       QTest::mouseClick(&menu, Qt::LeftButton, {},
+                                         menu.actionGeometry(a).center());
+                       return;
+                     }
+                   QTest::keyClick(&menu, Qt::Key_Escape);
+                 });
   return items;
+}
+
+// Writes `bytes` to the file `name` in `dir`; its path.
+//   WriteIn(dir, "points.txt", "1 2\n3 4\n") -> dir.path() + "/points.txt"
+inline std::string WriteIn(const QTemporaryDir& dir, const char* name, const std::string& bytes) {
+  QFile f(dir.filePath(QString::fromLatin1(name)));
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  return QFile::encodeName(f.fileName()).toStdString();
 }
 
 }  // namespace fit::testing
