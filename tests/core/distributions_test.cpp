@@ -16,7 +16,7 @@ namespace {
 
 // Boost.Math's error against the reference in units in the last place of the extended
 // result (2^-63 relative at the bottom of a binade), with room over the largest measured
-// on these tables (README: 8 for p with 10 df or fewer, 4 for the quantiles). Far in the
+// on these tables (bench/README.md: 8 for p with 10 df or fewer, 4 for the quantiles). Far in the
 // tail with many df, p is e^-x for a large x whose own last bits stand for x units of p's
 // (3656 units at 1.6e-2163): there the bound grows with -ln p.
 long double MaxUlpsP(long double p) {
