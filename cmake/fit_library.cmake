@@ -11,7 +11,12 @@
 #   fit_add_library(fit_base INTERFACE)              in src/base  -> "base/extended.h"
 #
 # Every compiled library also gets the project's warnings and floating-point stance
-# (fit_warnings) privately; its dependencies are given with target_link_libraries.
+# (fit_warnings) privately; its dependencies are given with target_link_libraries: PUBLIC
+# for a library that one of its own headers includes, PRIVATE for one only its sources use,
+# so that a target linking it gets the include roots its headers need and no others.
+#
+#   target_link_libraries(fit_area PUBLIC fit_core PRIVATE fit_text)
+#     area/data_area.h includes core/points.h; only data_area.cpp reads text/ headers
 function(fit_add_library name)
   cmake_parse_arguments(ARG "INTERFACE" "DIR" "" ${ARGN})
   if(NOT ARG_DIR)
