@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "run_linefit.h"
 #include "support/built_in_points.h"
+#include "support/run_linefit.h"
 #include "support/temp_files.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "core/fit_statistics.h"
 #include "core/point_order.h"
 #include "datafile/data_file.h"
-#include "run_linefit.h"
 #include "support/built_in_points.h"
+#include "support/run_linefit.h"
 #include "support/temp_files.h"
 #include "text/normal_form.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "run_linefit.h"
+#include "support/run_linefit.h"
 #include "support/temp_files.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "canvas/calculation.h"
 #include "core/fit_statistics.h"
 #include "core/least_squares.h"
-#include "run_linefit.h"
+#include "support/run_linefit.h"
 #include "text/parse_real.h"
 #include "text/round_trip_text.h"
 #include "ui/import_dialog.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run_linefit.h"
+#include "support/run_linefit.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "run_linefit.h"
+#include "support/run_linefit.h"
 
 namespace fit::testing {
 namespace {

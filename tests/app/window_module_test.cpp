@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run_linefit.h"
+#include "support/run_linefit.h"
 #include "support/temp_files.h"
 
 namespace fit::testing {

@@ -15,13 +15,13 @@
 
 #include "base/extended.h"
 #include "core/point_order.h"
+#include "support/text_test_support.h"
 #include "text/data_line.h"
 #include "text/line_reader.h"
 #include "text/normal_form.h"
 #include "text/parse_real.h"
 #include "text/round_trip_text.h"
 #include "text/separators.h"
-#include "text_test_support.h"
 
 namespace fit {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/extended.h"
 #include "core/checked_arith.h"
-#include "core_test_support.h"
+#include "support/core_test_support.h"
 
 namespace fit {
 namespace {

@@ -17,7 +17,7 @@
 #include "core/exact_round.h"
 #include "core/fit_statistics.h"
 #include "core/least_squares.h"
-#include "core_test_support.h"
+#include "support/core_test_support.h"
 
 namespace fit {
 namespace {

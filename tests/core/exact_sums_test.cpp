@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core_test_support.h"
+#include "support/core_test_support.h"
 
 namespace fit {
 namespace {

@@ -15,7 +15,7 @@
 #include "core/distributions.h"
 #include "core/fit_statistics.h"
 #include "core/least_squares.h"
-#include "core_test_support.h"
+#include "support/core_test_support.h"
 
 namespace fit {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "core/least_squares.h"
-#include "core_test_support.h"
+#include "support/core_test_support.h"
 
 namespace fit {
 namespace {

@@ -16,7 +16,7 @@
 #include "core/least_squares.h"
 #include "core/points.h"
 #include "core/scaling.h"
-#include "core_test_support.h"
+#include "support/core_test_support.h"
 
 namespace fit {
 namespace {

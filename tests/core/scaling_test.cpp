@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/points.h"
-#include "core_test_support.h"
+#include "support/core_test_support.h"
 
 namespace fit {
 namespace {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/text_test_support.h"
 #include "text/decimal_record.h"
-#include "text_test_support.h"
 
 namespace fit {
 namespace {

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/text_test_support.h"
 #include "text/format_text.h"
-#include "text_test_support.h"
 
 namespace fit {
 namespace {

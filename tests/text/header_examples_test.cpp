@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/text_bytes.h"
+#include "support/text_test_support.h"
 #include "text/data_line.h"
 #include "text/exact_decimal.h"
 #include "text/format_text.h"
@@ -20,7 +21,6 @@
 #include "text/round_to_even.h"
 #include "text/round_trip_text.h"
 #include "text/separators.h"
-#include "text_test_support.h"
 
 namespace fit {
 namespace {

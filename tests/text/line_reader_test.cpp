@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/text_test_support.h"
 #include "text/line_reader.h"
-#include "text_test_support.h"
 
 namespace fit {
 namespace {

@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
+#include "support/text_test_support.h"
 #include "text/parse_real.h"
 #include "text/power_of_ten.h"
-#include "text_test_support.h"
 
 namespace fit {
 namespace {

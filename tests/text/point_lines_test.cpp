@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/extended.h"
+#include "support/text_test_support.h"
 #include "text/data_line.h"
 #include "text/parse_real.h"
 #include "text/separators.h"
-#include "text_test_support.h"
 
 namespace fit {
 namespace {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "support/text_test_support.h"
 #include "text/power_of_ten.h"
-#include "text_test_support.h"
 
 namespace fit {
 namespace {

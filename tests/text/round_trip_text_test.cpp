@@ -6,10 +6,10 @@
 #include <random>
 #include <string>
 
+#include "support/text_test_support.h"
 #include "text/parse_real.h"
 #include "text/round_trip_text.h"
 #include "text/separators.h"
-#include "text_test_support.h"
 
 namespace fit {
 namespace {

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "support/text_test_support.h"
 #include "text/separators.h"
-#include "text_test_support.h"
 
 // glibc's newlocale (2.36) does not free the search list it builds from LOCPATH, once per
 // call; the decimal-comma test below sets LOCPATH, so the leak checker of the sanitizer

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
+#include "support/text_test_support.h"
 #include "text/separators.h"
-#include "text_test_support.h"
 
 namespace fit {
 namespace {

@@ -1,4 +1,5 @@
-// Shared by the number text tests: fixed separators and recorded notices.
+// Shared by the number text tests and the data area's (targets that link fit_text): fixed
+// separators and recorded notices.
 #pragma once
 
 #include <gtest/gtest.h>

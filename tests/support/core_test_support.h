@@ -1,5 +1,5 @@
 // Helpers shared by the fitting-core tests: the kind of a raised arithmetic error, and
-// printing points and kinds in failure messages (the rest comes from tests/support).
+// printing points and kinds in failure messages, with the support headers they use.
 #pragma once
 
 #include <gtest/gtest.h>
