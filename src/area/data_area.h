@@ -45,7 +45,7 @@
 //
 // Progress: options.OnProgress(done, total) is called every options.ProgressEvery lines
 // (done lines read of total), and once at the end with done == total (not after an abort),
-// when given. A million lines take about a quarter of a second.
+// when given.
 //
 // Lines are fetched one at a time through `line(j)`, j = 0 .. count-1, each fetched once,
 // in order; its view need only stay valid until the next fetch. A million lines cost no

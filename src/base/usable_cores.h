@@ -1,8 +1,6 @@
 // How many cores this process may run on: the CPUs of its affinity mask (taskset, a
 // container's cpuset), which std::thread::hardware_concurrency() ignores, since it counts
-// every CPU online. Work split over more threads than that only waits its turn: limited to
-// two cores of fifteen, `linefit --batch` on 10^7 lines took 1.63-1.68 s with two threads
-// against 1.70-1.82 s with fifteen.
+// every CPU online. Work split over more threads than that only waits its turn.
 //
 //   taskset -c 0,1 linefit ...  -> 2
 //   no mask readable            -> hardware_concurrency(), at least 1

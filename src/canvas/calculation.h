@@ -30,8 +30,7 @@ namespace fit {
 // `canvas` is asked for the surface only once the fit and the scaling have succeeded, so a
 // plot that was never drawn stays without a picture when they fail. `between`, when
 // given, is called after the fit, after the scaling and after the dots, so that a window
-// can answer its events between these steps (each about 0.02, 0.15 and 0.06 s at 10^7
-// points).
+// can answer its events between these steps.
 ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
                               std::int32_t height, const std::function<TCanvas&()>& canvas,
                               TPointArray& screenPoints, const std::function<void()>& between = {});

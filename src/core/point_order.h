@@ -1,4 +1,4 @@
-// Sorting the point list by ascending X, in the one order the program has always used.
+// Sorting the point list by ascending X, in the order of the exchange procedure below.
 //
 // That order is the one this exchange procedure leaves:
 //   for a = 0 .. n-2, for b = a+1 .. n-1: if X[b] < X[a], swap the whole points a and b.

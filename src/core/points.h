@@ -8,9 +8,9 @@
 namespace fit {
 
 // A plain pair, trivial on purpose: TRealPoint{} and an array's new elements are zero, and
-// the array is zeroed as bytes. (With member initialisers every element went through the
-// x87 unit: resizing an array to 10^7 points took 130 ms against 14 ms.) A TRealPoint
-// declared without an initialiser holds no value until one is assigned.
+// the array is zeroed as bytes, not element by element through the x87 unit as member
+// initialisers would have it. A TRealPoint declared without an initialiser holds no value
+// until one is assigned.
 struct TRealPoint {
   long double X;
   long double Y;

@@ -12,14 +12,13 @@
 //   separators "." and "e":  (1E25, 2)     -> "1E25 2\n" (the reader would remove the "e"
 //                                             of "1e+25")
 //
-// Some values have no text the reader reaches (round_trip_text.h: about 3 in 1000 with 20
-// digits and more), and under a decimal separator that is the blank no line holds a
-// fraction. Such a point is still written, with the nearest text, and its index is listed
-// in `inexact`, so that the caller tells the user instead of changing the point unseen at
-// the next exit. Writing shows no notice.
+// Some values have no text the reader reaches (round_trip_text.h), and under a decimal
+// separator that is the blank no line holds a fraction. Such a point is still written, with
+// the nearest text, and its index is listed in `inexact`, so that the caller tells the user
+// instead of changing the point unseen at the next exit. Writing shows no notice.
 //
-// Cost: a value with up to 6 decimals takes a few short reads; others the shortest
-// correctly rounded text, or failing that RoundTripText's search (tens of microseconds).
+// A value with up to 6 decimals takes a few short reads; others the shortest correctly
+// rounded text, or failing that RoundTripText's search.
 #pragma once
 
 #include <cstddef>
