@@ -18,6 +18,7 @@
 
 #include "app/batch_format.h"
 #include "datafile/data_file.h"
+#include "text/separators.h"
 
 namespace fit {
 
@@ -25,8 +26,11 @@ struct BatchOptions {
   std::string File;  // empty or "-": the input descriptor
   BatchFormat Format = BatchFormat::Values;
   bool WindowRules = false;  // read as the data area does, Data ignored
-  DataFileOptions Data;      // decimal comma, columns
-  std::string Plot;          // empty: no plot written; "-": the PNG to `out`
+  // With WindowRules, what the lines are read and the captions written with: the locale's
+  // (LoadSeparators) in the program. Every other reading writes and reads ".".
+  SeparatorPair Separators;
+  DataFileOptions Data;  // decimal comma, columns
+  std::string Plot;      // empty: no plot written; "-": the PNG to `out`
   // kMinScale to kMaxScale (canvas/window_scale.h); the command line refuses any other.
   double Scale = 1.0;
   long double Level = 0.95L;   // of the confidence intervals, 0 < Level < 1
@@ -50,6 +54,9 @@ struct MergeOptions {
   BatchFormat Format = BatchFormat::Values;
   long double Level = 0.95L;   // as BatchOptions::Level
   bool ThroughOrigin = false;  // as BatchOptions::ThroughOrigin
+  // The captions of parts read with the window's rules are written with these, as
+  // BatchOptions::Separators.
+  SeparatorPair Separators;
 };
 
 }  // namespace fit
