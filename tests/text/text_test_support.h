@@ -1,4 +1,4 @@
-// Shared by the number text tests: fixed separators and recorded notices.
+// Shared by the number text tests: recorded notices.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,21 +10,13 @@
 
 namespace fit::testing {
 
-// Every test runs with the separators "." and "," (never the machine's locale) and with
-// the notices recorded; both are restored afterwards.
+// Every test runs with the notices recorded, and restored afterwards. Each call that reads
+// or writes a number is given its separators ("." and "," unless a test says otherwise),
+// never the machine's locale.
 class TextTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    savedSeparators_ = Separators();
-    SetSeparators({".", ","});
-  }
-  void TearDown() override { SetSeparators(savedSeparators_); }
-
   // Lives as long as the fixture: from before SetUp to after TearDown.
   NoticeRecorder notices_;
-
- private:
-  SeparatorPair savedSeparators_;
 };
 
 }  // namespace fit::testing
