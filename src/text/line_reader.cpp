@@ -64,7 +64,7 @@ namespace {
   if (value == NotANumberMark) {
     ShowNotice(FormatText(
         "The string %s in position %d of line %s is not a valid number, line will be ignored",
-        {token, next, line}));
+        {token, next, line}, separators));
     return -1;
   }
   return next;
