@@ -238,6 +238,54 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
 INSTANTIATE_TEST_SUITE_P(Texts, BatchMatchesWindow, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+// The options' separators serve the window's rules alone: a data file is read and its
+// captions written with ".", whatever the pair; a merge writes the captions of parts read
+// by the window's rules with the merge's pair, and those of other parts with ".".
+TEST(BatchSeparators, OnlyTheWindowsRulesTakeTheOptionsPair) {
+  const TempFile input("1 2.5\n2 4.5\n");
+  const SeparatorPair comma{",", "."};
+  struct Row {
+    const char* name;
+    bool windowRules;
+    const char* equation;
+  } rows[] = {
+      // The thousands separator "." is removed: the points (1, 25) and (2, 45).
+      {"window's rules", true, "Best fit line Y=  20,0X +    5,0"},
+      {"data file", false, "Best fit line Y=   2.0X +    0.5"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BatchOptions options;
+    options.File = input.Path();
+    options.Format = BatchFormat::Captions;
+    options.WindowRules = row.windowRules;
+    options.Separators = comma;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunBatch(options, -1, out, err), 0) << err.str();
+    EXPECT_EQ(FirstLine(out.str()), row.equation);
+
+    // The same file as a part read with the default pair, merged under the comma's.
+    options.Format = BatchFormat::Values;
+    options.Partial = true;
+    options.Separators = SeparatorPair();
+    std::ostringstream part, partErr;
+    ASSERT_EQ(RunBatch(options, -1, part, partErr), 0) << partErr.str();
+    const TempFile partFile(part.str());
+    MergeOptions merge;
+    merge.Files = {partFile.Path()};
+    merge.Format = BatchFormat::Captions;
+    merge.Separators = comma;
+    std::ostringstream merged, mergeErr;
+    EXPECT_EQ(RunMerge(merge, -1, merged, mergeErr), 0) << mergeErr.str();
+    EXPECT_EQ(FirstLine(merged.str()), row.windowRules ? "Best fit line Y=   2,0X +    0,5"
+                                                       : "Best fit line Y=   2.0X +    0.5");
+  }
+}
+
 std::string FileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
