@@ -26,11 +26,8 @@ struct BatchOptions {
   std::string File;  // empty or "-": the input descriptor
   BatchFormat Format = BatchFormat::Values;
   bool WindowRules = false;  // read as the data area does, Data ignored
-  // With WindowRules, what the lines are read and the captions written with: the locale's
-  // (LoadSeparators) in the program. Every other reading writes and reads ".".
-  SeparatorPair Separators;
-  DataFileOptions Data;  // decimal comma, columns
-  std::string Plot;      // empty: no plot written; "-": the PNG to `out`
+  DataFileOptions Data;      // decimal comma, columns
+  std::string Plot;          // empty: no plot written; "-": the PNG to `out`
   // kMinScale to kMaxScale (canvas/window_scale.h); the command line refuses any other.
   double Scale = 1.0;
   long double Level = 0.95L;   // of the confidence intervals, 0 < Level < 1
@@ -41,6 +38,10 @@ struct BatchOptions {
   // Write the exact sums of the points as one line (datafile/partial_result.h) instead of the
   // results; Format and Plot do not apply.
   bool Partial = false;
+
+  // With WindowRules, what the lines are read and the captions written with: the locale's
+  // (LoadSeparators) in the program. Every other reading reads and writes ".".
+  SeparatorPair Separators;
 };
 
 // What `linefit --merge` is asked to do: the lines of `linefit --batch --partial` in Files

@@ -21,8 +21,8 @@
 
 namespace fit {
 
-std::string NormalForm(long double x, long double y,
-                       const SeparatorPair& separators = {});  // UTF-8
+// UTF-8, written with `separators`.
+std::string NormalForm(long double x, long double y, const SeparatorPair& separators = {});
 
 // The same text written over `out` (its capacity is reused).
 void AssignNormalForm(std::string& out, const long double& x, const long double& y,

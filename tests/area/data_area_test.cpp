@@ -313,7 +313,7 @@ TEST_F(DataArea, LinesAlreadyInNormalForm) {
 }
 
 // Mixed lines as a user or another program gives them: every kind of number the reader
-// takes, in the separators in force, and some it refuses.
+// takes, in the maker's separators, and some it refuses.
 class LineMaker {
  public:
   LineMaker(unsigned seed, const SeparatorPair& s) : random_(seed), sep_(s) {}
