@@ -271,7 +271,8 @@ TForm1::TForm1(QWidget* parent, const SeparatorPair& separators)
   Memo1_->setAccessibleName(QString::fromUtf8(kDataAreaName));
   Memo1_->setAccessibleDescription(QString::fromUtf8(kDataAreaDescription));
   Memo1_->OnExit = [this](Qt::FocusReason reason) { RunEventHandler([&] { Memo1Exit(reason); }); };
-  Memo1_->UseSeparators(separators_);
+  // A data file dropped on either text area is written with the window's separators.
+  for (TMemo* memo : {Memo5_, Memo1_}) memo->UseSeparators(separators_);
 
   CalcBtn_ = new TButton(Panel1_);
   CalcBtn_->setFont(Arial(L(16), true));
@@ -337,7 +338,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LocaleChange) {
     separators_ = LoadSeparators();
-    Memo1_->UseSeparators(separators_);
+    for (TMemo* memo : {Memo5_, Memo1_}) memo->UseSeparators(separators_);
   }
   QWidget::changeEvent(event);
 }
