@@ -64,16 +64,18 @@ bool SameEdits(const std::vector<fit::LineEdit>& a, const std::vector<fit::LineE
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fit::fuzz::FuzzInput in(data, size);
-  fit::SetSeparators(in.Separators());
+  const fit::SeparatorPair separators = in.Separators();
   const std::string_view text = in.Rest();
   if (text.size() > 1 << 16) return 0;
   // Notices shown outside the rule (none are expected) go nowhere.
   fit::SetNoticeSink([](std::string_view) {});
 
   const std::vector<std::string> typed = Split(text);
-  const fit::DataAreaResult first = Read(typed);
+  fit::DataAreaOptions options;
+  options.Separators = separators;
+  const fit::DataAreaResult first = Read(typed, options);
   const std::vector<std::string> once = Applied(typed, first);
-  const fit::DataAreaResult second = Read(once);
+  const fit::DataAreaResult second = Read(once, options);
 
   FUZZ_CHECK(SamePoints(first.Points, second.Points),
              "the second exit read other points (%zu, %zu)", first.Points.size(),
@@ -87,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     long double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    FUZZ_CHECK(fit::ReadDataLine(typed[e.Line], x0, y0) == fit::DataLineKind::Point &&
-                   fit::ReadDataLine(e.Text, x1, y1) == fit::DataLineKind::Point &&
+    FUZZ_CHECK(fit::ReadDataLine(typed[e.Line], x0, y0, separators) == fit::DataLineKind::Point &&
+                   fit::ReadDataLine(e.Text, x1, y1, separators) == fit::DataLineKind::Point &&
                    SameBits(x0, x1) && SameBits(y0, y1),
                "line %zu rewritten as '%s' reads %s %s, typed %s %s", e.Line, e.Text.c_str(),
                Hex(x1).c_str(), Hex(y1).c_str(), Hex(x0).c_str(), Hex(y0).c_str());
@@ -105,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   int calls = 0;
   fit::DataAreaOptions skip;
+  skip.Separators = separators;
   skip.OnNotice = [&](const fit::AreaNotice&, std::span<const fit::LineEdit>) {
     ++calls;
     return fit::NoticeAnswer::SkipRest;

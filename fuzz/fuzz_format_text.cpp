@@ -96,7 +96,9 @@ std::size_t Characters(const std::string& s) {
 
 // The text of one fixed directive with `d` decimals and width `w` for the value v; the
 // width counts characters, so a separator of several bytes takes one column.
-void CheckNumberText(const std::string& t, long double v, int d, int w, const std::string& sep) {
+void CheckNumberText(const std::string& t, long double v, int d, int w,
+                     const fit::SeparatorPair& separators) {
+  const std::string& sep = separators.Decimal();
   const char* what = t.c_str();
   const std::string vs = Hex(v);
   const std::size_t pad = t.find_first_not_of(' ');
@@ -170,7 +172,7 @@ void CheckNumberText(const std::string& t, long double v, int d, int w, const st
   FUZZ_CHECK(neg == (b.Sign && nonZero), "value %s: sign of '%s'", vs.c_str(), what);
   long double back = 0;
   const long double mag = std::fabs(v);
-  if (!fit::ParseReal(core, back)) {
+  if (!fit::ParseReal(core, back, separators)) {
     // Only the largest values can round up past the largest extended real.
     FUZZ_CHECK(mag > 0x1p16383L, "value %s: '%s' does not read back", vs.c_str(), what);
     return;
@@ -188,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Separators that cannot be taken for part of a number, so the texts read back.
   static constexpr const char* kDecimal[] = {".", ",", "\xD9\xAB", "\xC2\xB7"};
   const std::string sep = kDecimal[in.Byte() % 4];
-  fit::SetSeparators({sep, sep == "," ? "." : ","});
+  const fit::SeparatorPair separators{sep, sep == "," ? "." : ","};
   const long double x = in.AnyExtended();
   const long double y = in.AnyExtended();
   const int width = in.Byte() % 32;
@@ -202,25 +204,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckRecord(v, d);
         CheckFixed(v, d);
       }
-      CheckNumberText(fit::FormatText("%6.1f", {v}), v, 1, 6, sep);
-      CheckNumberText(fit::FormatText("%6.4f", {v}), v, 4, 6, sep);
+      CheckNumberText(fit::FormatText("%6.1f", {v}, separators), v, 1, 6, separators);
+      CheckNumberText(fit::FormatText("%6.4f", {v}, separators), v, 4, 6, separators);
       const std::string directive = "%" + std::to_string(width) + "." + std::to_string(count) + "f";
-      CheckNumberText(fit::FormatText(directive, {v}), v, count <= 18 ? count : 2, width, sep);
-      CheckNumberText(fit::FormatText("%f", {v}), v, 2, 0, sep);
+      CheckNumberText(fit::FormatText(directive, {v}, separators), v, count <= 18 ? count : 2,
+                      width, separators);
+      CheckNumberText(fit::FormatText("%f", {v}, separators), v, 2, 0, separators);
     }
-    const std::string fx = fit::FormatText("%6.1f", {x});
-    const std::string fy = fit::FormatText("%6.1f", {y});
-    FUZZ_CHECK(fit::FormatText("%6.1f,%6.1f", {x, y}) == fx + "," + fy, "data line");
+    const std::string fx = fit::FormatText("%6.1f", {x}, separators);
+    const std::string fy = fit::FormatText("%6.1f", {y}, separators);
+    FUZZ_CHECK(fit::FormatText("%6.1f,%6.1f", {x, y}, separators) == fx + "," + fy, "data line");
     const char* sign = y >= 0 ? "+" : "-";
-    FUZZ_CHECK(fit::FormatText("Best fit line Y=%6.1fX %s %6.1f", {x, sign, y}) ==
+    FUZZ_CHECK(fit::FormatText("Best fit line Y=%6.1fX %s %6.1f", {x, sign, y}, separators) ==
                    "Best fit line Y=" + fx + "X " + sign + " " + fy,
                "equation");
-    FUZZ_CHECK(fit::FormatText("Correlation Coefficient (R)= %6.4f", {x}) ==
-                   "Correlation Coefficient (R)= " + fit::FormatText("%6.4f", {x}),
+    FUZZ_CHECK(fit::FormatText("Correlation Coefficient (R)= %6.4f", {x}, separators) ==
+                   "Correlation Coefficient (R)= " + fit::FormatText("%6.4f", {x}, separators),
                "R caption");
-    FUZZ_CHECK(
-        fit::FormatText("R Squared = %6.4f", {y}) == "R Squared = " + fit::FormatText("%6.4f", {y}),
-        "R squared caption");
+    FUZZ_CHECK(fit::FormatText("R Squared = %6.4f", {y}, separators) ==
+                   "R Squared = " + fit::FormatText("%6.4f", {y}, separators),
+               "R squared caption");
     const std::string message = fit::FormatText(
         "The string %s in position %d of line %s is not a valid number, line will be ignored",
         {text, integer, text});

@@ -61,7 +61,7 @@ class FuzzInput {
     return b.Value();
   }
 
-  // One separator, as LoadSeparators could set it: a single Unicode character in UTF-8.
+  // One separator, as LoadSeparators could read it: a single Unicode character in UTF-8.
   // Mostly a character that locales use or that means something in a number; otherwise
   // any scalar value, encoded from the next bytes.
   std::string Separator() {
@@ -79,10 +79,9 @@ class FuzzInput {
   }
 
   SeparatorPair Separators() {
-    SeparatorPair s;
-    s.Decimal = Separator();
-    s.Thousands = Separator();
-    return s;
+    std::string decimal = Separator();
+    std::string thousands = Separator();
+    return SeparatorPair(std::move(decimal), std::move(thousands));
   }
 
   // Whatever is left, as text.

@@ -36,13 +36,13 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 }
 
 // One read, checked against the contract; returns its result.
-int Read(std::string_view line, int from) {
+int Read(std::string_view line, int from, const fit::SeparatorPair& separators) {
   const long double untouched = -0x1.5p-7L;
   long double value = untouched;
   notices.clear();
   int result = 0;
   try {
-    result = fit::GetNextNumber(line, from, value);
+    result = fit::GetNextNumber(line, from, value, separators);
   } catch (...) {
     FUZZ_CHECK(false, "GetNextNumber raised");
   }
@@ -76,16 +76,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fit::fuzz::FuzzInput in(data, size);
-  fit::SetSeparators(in.Separators());
+  const fit::SeparatorPair separators = in.Separators();
   const std::uint8_t start = in.Byte();
   const std::string line(in.Rest());
   if (line.size() > 1 << 16) return 0;
 
   const int from = 1 + start % (static_cast<int>(line.size()) + 3);
-  Read(line, from);
+  Read(line, from, separators);
 
   // As the data area reads a line: X from 1, Y from where X ended.
-  const int p = Read(line, 1);
-  if (p > 0) Read(line, p);
+  const int p = Read(line, 1, separators);
+  if (p > 0) Read(line, p, separators);
   return 0;
 }

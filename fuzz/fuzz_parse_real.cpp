@@ -54,14 +54,15 @@ void LoadX87Control(std::uint16_t cw) {
 
 // One call with the flags `preset` raised and the x87 control word `control` loaded
 // before it; checks the floating-point state it leaves.
-Outcome Parse(std::string_view text, int preset, std::uint16_t control = kCallerControl[0]) {
+Outcome Parse(std::string_view text, int preset, std::uint16_t control,
+              const fit::SeparatorPair& separators) {
   std::feclearexcept(FE_ALL_EXCEPT);
   if (preset) std::feraiseexcept(preset);
   LoadX87Control(control);
   const FpControl before = ReadFpControl();
   Outcome o;
   try {
-    o.ok = fit::ParseReal(text, o.value);
+    o.ok = fit::ParseReal(text, o.value, separators);
   } catch (...) {
     FUZZ_CHECK(false, "ParseReal raised");
   }
@@ -83,7 +84,7 @@ bool SameOutcome(const Outcome& a, const Outcome& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fit::fuzz::FuzzInput in(data, size);
-  fit::SetSeparators(in.Separators());
+  const fit::SeparatorPair separators = in.Separators();
   const std::uint8_t flagBits = in.Byte();
   const std::uint16_t control = kCallerControl[(flagBits >> 5) % std::size(kCallerControl)];
   int preset = 0;
@@ -91,25 +92,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flagBits & (1 << i)) preset |= kFlags[i];
   const std::string text(in.Rest());
 
-  const Outcome first = Parse(text, 0);
+  const std::uint16_t plain = kCallerControl[0];
+  const Outcome first = Parse(text, 0, plain, separators);
   if (first.ok)
     FUZZ_CHECK(std::isfinite(first.value), "accepted with value %s", Hex(first.value).c_str());
-  FUZZ_CHECK(SameOutcome(Parse(text, preset, control), first),
+  FUZZ_CHECK(SameOutcome(Parse(text, preset, control, separators), first),
              "a read with flags 0x%x and control word %04x differs", preset, control);
 
   const long double fallback = -0x1.2345p-3L;
-  const long double orDefault = fit::ParseRealOrDefault(text, fallback);
+  const long double orDefault = fit::ParseRealOrDefault(text, fallback, separators);
   FUZZ_CHECK(SameBits(orDefault, first.ok ? first.value : fallback), "ParseRealOrDefault gives %s",
              Hex(orDefault).c_str());
 
   const std::size_t nul = text.find('\0');
   if (nul != std::string::npos) {
-    FUZZ_CHECK(SameOutcome(Parse(std::string_view(text).substr(0, nul), 0), first),
-               "text after the NUL at %zu was read", nul);
+    FUZZ_CHECK(
+        SameOutcome(Parse(std::string_view(text).substr(0, nul), 0, plain, separators), first),
+        "text after the NUL at %zu was read", nul);
   }
   // (Unless the blank is the decimal separator: then "+" is invalid but " + " reads 0.)
-  if (fit::Separators().Decimal != " ") {
-    FUZZ_CHECK(SameOutcome(Parse("  " + text.substr(0, nul) + "  ", 0), first),
+  if (separators.Decimal() != " ") {
+    FUZZ_CHECK(SameOutcome(Parse("  " + text.substr(0, nul) + "  ", 0, plain, separators), first),
                "surrounding blanks change the result");
   }
   return 0;

@@ -1,6 +1,6 @@
 // The reading rule's two implementations compared on every input: the steps
-// (ParseRealBySteps) and the exact shortcut for short plain tokens (ReadShortDecimal), as
-// ParseReal and the line reader use them.
+// (ParseRealBySteps, the tests' oracle) and the exact shortcut for short plain tokens
+// (ReadShortDecimal), as ParseReal and the line reader use them.
 //
 // Input: the separators (see FuzzInput::Separators), one byte for a start position (1 to
 // the line's length + 3), then the text, read both as a text and as a data line.
@@ -20,6 +20,7 @@
 
 #include "fuzz_input.h"
 #include "report/notice.h"
+#include "support/parse_real_by_steps.h"
 #include "text/data_line.h"
 #include "text/exact_decimal.h"
 #include "text/format_text.h"
@@ -31,6 +32,7 @@ namespace {
 
 using fit::fuzz::Hex;
 using fit::fuzz::SameBits;
+using fit::testing::ParseRealBySteps;
 
 std::vector<std::string> notices;
 
@@ -48,14 +50,15 @@ bool SameRead(const Read& a, const Read& b) {
 // separator left to right (unless it is the blank or the decimal separator), the token
 // ends at the first blank left, read by the steps; the position after that blank, counted
 // in the line as passed in.
-Read Model(std::string_view line, int from, long double untouched) {
+Read Model(std::string_view line, int from, long double untouched,
+           const fit::SeparatorPair& separators) {
   Read r{0, untouched, std::nullopt};
   const std::size_t start = static_cast<std::size_t>(from) - 1;
   if (start >= line.size()) return r;
   const std::string_view rest = fit::TrimControls(line.substr(start));
   if (rest.empty()) return r;
-  const std::string& thousands = fit::Separators().Thousands;
-  const bool remove = thousands != " " && thousands != fit::Separators().Decimal;
+  const std::string& thousands = separators.Thousands();
+  const bool remove = thousands != " " && thousands != separators.Decimal();
   std::string token;
   std::size_t i = 0;
   while (i < rest.size()) {
@@ -68,7 +71,7 @@ Read Model(std::string_view line, int from, long double untouched) {
     }
   }
   const int next = static_cast<int>(static_cast<std::size_t>(rest.data() - line.data()) + i) + 2;
-  if (!fit::ParseRealBySteps(token, r.value)) r.value = fit::NotANumberMark;
+  if (!ParseRealBySteps(token, r.value, separators)) r.value = fit::NotANumberMark;
   if (SameBits(r.value, fit::NotANumberMark)) {
     r.result = -1;
     r.notice = fit::FormatText(
@@ -80,20 +83,21 @@ Read Model(std::string_view line, int from, long double untouched) {
   return r;
 }
 
-Read Reader(std::string_view line, int from, long double untouched) {
+Read Reader(std::string_view line, int from, long double untouched,
+            const fit::SeparatorPair& separators) {
   Read r{0, untouched, std::nullopt};
   notices.clear();
-  r.result = fit::GetNextNumber(line, from, r.value);
+  r.result = fit::GetNextNumber(line, from, r.value, separators);
   FUZZ_CHECK(notices.size() <= 1, "%zu notices from one read", notices.size());
   if (!notices.empty()) r.notice = notices[0];
   return r;
 }
 
 // The reader against the model from `from`; returns the reader's result.
-int CompareLineReads(std::string_view line, int from) {
+int CompareLineReads(std::string_view line, int from, const fit::SeparatorPair& separators) {
   const long double untouched = -0x1.5p-7L;
-  const Read model = Model(line, from, untouched);
-  const Read reader = Reader(line, from, untouched);
+  const Read model = Model(line, from, untouched, separators);
+  const Read reader = Reader(line, from, untouched, separators);
   FUZZ_CHECK(SameRead(reader, model), "from %d: the reader gives %d, %s%s; the rule gives %d, %s%s",
              from, reader.result, Hex(reader.value).c_str(), reader.notice ? " with a notice" : "",
              model.result, Hex(model.value).c_str(), model.notice ? " with a notice" : "");
@@ -109,19 +113,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fit::fuzz::FuzzInput in(data, size);
-  fit::SetSeparators(in.Separators());
+  const fit::SeparatorPair separators = in.Separators();
   const std::uint8_t start = in.Byte();
   const std::string text(in.Rest());
   if (text.size() > 1 << 16) return 0;
 
   long double fast = -1.0L, steps = -1.0L;
-  const bool fastOk = fit::ParseReal(text, fast);
-  const bool stepsOk = fit::ParseRealBySteps(text, steps);
+  const bool fastOk = fit::ParseReal(text, fast, separators);
+  const bool stepsOk = ParseRealBySteps(text, steps, separators);
   FUZZ_CHECK(fastOk == stepsOk && (!fastOk || SameBits(fast, steps)),
              "ParseReal gives %d, %s; the steps give %d, %s", fastOk, Hex(fast).c_str(), stepsOk,
              Hex(steps).c_str());
 
-  const fit::SeparatorByteView& bytes = fit::SeparatorBytes();
+  const fit::SeparatorByteView& bytes = separators.Bytes();
   if (bytes.Plain) {
     long double shortcut = -1.0L;
     const char* const end = text.data() + text.size();
@@ -130,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  static_cast<unsigned char>(*stop));
       const std::string_view taken(text.data(), static_cast<std::size_t>(stop - text.data()));
       long double bySteps = -1.0L;
-      FUZZ_CHECK(fit::ParseRealBySteps(taken, bySteps) && SameBits(bySteps, shortcut),
+      FUZZ_CHECK(ParseRealBySteps(taken, bySteps, separators) && SameBits(bySteps, shortcut),
                  "the shortcut reads %zu bytes as %s, the steps as %s", taken.size(),
                  Hex(shortcut).c_str(), Hex(bySteps).c_str());
     }
@@ -145,14 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string_view taken(text.data(), static_cast<std::size_t>(stop - text.data()));
       while (!trailing.empty() && taken.ends_with(trailing)) taken.remove_suffix(trailing.size());
       long double bySteps = -1.0L;
-      FUZZ_CHECK(fit::ParseRealBySteps(taken, bySteps) && SameBits(bySteps, withTrailing),
+      FUZZ_CHECK(ParseRealBySteps(taken, bySteps, separators) && SameBits(bySteps, withTrailing),
                  "the shortcut with trailing separators reads %zu bytes as %s, the steps as %s",
                  taken.size(), Hex(withTrailing).c_str(), Hex(bySteps).c_str());
     }
   }
 
-  const int p = CompareLineReads(text, 1);
-  if (p > 0) CompareLineReads(text, p);
-  CompareLineReads(text, 1 + start % (static_cast<int>(text.size()) + 3));
+  const int p = CompareLineReads(text, 1, separators);
+  if (p > 0) CompareLineReads(text, p, separators);
+  CompareLineReads(text, 1 + start % (static_cast<int>(text.size()) + 3), separators);
   return 0;
 }

@@ -25,6 +25,7 @@
 #include "text/format_text.h"
 #include "text/line_reader.h"
 #include "text/parse_real.h"
+#include "text/separators.h"
 
 // Counts every allocation of the program; the benchmarks read it around their loops.
 // (GCC cannot see that this pair matches malloc with free.)
@@ -45,6 +46,9 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace {
 
 constexpr std::size_t kCount = 1024;
+
+// The pair every call is given, made once as the window and the batch mode make theirs.
+const fit::SeparatorPair kSeparators;
 
 // Tokens as a data area holds them: a sign now and then, 1 to 4 integer digits and 1 to 3
 // decimals.
@@ -70,7 +74,8 @@ const std::vector<std::string>& Tokens() {
 const std::vector<long double>& Values() {
   static const std::vector<long double> values = [] {
     std::vector<long double> v;
-    for (const std::string& t : Tokens()) v.push_back(fit::ParseRealOrDefault(t, 0.0L));
+    for (const std::string& t : Tokens())
+      v.push_back(fit::ParseRealOrDefault(t, 0.0L, kSeparators));
     return v;
   }();
   return values;
@@ -81,7 +86,8 @@ const std::vector<std::string>& Lines() {
     std::vector<std::string> l;
     // Magnitudes below 100, so that "%6.1f" leaves a blank in front of Y.
     for (std::size_t i = 0; i + 1 < kCount; i += 2)
-      l.push_back(fit::FormatText("%6.1f,%6.1f", {Values()[i] / 100.0L, Values()[i + 1] / 100.0L}));
+      l.push_back(fit::FormatText("%6.1f,%6.1f", {Values()[i] / 100.0L, Values()[i + 1] / 100.0L},
+                                  kSeparators));
     return l;
   }();
   return lines;
@@ -98,7 +104,7 @@ void BM_ParseReal(benchmark::State& state) {
   const std::size_t before = gAllocations;
   for (auto _ : state) {
     long double v;
-    benchmark::DoNotOptimize(fit::ParseReal(tokens[i], v));
+    benchmark::DoNotOptimize(fit::ParseReal(tokens[i], v, kSeparators));
     benchmark::DoNotOptimize(v);
     i = (i + 1) % kCount;
   }
@@ -126,7 +132,7 @@ void BM_ParseRealOrDefaultUsed(benchmark::State& state) {
   long double sum = 0.0L;
   const std::size_t before = gAllocations;
   for (auto _ : state) {
-    sum += fit::ParseRealOrDefault(tokens[i], 0.0L);
+    sum += fit::ParseRealOrDefault(tokens[i], 0.0L, kSeparators);
     i = (i + 1) % kCount;
   }
   benchmark::DoNotOptimize(sum);
@@ -154,7 +160,7 @@ void BM_AppendFormatText(benchmark::State& state) {
   const std::size_t before = gAllocations;
   for (auto _ : state) {
     out.clear();
-    fit::AppendFormatText(out, "%6.1f", {values[i]});
+    fit::AppendFormatText(out, "%6.1f", {values[i]}, kSeparators);
     benchmark::DoNotOptimize(out.data());
     i = (i + 1) % kCount;
   }
@@ -166,7 +172,7 @@ void BM_FormatText(benchmark::State& state) {
   std::size_t i = 0;
   const std::size_t before = gAllocations;
   for (auto _ : state) {
-    std::string s = fit::FormatText("%6.1f", {values[i]});
+    std::string s = fit::FormatText("%6.1f", {values[i]}, kSeparators);
     benchmark::DoNotOptimize(s.data());
     i = (i + 1) % kCount;
   }
@@ -193,12 +199,12 @@ void BM_GetNextNumberPair(benchmark::State& state) {
   const std::size_t before = gAllocations;
   for (auto _ : state) {
     long double x, y;
-    const int next = fit::GetNextNumber(lines[i], 1, x);
+    const int next = fit::GetNextNumber(lines[i], 1, x, kSeparators);
     if (next <= 0) {
       state.SkipWithError("a line of the normal form did not read");
       break;
     }
-    benchmark::DoNotOptimize(fit::GetNextNumber(lines[i], next, y));
+    benchmark::DoNotOptimize(fit::GetNextNumber(lines[i], next, y, kSeparators));
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(y);
     i = (i + 1) % lines.size();
@@ -283,7 +289,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < kCount; ++i) {
     char c[64];
     std::snprintf(c, sizeof c, "%6.1Lf", Values()[i]);
-    if (fit::FormatText("%6.1f", {Values()[i]}) != c) ++differing;
+    if (fit::FormatText("%6.1f", {Values()[i]}, kSeparators) != c) ++differing;
     if (Values()[i] != std::strtold(Tokens()[i].c_str(), nullptr)) ++differing;
   }
   (void)Lines();

@@ -41,20 +41,6 @@
 namespace fit {
 namespace {
 
-// The separators for the length of a run.
-class SeparatorsInForce {
- public:
-  explicit SeparatorsInForce(SeparatorPair pair) : previous_(Separators()) {
-    SetSeparators(std::move(pair));
-  }
-  ~SeparatorsInForce() { SetSeparators(previous_); }
-  SeparatorsInForce(const SeparatorsInForce&) = delete;
-  SeparatorsInForce& operator=(const SeparatorsInForce&) = delete;
-
- private:
-  SeparatorPair previous_;
-};
-
 // Both sinks write one line each to `err` for the length of a run; notices are counted.
 class StreamSinks {
  public:
@@ -121,8 +107,9 @@ int StatusOnceWritten(int status, std::ostream& out, std::ostream& err) {
 // kept, so that memory grows with the points, not with the text; the points stay in file
 // order for the one sort the run makes. `rejected` counts the lines that gave no point.
 bool ReadAreaLines(const ReadableFile& file, TRealPointArray& points, std::uint64_t& rejected,
-                   std::string& reason) {
+                   std::string& reason, const SeparatorPair& separators) {
   DataAreaOptions area;
+  area.Separators = separators;
   area.OnNotice = [](const AreaNotice& notice, std::span<const LineEdit>) {
     ShowNotice(notice.Text);
     return NoticeAnswer::Continue;
@@ -394,7 +381,7 @@ void ReportNoFit(const FitInference& fit, const std::string& name, std::ostream&
 
 int WriteFitOf(const FitInference& fit, std::uint64_t rejected, std::uint64_t notices,
                const std::vector<std::string>& header, BatchFormat format, const std::string& name,
-               std::ostream& out, std::ostream& err) {
+               std::ostream& out, std::ostream& err, const SeparatorPair& separators) {
   if (!fit.Fitted) {
     ReportNoFit(fit, name, err);
     return kExitNotice;
@@ -403,7 +390,7 @@ int WriteFitOf(const FitInference& fit, std::uint64_t rejected, std::uint64_t no
   results.Inference = fit;
   results.Rejected = rejected;
   results.Header = &header;
-  results.Captions = FormatCaptions(fit.M, fit.B, fit.R);
+  results.Captions = FormatCaptions(fit.M, fit.B, fit.R, separators);
   WriteResults(results, format, out, false);
   if (format != BatchFormat::Captions && ReportStatisticsPastTheRange(fit, name, err))
     return kExitArithError;
@@ -455,7 +442,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
   }
 
   // Every format but the window's own reads and writes "." whatever the locale.
-  const SeparatorsInForce separators(options.WindowRules ? Separators() : SeparatorPair{});
+  const SeparatorPair separators = options.WindowRules ? options.Separators : SeparatorPair{};
   StreamSinks sinks(err);
   TRealPointArray points;
   DataFileResult data;
@@ -494,7 +481,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
             weighted ? InferFit(weightedSums, inference) : InferFit(sums, inference);
         status = WriteFitOf(fit, data.LinesRejected,
                             data.LinesRejected + static_cast<std::uint64_t>(sinks.Notices()),
-                            data.Header, options.Format, name, out, err);
+                            data.Header, options.Format, name, out, err, separators);
       }
     } else {
       // A regular file named on the command line, of more than one part, is read on every
@@ -504,7 +491,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
                             static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
       bool read = false;
       if (options.WindowRules)
-        read = ReadAreaLines(file, points, areaRejected, reason);
+        read = ReadAreaLines(file, points, areaRejected, reason, separators);
       else if (parallel)
         read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(file.Size()), options.Data,
                                     UsableCores(), data, reason);
@@ -554,7 +541,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
           results.Weights = &data.Weights;
         }
         const auto draw = [&] {
-          return plotter->Draw(drawn, options.Scale, Separators(), sinks.NoticeSink());
+          return plotter->Draw(drawn, options.Scale, separators, sinks.NoticeSink());
         };
         // The window's path, notices and arithmetic errors included, when its plot is asked
         // for; otherwise the fit alone, and the plot only once the fit is made.
@@ -570,7 +557,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
           status = kExitNotice;
         } else {
           const FitInference& fit = results.Inference;
-          results.Captions = plotted ? draw() : FormatCaptions(fit.M, fit.B, fit.R);
+          results.Captions = plotted ? draw() : FormatCaptions(fit.M, fit.B, fit.R, separators);
           WriteResults(results, options.Format, out, plotToOut);
           status = sinks.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
           if (fullPrecision && ReportStatisticsPastTheRange(fit, name, err))
@@ -718,7 +705,7 @@ int RunMerge(const MergeOptions& options, int input, std::ostream& out, std::ost
                                : std::string("the merged parts");
   // Captions as the parts' run would write them: the locale's separators for the window's
   // rules, else ".".
-  const SeparatorsInForce separators(total.WindowRules ? Separators() : SeparatorPair{});
+  const SeparatorPair separators = total.WindowRules ? options.Separators : SeparatorPair{};
   StreamSinks sinks(err);
   int status = kExitSuccess;
   try {
@@ -726,7 +713,7 @@ int RunMerge(const MergeOptions& options, int input, std::ostream& out, std::ost
     const FitInference fit = total.Weighted() ? InferFit(total.WeightedSums, inference)
                                               : InferFit(total.Sums, inference);
     status = WriteFitOf(fit, total.Rejected, total.Rejected + total.Notices, total.Header,
-                        options.Format, name, out, err);
+                        options.Format, name, out, err, separators);
   } catch (const ArithError& error) {
     ReportArithError(error, total.WindowRules, name, err);
     status = kExitArithError;

@@ -12,8 +12,8 @@
 // core/fit_inference.h (the options' Level and ThroughOrigin, and the weights of
 // Data.WeightColumn, summed in the same pass into core/weighted_sums.h). A Plot needs the
 // points' range and Residuals every point, so with either they are kept. With WindowRules the lines
-// are read instead exactly as leaving the window's data area reads them (the locale's
-// separators, a notice per bad line): the results are then
+// are read instead exactly as leaving the window's data area reads them (the options'
+// Separators, a notice per bad line): the results are then
 // bit-identical to the window's for the same text.
 //
 // With Partial, `out` gets, in place of the results, one line of the points' exact sums (the

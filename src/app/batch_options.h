@@ -18,6 +18,7 @@
 
 #include "app/batch_format.h"
 #include "datafile/data_file.h"
+#include "text/separators.h"
 
 namespace fit {
 
@@ -37,6 +38,10 @@ struct BatchOptions {
   // Write the exact sums of the points as one line (datafile/partial_result.h) instead of the
   // results; Format and Plot do not apply.
   bool Partial = false;
+
+  // With WindowRules, what the lines are read and the captions written with: the locale's
+  // (LoadSeparators) in the program. Every other reading reads and writes ".".
+  SeparatorPair Separators;
 };
 
 // What `linefit --merge` is asked to do: the lines of `linefit --batch --partial` in Files
@@ -50,6 +55,9 @@ struct MergeOptions {
   BatchFormat Format = BatchFormat::Values;
   long double Level = 0.95L;   // as BatchOptions::Level
   bool ThroughOrigin = false;  // as BatchOptions::ThroughOrigin
+  // The captions of parts read with the window's rules are written with these, as
+  // BatchOptions::Separators.
+  SeparatorPair Separators;
 };
 
 }  // namespace fit

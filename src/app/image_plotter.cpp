@@ -18,23 +18,16 @@
 namespace fit {
 namespace {
 
-// The caller's separators and notice channel for the length of one drawing. In the window
-// module these are the module's own, which the program's batch mode never sets.
+// The caller's notice channel for the length of one drawing. In the window module the
+// channel is the module's own, which the program's batch mode never sets.
 class CallersChannels {
  public:
-  CallersChannels(const SeparatorPair& separators, const TextSink& notice)
-      : separators_(Separators()), notice_(SetNoticeSink(notice)) {
-    SetSeparators(separators);
-  }
-  ~CallersChannels() {
-    SetSeparators(std::move(separators_));
-    SetNoticeSink(std::move(notice_));
-  }
+  explicit CallersChannels(const TextSink& notice) : notice_(SetNoticeSink(notice)) {}
+  ~CallersChannels() { SetNoticeSink(std::move(notice_)); }
   CallersChannels(const CallersChannels&) = delete;
   CallersChannels& operator=(const CallersChannels&) = delete;
 
  private:
-  SeparatorPair separators_;
   TextSink notice_;
 };
 
@@ -52,7 +45,7 @@ bool EncodePng(const QImage& picture, QByteArray& png, std::string& reason) {
 
 ResultCaptions ImagePlotter::Draw(const TRealPointArray& points, double scale,
                                   const SeparatorPair& separators, const TextSink& notice) {
-  const CallersChannels channels(separators, notice);
+  const CallersChannels channels(notice);
   picture_ = QImage();
   const QSize size = PlotBitmapSize(scale);
   std::unique_ptr<TCanvas> canvas;
@@ -65,7 +58,7 @@ ResultCaptions ImagePlotter::Draw(const TRealPointArray& points, double scale,
         canvas = std::make_unique<TCanvas>(&picture_);
         return *canvas;
       },
-      screenPoints);
+      screenPoints, {}, separators);
 }
 
 bool ImagePlotter::Write(const std::string& path, std::ostream& out, std::ostream& err) const {

@@ -35,17 +35,20 @@ int main(int argc, char* argv[]) {
         }
         plotter.reset(module.NewBatchPlotter());
       }
-      fit::LoadSeparators();
+      fit::BatchOptions batch = commandLine.Batch;
+      batch.Separators = fit::LoadSeparators();
       std::ios::sync_with_stdio(false);
       std::cerr.unsetf(std::ios::unitbuf);  // one write per notice line, not per piece
-      return fit::RunBatchFiles(commandLine.Batch, commandLine.Files, STDIN_FILENO, std::cout,
-                                std::cerr, plotter.get());
+      return fit::RunBatchFiles(batch, commandLine.Files, STDIN_FILENO, std::cout, std::cerr,
+                                plotter.get());
     }
-    case fit::CommandLine::Action::RunMerge:
-      fit::LoadSeparators();
+    case fit::CommandLine::Action::RunMerge: {
+      fit::MergeOptions merge = commandLine.Merge;
+      merge.Separators = fit::LoadSeparators();
       std::ios::sync_with_stdio(false);
       std::cerr.unsetf(std::ios::unitbuf);
-      return fit::RunMerge(commandLine.Merge, STDIN_FILENO, std::cout, std::cerr);
+      return fit::RunMerge(merge, STDIN_FILENO, std::cout, std::cerr);
+    }
     case fit::CommandLine::Action::OpenWindow:
       break;
   }

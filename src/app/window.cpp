@@ -13,7 +13,7 @@
 namespace fit {
 
 int RunWindow(int& argc, char** argv, const std::string& file) {
-  LoadSeparators();
+  const SeparatorPair separators = LoadSeparators();
   QApplication app(argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral(FIT_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral(FIT_APP_ID));
@@ -25,7 +25,7 @@ int RunWindow(int& argc, char** argv, const std::string& file) {
   if (path.isEmpty() && argc > 0) path = QString::fromLocal8Bit(argv[0]);
   InstallDialogs(QString::fromStdString(ApplicationTitle(path.toStdString())));
 
-  TForm1 Form1;
+  TForm1 Form1(nullptr, separators);
   const CloseRequestFilter closeRequests(&Form1);  // the close button during notices
   if (!file.empty()) Form1.StartWithFile(file);
   Form1.show();

@@ -63,18 +63,21 @@ bool SameBits(const long double& a, const long double& b) {
   return ExtendedBits::Of(a) == ExtendedBits::Of(b);
 }
 
-bool ReadsBack(long double x, long double y, std::string_view normal) {
+bool ReadsBack(long double x, long double y, std::string_view normal,
+               const SeparatorPair& separators) {
   long double rx = 0.0L, ry = 0.0L;
-  return ReadDataLine(normal, rx, ry) == DataLineKind::Point && SameBits(rx, x) && SameBits(ry, y);
+  return ReadDataLine(normal, rx, ry, separators) == DataLineKind::Point && SameBits(rx, x) &&
+         SameBits(ry, y);
 }
 
 }  // namespace
 
-bool NormalFormReadsBack(long double x, long double y, std::string_view normal) {
+bool NormalFormReadsBack(long double x, long double y, std::string_view normal,
+                         const SeparatorPair& separators) {
   if (!MayReadBackFromOneDecimal(x) || !MayReadBackFromOneDecimal(y)) return false;
   NoticeCapture capture;
   capture.Muted = true;
-  return ReadsBack(x, y, normal);
+  return ReadsBack(x, y, normal, separators);
 }
 
 DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
@@ -93,7 +96,7 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
     if (options.OnProgress && j > 0 && j % every == 0) options.OnProgress(j, count);
     const AreaLine text = line(j);
     long double x = 0.0L, y = 0.0L;
-    const DataLineKind kind = ReadDataLine(text.Utf8, x, y);
+    const DataLineKind kind = ReadDataLine(text.Utf8, x, y, options.Separators);
     if (kind != DataLineKind::Point && kind != DataLineKind::Blank) ++result.LinesRejected;
 
     bool abort = false;
@@ -129,12 +132,12 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
       // A value no one-decimal text gives leaves its line as typed, whatever the line is
       // (it cannot be that text either): no normal form to write.
       if (!MayReadBackFromOneDecimal(x) || !MayReadBackFromOneDecimal(y)) continue;
-      AssignNormalForm(normal, x, y);
+      AssignNormalForm(normal, x, y, options.Separators);
       // A line that is its normal form reads back by itself: the common case after one
       // exit, and the cheapest.
       if (options.SkipUnchangedLines && text.Faithful && normal == text.Utf8) continue;
       capture.Muted = true;
-      const bool back = ReadsBack(x, y, normal);
+      const bool back = ReadsBack(x, y, normal, options.Separators);
       capture.Muted = false;
       if (back) result.Edits.push_back({j, LineEditKind::NormalForm, normal});
     } else if (kind == DataLineKind::BadX && options.Edits) {

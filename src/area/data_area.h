@@ -3,7 +3,7 @@
 // notices of the bad numbers passed on one by one. The window's exit calls this; so do the
 // tests and the fuzz target, without widgets. No Qt: the caller hands in each line as UTF-8.
 //
-// Each line is read by ReadDataLine (data_line.h) with the separators in force, and:
+// Each line is read by ReadDataLine (data_line.h) with options.Separators, and:
 //
 //   Point      the point is accepted. The line is rewritten as the point's normal form
 //              (normal_form.h) when that text reads back, by ReadDataLine, to exactly the
@@ -60,6 +60,7 @@
 #include <vector>
 
 #include "core/points.h"
+#include "text/separators.h"
 
 namespace fit {
 
@@ -104,6 +105,8 @@ struct DataAreaOptions {
   // Off: Points stay in line order, for a reader that joins several reads and then sorts
   // once; the order is not stable, so sorting each read's points first would change it.
   bool SortPoints = true;
+  // What the lines are read and their normal forms written with.
+  SeparatorPair Separators;
 };
 
 struct DataAreaResult {
@@ -126,12 +129,13 @@ DataAreaResult ReadDataArea(std::span<const std::string_view> lines,
                             const DataAreaOptions& options = {});
 
 // Whether the accepted point (x, y) may be written as its normal form `normal`: the text
-// reads back by ReadDataLine, with the separators in force, as exactly (x, y), bit for bit.
+// reads back by ReadDataLine, with `separators`, as exactly (x, y), bit for bit.
 // Nothing is shown.
 //   (1, 2.1), "   1.0,   2.1"     -> true
 //   (1.24, 2.26), "   1.2,   2.3"  -> false
 //   (-0, 5), "   0.0,   5.0"      -> false   (reads +0)
 //   (a value written "1E300", 5)   -> false   (reads as the not-a-number mark)
-bool NormalFormReadsBack(long double x, long double y, std::string_view normal);
+bool NormalFormReadsBack(long double x, long double y, std::string_view normal,
+                         const SeparatorPair& separators = {});
 
 }  // namespace fit

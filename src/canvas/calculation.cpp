@@ -9,7 +9,8 @@ namespace fit {
 
 ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
                               std::int32_t height, const std::function<TCanvas&()>& surface,
-                              TPointArray& screenPoints, const std::function<void()>& between) {
+                              TPointArray& screenPoints, const std::function<void()>& between,
+                              const SeparatorPair& separators) {
   const auto Between = [&between] {
     if (between) between();
   };
@@ -37,7 +38,7 @@ ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
   canvas.Pen.Color = Qt::black;
   canvas.Pen.Width = 1;
 
-  return FormatCaptions(M, B, R);
+  return FormatCaptions(M, B, R, separators);
 }
 
 std::string PlotDescription(std::size_t count, const ResultCaptions& captions) {

@@ -4,8 +4,8 @@
 // In order: the fit of `points` (its notice, then zeros, on failure), the scaling for a plot
 // of width x height pixels, the white field with its black frame, a black dot 8 pixels
 // across per point, the red fitted line 3 pixels wide from column 0 to column `width`, then
-// pen and brush back to black 1 and white, and the three captions. With the five built-in
-// points on 659 x 271:
+// pen and brush back to black 1 and white, and the three captions, written with
+// `separators`. With the five built-in points on 659 x 271 and the separators "." and ",":
 //   Equation "Best fit line Y=   2.2X -    0.3"
 //   R        "Correlation Coefficient (R)= 0.9946"
 //   R2       "R Squared = 0.9893"
@@ -33,7 +33,8 @@ namespace fit {
 // can answer its events between these steps.
 ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
                               std::int32_t height, const std::function<TCanvas&()>& canvas,
-                              TPointArray& screenPoints, const std::function<void()>& between = {});
+                              TPointArray& screenPoints, const std::function<void()>& between = {},
+                              const SeparatorPair& separators = {});
 
 // What the plot shows after a calculation of `count` points with these captions, for
 // assistive technologies: the count and the equation as the caption gives it, without the

@@ -15,12 +15,15 @@
 
 #include <string_view>
 
+#include "text/separators.h"
+
 namespace fit {
 
 enum class DataLineKind { Blank, Point, OneNumber, BadX, BadY };
 
 // x is set unless the result is Blank or BadX; y only for Point.
-DataLineKind ReadDataLine(std::string_view line, long double& x, long double& y);
+DataLineKind ReadDataLine(std::string_view line, long double& x, long double& y,
+                          const SeparatorPair& separators = {});
 
 // `text` without the bytes of code 0..32 at its start and its end. Inline: the line reader
 // trims once per number.

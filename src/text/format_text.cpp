@@ -106,9 +106,10 @@ void PutPadded(std::string& out, std::string_view text, std::size_t width) {
   out.append(text);
 }
 
-void PutFixed(std::string& out, const long double& value, std::size_t width, int decimals) {
+void PutFixed(std::string& out, const long double& value, std::size_t width, int decimals,
+              const std::string& decimal) {
   NumberBuffer number;
-  PutReal(number, value, decimals, Separators().Decimal);
+  PutReal(number, value, decimals, decimal);
   PutPadded(out, number.View(), width);
 }
 
@@ -129,7 +130,7 @@ std::size_t ReadCount(std::string_view pattern, std::size_t& i) {
 }  // namespace
 
 void AppendFormatText(std::string& out, std::string_view pattern,
-                      std::initializer_list<FormatArg> args) {
+                      std::initializer_list<FormatArg> args, const SeparatorPair& separators) {
   const FormatArg* next = args.begin();
   std::size_t i = 0;
   while (i < pattern.size()) {
@@ -160,7 +161,7 @@ void AppendFormatText(std::string& out, std::string_view pattern,
       case 'F': {
         if (arg.kind() != FormatArg::Kind::Real) BadDirective("%f needs a real");
         const int decimals = hasCount && count <= 18 ? static_cast<int>(count) : 2;
-        PutFixed(out, arg.real(), width, decimals);
+        PutFixed(out, arg.real(), width, decimals, separators.Decimal());
         break;
       }
       case 's':
@@ -182,15 +183,17 @@ void AppendFormatText(std::string& out, std::string_view pattern,
   }
 }
 
-void AppendFixed(std::string& out, const long double& value, int width, int decimals) {
+void AppendFixed(std::string& out, const long double& value, int width, int decimals,
+                 const SeparatorPair& separators) {
   if (width < 0 || decimals < 0 || decimals > 18)
     throw std::invalid_argument("AppendFixed: width below 0 or decimals outside 0 to 18");
-  PutFixed(out, value, static_cast<std::size_t>(width), decimals);
+  PutFixed(out, value, static_cast<std::size_t>(width), decimals, separators.Decimal());
 }
 
-std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args) {
+std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args,
+                       const SeparatorPair& separators) {
   std::string out;
-  AppendFormatText(out, pattern, args);
+  AppendFormatText(out, pattern, args, separators);
   return out;
 }
 

@@ -2,8 +2,8 @@
 // optional width (decimal digits), optionally '.' and a count (decimal digits; none
 // counts as 0), and a letter in either case; directives take the arguments in order:
 //   f  a real in the program's fixed form with `count` decimals (no count, or a count
-//      above 18, gives 2), the decimal separator in force between the integer and the
-//      fraction digits; INF, -INF, NAN; the scientific form 1.5E20 for a value that
+//      above 18, gives 2), the decimal separator of `separators` between the integer and
+//      the fraction digits; INF, -INF, NAN; the scientific form 1.5E20 for a value that
 //      rounds to 10^18 or more, its exponent with at least `count` digits when the
 //      count is 1 to 4
 //   s  a text, unchanged
@@ -40,6 +40,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/separators.h"
+
 namespace fit {
 
 class FormatArg {
@@ -64,15 +66,17 @@ class FormatArg {
   std::int32_t integer_ = 0;
 };
 
-std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args);
+std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args,
+                       const SeparatorPair& separators = {});
 
 // Appends the filled pattern to `out` (no allocation beyond out's growth).
 void AppendFormatText(std::string& out, std::string_view pattern,
-                      std::initializer_list<FormatArg> args);
+                      std::initializer_list<FormatArg> args, const SeparatorPair& separators = {});
 
 // AppendFormatText(out, "%<width>.<decimals>f", {value}) without a pattern to read, for
 // writers that run once per data line; decimals 0 to 18.
 //   AppendFixed(out, 2.1L, 6, 1) appends "   2.1"
-void AppendFixed(std::string& out, const long double& value, int width, int decimals);
+void AppendFixed(std::string& out, const long double& value, int width, int decimals,
+                 const SeparatorPair& separators = {});
 
 }  // namespace fit

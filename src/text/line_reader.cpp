@@ -22,8 +22,8 @@ namespace {
 // The token at line[first, last) read by the full rule; out of line, so that the plain
 // path keeps a small frame.
 [[gnu::noinline]] int ReadFullToken(std::string_view line, std::size_t first, std::size_t last,
-                                    long double& value) {
-  const std::string_view thousands = SeparatorBytes().RemovedThousands();  // empty: none
+                                    long double& value, const SeparatorPair& separators) {
+  const std::string_view thousands = separators.Bytes().RemovedThousands();  // empty: none
 
   // The token ends at the first blank of the rest (or at its end). Removal runs left to
   // right without overlap; a separator holds no blank byte, so no occurrence crosses the
@@ -60,11 +60,11 @@ namespace {
   // `end` is the 0-based index of the blank after the token (or one past the trimmed
   // rest): the next read starts just after it, at 1-based position end + 2.
   const int next = static_cast<int>(end) + 2;
-  value = ParseRealOrDefault(token, NotANumberMark);
+  value = ParseRealOrDefault(token, NotANumberMark, separators);
   if (value == NotANumberMark) {
     ShowNotice(FormatText(
         "The string %s in position %d of line %s is not a valid number, line will be ignored",
-        {token, next, line}));
+        {token, next, line}, separators));
     return -1;
   }
   return next;
@@ -76,7 +76,8 @@ namespace {
 
 }  // namespace
 
-int GetNextNumber(std::string_view line, int from, long double& value) {
+int GetNextNumber(std::string_view line, int from, long double& value,
+                  const SeparatorPair& separators) {
   if (from < 1) [[unlikely]]
     ThrowBadPosition();
   const std::size_t start = static_cast<std::size_t>(from) - 1;
@@ -89,7 +90,7 @@ int GetNextNumber(std::string_view line, int from, long double& value) {
   // A short plain token, maybe followed by thousands separators (the comma of "1.0,"):
   // ReadFullToken would find the same token, remove those separators and read the rest
   // with ParseReal's same shortcut (see SeparatorByteView::Plain).
-  const SeparatorByteView& bytes = SeparatorBytes();
+  const SeparatorByteView& bytes = separators.Bytes();
   if (bytes.Plain) [[likely]] {
     if (const char* end = ReadShortDecimal(rest.data(), rest.data() + rest.size(),
                                            bytes.DecimalFirst, value, bytes.RemovedThousands()))
@@ -97,7 +98,7 @@ int GetNextNumber(std::string_view line, int from, long double& value) {
       return static_cast<int>(end - line.data()) + 2;  // such a value is never the mark
   }
   const std::size_t first = static_cast<std::size_t>(rest.data() - line.data());
-  return ReadFullToken(line, first, first + rest.size(), value);
+  return ReadFullToken(line, first, first + rest.size(), value, separators);
 }
 
 }  // namespace fit

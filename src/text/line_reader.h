@@ -25,6 +25,8 @@
 
 #include <string_view>
 
+#include "text/separators.h"
+
 namespace fit {
 
 // The value a token that is not a number yields: one unit in the last place below the
@@ -38,6 +40,7 @@ extern const long double NotANumberMark;
 //   -1  the next token is not a number; the notice was shown; value = NotANumberMark
 //   >0  value holds the number; the result is the position to read the next one from
 // Allocates nothing for a token without separators.
-int GetNextNumber(std::string_view line, int from, long double& value);
+int GetNextNumber(std::string_view line, int from, long double& value,
+                  const SeparatorPair& separators = {});
 
 }  // namespace fit

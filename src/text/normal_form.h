@@ -17,12 +17,16 @@
 
 #include <string>
 
+#include "text/separators.h"
+
 namespace fit {
 
-std::string NormalForm(long double x, long double y);  // UTF-8, with the separators in force
+// UTF-8, written with `separators`.
+std::string NormalForm(long double x, long double y, const SeparatorPair& separators = {});
 
 // The same text written over `out` (its capacity is reused).
-void AssignNormalForm(std::string& out, const long double& x, const long double& y);
+void AssignNormalForm(std::string& out, const long double& x, const long double& y,
+                      const SeparatorPair& separators = {});
 
 // Whether an accepted line may be rewritten as this text is decided where the data area is
 // left (area/data_area.h: NormalFormReadsBack): only when the text reads back as the same

@@ -90,42 +90,39 @@ bool ScaleInExtended(const Scanned& s, long double& value) {
   return ScaleUnguarded(s, value);
 }
 
-}  // namespace
-
-bool ParseRealBySteps(std::string_view text, long double& value) {
+// Every step, without the shortcut: the reading of any text the shortcut leaves.
+bool ReadBySteps(std::string_view text, std::string_view decimal, long double& value) {
   Scanned s;
-  if (!Scan(text.data(), text.data() + text.size(), Separators().Decimal, s)) return false;
+  if (!Scan(text.data(), text.data() + text.size(), decimal, s)) return false;
   long double result;
   if (!ScaleInExtended(s, result)) return false;
   value = result;
   return true;
 }
 
-bool ParseReal(std::string_view text, long double& value) {
-  const SeparatorByteView& bytes = SeparatorBytes();
+}  // namespace
+
+bool ParseReal(std::string_view text, long double& value, const SeparatorPair& separators) {
+  const SeparatorByteView& bytes = separators.Bytes();
   if (bytes.Plain) {
     const char* const end = text.data() + text.size();
     const char* const stop = ReadShortDecimal(text.data(), end, bytes.DecimalFirst, value);
     if (stop != nullptr && stop == end) return true;
   }
-  return ParseRealBySteps(text, value);
+  return ReadBySteps(text, separators.Decimal(), value);
 }
 
 bool ParseRealWithPoint(std::string_view text, char decimal, long double& value) {
   const char* const end = text.data() + text.size();
   const char* const stop = ReadShortDecimal(text.data(), end, decimal, value);
   if (stop != nullptr && stop == end) return true;
-  Scanned s;
-  if (!Scan(text.data(), end, std::string_view(&decimal, 1), s)) return false;
-  long double result;
-  if (!ScaleInExtended(s, result)) return false;
-  value = result;
-  return true;
+  return ReadBySteps(text, std::string_view(&decimal, 1), value);
 }
 
-long double ParseRealOrDefault(std::string_view text, long double fallback) {
+long double ParseRealOrDefault(std::string_view text, long double fallback,
+                               const SeparatorPair& separators) {
   long double value;
-  return ParseReal(text, value) ? value : fallback;
+  return ParseReal(text, value, separators) ? value : fallback;
 }
 
 }  // namespace fit

@@ -5,7 +5,7 @@
 // shortcut in integers that gives the same bits.
 //
 // Syntax: blanks (byte 32 only), an optional sign, digits, optionally the decimal
-// separator (Separators().Decimal) and more digits, optionally "E" or "e", an optional
+// separator (separators.Decimal()) and more digits, optionally "E" or "e", an optional
 // sign and exponent digits, blanks. At least one digit or the separator must stand
 // before the exponent. The text ends at its end or at its first NUL byte.
 // With the decimal separator ".":
@@ -26,25 +26,23 @@
 
 #include <string_view>
 
+#include "text/separators.h"
+
 namespace fit {
 
 // True on success, with the value in `value`; `value` is meaningful only on success.
 // Never raises, and leaves the floating-point state as it found it: no exception flag
 // is left newly set, and the control word is the caller's. Allocates nothing.
-bool ParseReal(std::string_view text, long double& value);
+bool ParseReal(std::string_view text, long double& value, const SeparatorPair& separators = {});
 
 // ParseReal's value on success, otherwise `fallback` unchanged. The line reader reads a
 // token through it (with NotANumberMark as the fallback) unless the token is a short plain
 // one, which it reads with ParseReal's own shortcut.
-long double ParseRealOrDefault(std::string_view text, long double fallback);
+long double ParseRealOrDefault(std::string_view text, long double fallback,
+                               const SeparatorPair& separators = {});
 
-// The steps alone, without the shortcut ParseReal takes for a short plain token
-// (ReadShortDecimal, text/exact_decimal.h): the same result for every text and separator
-// pair, for the differential checks of the two.
-bool ParseRealBySteps(std::string_view text, long double& value);
-
-// ParseReal with the one-byte decimal separator `decimal` ('.' or ',') in place of the
-// one in force: the same steps and shortcut, the same value for the same text, whatever
+// ParseReal with the one-byte decimal separator `decimal` ('.' or ',') in place of a
+// pair's: the same steps and shortcut, the same value for the same text, whatever
 // the locale. The data-file reader (datafile/data_file.h) reads each field through it.
 //   ParseRealWithPoint("2.5", '.', v) -> 2.5;   ParseRealWithPoint("2,5", ',', v) -> 2.5
 //   ParseRealWithPoint("2,5", '.', v) -> false

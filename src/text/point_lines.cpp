@@ -24,9 +24,10 @@ bool SameBits(const long double& a, const long double& b) {
 
 // Whether the line reader reads `text` as the one number `value`: ParseReal's reading,
 // after the removal of the thousands separator that the reader does.
-bool ReadsBack(std::string_view text, const long double& value) {
+bool ReadsBack(std::string_view text, const long double& value, const SeparatorPair& separators) {
   long double back = 0.0L, unused = 0.0L;
-  return ReadDataLine(text, back, unused) == DataLineKind::OneNumber && SameBits(back, value);
+  return ReadDataLine(text, back, unused, separators) == DataLineKind::OneNumber &&
+         SameBits(back, value);
 }
 
 // `value` with `decimals` decimals, from the integer `scaled` = |value| * 10^decimals.
@@ -52,7 +53,8 @@ void Compose(bool negative, unsigned long long scaled, int decimals, const std::
   }
 }
 
-bool QuickText(const long double& value, const std::string& point, std::string& text) {
+bool QuickText(const long double& value, std::string& text, const SeparatorPair& separators) {
+  const std::string& point = separators.Decimal();
   const long double magnitude = std::fabs(value);
   if (!(magnitude < 1E15L)) return false;
   long double scale = 1.0L;
@@ -63,16 +65,15 @@ bool QuickText(const long double& value, const std::string& point, std::string& 
     // below is spent on that one candidate.
     if (std::fabs(scaled - static_cast<long double>(whole)) > 1E-6L) continue;
     Compose(std::signbit(value), static_cast<unsigned long long>(whole), decimals, point, text);
-    if (ReadsBack(text, value)) return true;
+    if (ReadsBack(text, value, separators)) return true;
   }
   return false;
 }
 
 // The fewest digits that the line reader reads back to `value`; the nearest text when none
 // does.
-void ValueText(const long double& value, std::string& text) {
-  const std::string& point = Separators().Decimal;
-  if (QuickText(value, point, text)) return;
+void ValueText(const long double& value, std::string& text, const SeparatorPair& separators) {
+  if (QuickText(value, text, separators)) return;
   // The correctly rounded shortest text, which the reader, exact for up to 19 digits and
   // moderate exponents, reads back in most other cases.
   char buffer[64];
@@ -80,24 +81,26 @@ void ValueText(const long double& value, std::string& text) {
   text.clear();
   for (const char* p = buffer; p != end; ++p) {
     if (*p == '.')
-      text += point;
+      text += separators.Decimal();
     else
       text += *p;
   }
-  if (ReadsBack(text, value)) return;
-  text = RoundTripText(value);
+  if (ReadsBack(text, value, separators)) return;
+  text = RoundTripText(value, separators);
 }
 
-bool LineReadsBack(std::string_view line, const TRealPoint& point) {
+bool LineReadsBack(std::string_view line, const TRealPoint& point,
+                   const SeparatorPair& separators) {
   long double x = 0.0L, y = 0.0L;
-  return ReadDataLine(line, x, y) == DataLineKind::Point && SameBits(x, point.X) &&
+  return ReadDataLine(line, x, y, separators) == DataLineKind::Point && SameBits(x, point.X) &&
          SameBits(y, point.Y);
 }
 
 }  // namespace
 
 void AppendPointLines(const TRealPointArray& points, std::size_t from, std::size_t to,
-                      std::string& text, std::vector<std::size_t>& inexact) {
+                      std::string& text, std::vector<std::size_t>& inexact,
+                      const SeparatorPair& separators) {
   // A text that reads as NotANumberMark would show the line reader's notice: the checks
   // only need to know that a text does not read back.
   const TextSink previous = SetNoticeSink([](std::string_view) {});
@@ -108,11 +111,11 @@ void AppendPointLines(const TRealPointArray& points, std::size_t from, std::size
 
   std::string x, y, line;
   for (std::size_t i = from; i < to; ++i) {
-    ValueText(points[i].X, x);
-    ValueText(points[i].Y, y);
+    ValueText(points[i].X, x, separators);
+    ValueText(points[i].Y, y, separators);
     line.assign(x).append(1, ' ').append(y);
     // The whole line as the exit reads it: a decimal separator that is the blank splits X.
-    if (!LineReadsBack(line, points[i])) inexact.push_back(i);
+    if (!LineReadsBack(line, points[i], separators)) inexact.push_back(i);
     text += line;
     text += '\n';
   }

@@ -1,5 +1,5 @@
-// Points written as data-area lines that the area's exit (ReadDataLine, with the separators
-// in force) reads back to the same 80-bit values, sign of zero included: how the points of
+// Points written as data-area lines that the area's exit (ReadDataLine, with the same
+// separators) reads back to the same 80-bit values, sign of zero included: how the points of
 // a file opened in the window enter the data area. Each line is X and Y joined by one
 // blank, each in the fewest digits that the program's own reader reads back (not the
 // one-decimal normal form, which would lose the file's digits), then "\n".
@@ -26,12 +26,14 @@
 #include <vector>
 
 #include "core/points.h"
+#include "text/separators.h"
 
 namespace fit {
 
 // Appends the lines of points[from, to) to `text`; appends to `inexact` the index of each
 // point whose line reads back to a different point.
 void AppendPointLines(const TRealPointArray& points, std::size_t from, std::size_t to,
-                      std::string& text, std::vector<std::size_t>& inexact);
+                      std::string& text, std::vector<std::size_t>& inexact,
+                      const SeparatorPair& separators = {});
 
 }  // namespace fit

@@ -1,5 +1,5 @@
 // The window's three result captions, as the calculation writes them after a fit, with the
-// separators in force; the batch mode writes the same for --format=captions.
+// separators it runs with; the batch mode writes the same for --format=captions.
 //   FormatCaptions(2.18L, -0.34L, 0.9946149761964533382L)
 //     -> Equation "Best fit line Y=   2.2X -    0.3"
 //        R        "Correlation Coefficient (R)= 0.9946"
@@ -8,10 +8,12 @@
 
 #include <string>
 
+#include "text/separators.h"
+
 namespace fit {
 
 struct ResultCaptions {
-  std::string Equation;  // UTF-8, with the separators in force
+  std::string Equation;  // UTF-8
   std::string R;
   std::string R2;
   // The values the captions show: the fit's M, B and R, and R * R.
@@ -19,6 +21,7 @@ struct ResultCaptions {
 };
 
 // The captions of a fit's M, B and R (R2 = R * R, which throws ArithError on overflow).
-ResultCaptions FormatCaptions(long double M, long double B, long double R);
+ResultCaptions FormatCaptions(long double M, long double B, long double R,
+                              const SeparatorPair& separators = {});
 
 }  // namespace fit

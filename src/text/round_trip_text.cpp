@@ -35,11 +35,10 @@ Digits PowerOfTen(int k) {
 // the presentation the header describes. Every presentation of one digit string and
 // power reads the same: ParseReal accumulates the same digits and scales by the same
 // power of ten.
-std::string DigitsAsText(bool negative, Digits d, int k, int z, int n) {
+std::string DigitsAsText(bool negative, Digits d, int k, int z, int n, const std::string& point) {
   std::string digits(static_cast<std::size_t>(k + z), '0');
   for (int i = k - 1; i >= 0; --i, d /= 10) digits[i] = static_cast<char>('0' + d % 10);
   const int count = k + z;
-  const std::string& point = Separators().Decimal;
   std::string text = negative ? "-" : "";
   const int e = n + count;  // the value is 0.digits * 10^e
   if (e > 0 && e <= 21 && n <= 0) {
@@ -66,9 +65,9 @@ std::string DigitsAsText(bool negative, Digits d, int k, int z, int n) {
 }
 
 // A well-formed text fails to read only by overflow: it counts as above every value.
-long double Read(const std::string& text) {
+long double Read(const std::string& text, const SeparatorPair& separators) {
   long double v = 0.0L;
-  return ParseReal(text, v) ? v : std::numeric_limits<long double>::infinity();
+  return ParseReal(text, v, separators) ? v : std::numeric_limits<long double>::infinity();
 }
 
 bool SameBits(long double a, long double b) {
@@ -89,12 +88,15 @@ Digits NearestDigits(long double magnitude, int k, int& exponent) {
 }
 
 // The k-digit text, followed by z zeros, that reads back to `magnitude`, if there is one.
-bool Search(long double magnitude, int k, int z, std::string& text) {
+bool Search(long double magnitude, int k, int z, std::string& text,
+            const SeparatorPair& separators) {
   int exponent = 0;
   const Digits nearest = NearestDigits(magnitude, k, exponent);
   const int n = exponent - (k - 1) - z;
 
-  const auto read = [&](Digits d) { return Read(DigitsAsText(false, d, k, z, n)); };
+  const auto read = [&](Digits d) {
+    return Read(DigitsAsText(false, d, k, z, n, separators.Decimal()), separators);
+  };
   Digits found = nearest;
   if (!SameBits(read(nearest), magnitude)) {
     // With fewer than 18 digits the decimals lie far apart compared with the reader's
@@ -120,13 +122,13 @@ bool Search(long double magnitude, int k, int z, std::string& text) {
     if (!SameBits(read(lo), magnitude)) return false;
     found = lo;
   }
-  text = DigitsAsText(false, found, k, z, n);
+  text = DigitsAsText(false, found, k, z, n, separators.Decimal());
   return true;
 }
 
 }  // namespace
 
-std::string RoundTripText(long double value) {
+std::string RoundTripText(long double value, const SeparatorPair& separators) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   const bool negative = std::signbit(value);
@@ -135,16 +137,18 @@ std::string RoundTripText(long double value) {
 
   std::string text;
   for (int k = 1; k <= kMostDigits; ++k)
-    if (Search(magnitude, k, 0, text)) return negative ? "-" + text : text;
+    if (Search(magnitude, k, 0, text, separators)) return negative ? "-" + text : text;
   for (int z = 1; z <= kMostZeros; z += z < 64 ? 1 : 32)
     for (int k = 19; k <= kMostDigits; ++k)
-      if (Search(magnitude, k, z, text)) return negative ? "-" + text : text;
+      if (Search(magnitude, k, z, text, separators)) return negative ? "-" + text : text;
   // No text reads back: the 21-digit text that reads nearest.
   int exponent = 0;
   Digits digits = NearestDigits(magnitude, kMostDigits, exponent);
   const int n = exponent - (kMostDigits - 1);
   const auto distance = [&](Digits d) {
-    return std::fabs(Read(DigitsAsText(false, d, kMostDigits, 0, n)) - magnitude);
+    return std::fabs(
+        Read(DigitsAsText(false, d, kMostDigits, 0, n, separators.Decimal()), separators) -
+        magnitude);
   };
   for (int step = 0; step < 4096; ++step) {  // the reader is off by a few units at most
     if (distance(digits + 1) < distance(digits))
@@ -154,12 +158,12 @@ std::string RoundTripText(long double value) {
     else
       break;
   }
-  return DigitsAsText(negative, digits, kMostDigits, 0, n);
+  return DigitsAsText(negative, digits, kMostDigits, 0, n, separators.Decimal());
 }
 
-bool RoundTrips(long double value) {
+bool RoundTrips(long double value, const SeparatorPair& separators) {
   long double back = 0.0L;
-  return ParseReal(RoundTripText(value), back) && SameBits(back, value);
+  return ParseReal(RoundTripText(value, separators), back, separators) && SameBits(back, value);
 }
 
 }  // namespace fit

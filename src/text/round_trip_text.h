@@ -23,11 +23,14 @@
 
 #include <string>
 
+#include "text/separators.h"
+
 namespace fit {
 
-std::string RoundTripText(long double value);  // UTF-8, with the decimal separator in force
+// UTF-8, with the decimal separator of `separators`, read back with the same pair.
+std::string RoundTripText(long double value, const SeparatorPair& separators = {});
 
 // True when RoundTripText(value) reads back to value's bits (false for INF and NAN).
-bool RoundTrips(long double value);
+bool RoundTrips(long double value, const SeparatorPair& separators = {});
 
 }  // namespace fit

@@ -11,14 +11,7 @@
 
 namespace fit {
 
-constinit SeparatorByteView separators_detail::currentBytes;
-
 namespace {
-
-SeparatorPair& Current() {
-  static SeparatorPair separators;
-  return separators;
-}
 
 // The locale's value when it is one character, otherwise the default.
 std::string OneCharacterOr(const char* value, const char* fallback) {
@@ -30,9 +23,9 @@ bool IsSyntaxByte(char c) {
   return IsDecimalDigit(c) || c == '+' || c == '-';
 }
 
-bool IsPlain(const SeparatorPair& separators) {
-  return separators.Decimal.size() == 1 && separators.Decimal != " " &&
-         (separators.Thousands.size() > 1 || !IsSyntaxByte(separators.Thousands[0]));
+bool IsPlain(const std::string& decimal, const std::string& thousands) {
+  return decimal.size() == 1 && decimal != " " &&
+         (thousands.size() > 1 || !IsSyntaxByte(thousands[0]));
 }
 
 }  // namespace
@@ -67,36 +60,30 @@ bool IsOneUtf8Character(std::string_view text) {
   return true;
 }
 
-const SeparatorPair& Separators() {
-  return Current();
-}
-
-void SetSeparators(SeparatorPair separators) {
-  if (!IsOneUtf8Character(separators.Decimal) || !IsOneUtf8Character(separators.Thousands))
+SeparatorPair::SeparatorPair(std::string decimal, std::string thousands)
+    : decimal_(std::move(decimal)), thousands_(std::move(thousands)) {
+  if (!IsOneUtf8Character(decimal_) || !IsOneUtf8Character(thousands_))
     throw std::invalid_argument("a number separator must be exactly one UTF-8 character");
-  SeparatorByteView bytes;
-  bytes.DecimalFirst = separators.Decimal[0];
-  bytes.Plain = IsPlain(separators);
+  bytes_.DecimalFirst = decimal_[0];
+  bytes_.Plain = IsPlain(decimal_, thousands_);
   // A thousands separator that is the blank, or the decimal separator, would remove the
   // blanks between the numbers or every decimal point: then the line reader removes nothing.
-  const bool removed = separators.Thousands != " " && separators.Thousands != separators.Decimal;
-  bytes.ThousandsSize = removed ? static_cast<unsigned char>(separators.Thousands.size()) : 0;
-  std::memcpy(bytes.Thousands, separators.Thousands.data(), separators.Thousands.size());
-  separators_detail::currentBytes = bytes;
-  Current() = std::move(separators);
+  const bool removed = thousands_ != " " && thousands_ != decimal_;
+  bytes_.ThousandsSize = removed ? static_cast<unsigned char>(thousands_.size()) : 0;
+  std::memcpy(bytes_.Thousands, thousands_.data(), thousands_.size());
 }
 
-void LoadSeparators() {
+SeparatorPair LoadSeparators() {
   const SeparatorPair defaults;
-  SeparatorPair loaded = defaults;
+  std::string decimal = defaults.Decimal(), thousands = defaults.Thousands();
   // newlocale reads LC_ALL, LC_NUMERIC and LANG the way setlocale would, but builds a
   // separate locale object, so the process's own locale stays as it is.
   if (locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
-    loaded.Decimal = OneCharacterOr(nl_langinfo_l(RADIXCHAR, numeric), defaults.Decimal.c_str());
-    loaded.Thousands = OneCharacterOr(nl_langinfo_l(THOUSEP, numeric), defaults.Thousands.c_str());
+    decimal = OneCharacterOr(nl_langinfo_l(RADIXCHAR, numeric), defaults.Decimal().c_str());
+    thousands = OneCharacterOr(nl_langinfo_l(THOUSEP, numeric), defaults.Thousands().c_str());
     freelocale(numeric);
   }
-  SetSeparators(std::move(loaded));
+  return SeparatorPair(std::move(decimal), std::move(thousands));
 }
 
 }  // namespace fit

@@ -1,14 +1,17 @@
 // The two number separators: the decimal separator (reading and writing reals) and the
 // thousands separator (removed from a data line by the line reader, never written).
 //
-// Each is a UTF-8 byte string holding exactly one Unicode character (1 to 4 bytes).
-// Defaults: "." and ",". Only the user-interface thread reads or changes them.
+// A SeparatorPair is a value: every function that reads or writes a real with a separator
+// takes the pair it is to use as its last parameter (or in the options struct that is its
+// last parameter), and nothing else holds one for the process. Each separator is a UTF-8
+// byte string holding exactly one Unicode character (1 to 4 bytes); the pair checks that
+// when it is made. Defaults: "." and ",".
 //
-//   SetSeparators({",", "."});      then Separators().Decimal -> ","
-//   SetSeparators({"\u066B", ","}); accepted (two bytes, one character)
-//   SetSeparators({"", ","});       throws std::invalid_argument (not one character)
-//   LoadSeparators() under LC_ALL=C -> {".", ","}: the C locale's empty thousands
-//                                      separator falls back to ","
+//   SeparatorPair{",", "."}.Decimal()      -> ","
+//   SeparatorPair{"\u066B", ","}           accepted (two bytes, one character)
+//   SeparatorPair{"", ","}                 throws std::invalid_argument (not one character)
+//   LoadSeparators() under LC_ALL=C        -> {".", ","}: the C locale's empty thousands
+//                                             separator falls back to ","
 #pragma once
 
 #include <string>
@@ -16,16 +19,8 @@
 
 namespace fit {
 
-struct SeparatorPair {
-  std::string Decimal = ".";
-  std::string Thousands = ",";
-};
-
-// The pair in force. Every reading and writing of reals uses it.
-const SeparatorPair& Separators();
-
-// What the shortcut of reading (text/exact_decimal.h) needs of the pair in force: set with
-// the pair by SetSeparators, read once per number (inline, no function-local static).
+// What the shortcut of reading (text/exact_decimal.h) needs of a pair, worked out once
+// when the pair is made, so that a read looks at no string:
 //   defaults -> {DecimalFirst '.', Plain true};  {",", "."} -> {',', true}
 //   {"e", ","}, {"-", ","} -> Plain true (the shortcut scans in the steps' order)
 //   {"\u066B", "."} -> {'\xD9', false};  {" ", ","}, {".", "1"}, {".", "-"} -> Plain false
@@ -44,23 +39,33 @@ struct SeparatorByteView {
   unsigned char ThousandsSize = 1;
   std::string_view RemovedThousands() const { return {Thousands, ThousandsSize}; }
 };
-namespace separators_detail {
-extern constinit SeparatorByteView currentBytes;
-}
-inline const SeparatorByteView& SeparatorBytes() {
-  return separators_detail::currentBytes;
-}
 
-// Replaces both separators (tests, and LoadSeparators itself). Each value must be exactly
-// one well-formed UTF-8 character, since readers compare it byte for byte as one
-// character; anything else throws std::invalid_argument and leaves the pair unchanged.
-void SetSeparators(SeparatorPair separators);
+class SeparatorPair {
+ public:
+  SeparatorPair() = default;  // "." and ","
+  // Each value must be exactly one well-formed UTF-8 character, since readers compare it
+  // byte for byte as one character; anything else throws std::invalid_argument.
+  SeparatorPair(std::string decimal, std::string thousands);
 
-// Reads the user's numeric locale from the environment, as setlocale(LC_NUMERIC, "") would
-// choose it, without changing the process's global locale. A value that is exactly one
-// Unicode character is used; an empty, unreadable or longer value gives the default, and
-// so does a locale that cannot be opened.
-void LoadSeparators();
+  const std::string& Decimal() const { return decimal_; }
+  const std::string& Thousands() const { return thousands_; }
+  const SeparatorByteView& Bytes() const { return bytes_; }
+
+  friend bool operator==(const SeparatorPair& a, const SeparatorPair& b) {
+    return a.decimal_ == b.decimal_ && a.thousands_ == b.thousands_;
+  }
+
+ private:
+  std::string decimal_ = ".";
+  std::string thousands_ = ",";
+  SeparatorByteView bytes_;
+};
+
+// The pair of the user's numeric locale, read from the environment as setlocale(LC_NUMERIC,
+// "") would choose it, without changing the process's global locale. A value that is
+// exactly one Unicode character is used; an empty, unreadable or longer value gives the
+// default, and so does a locale that cannot be opened.
+SeparatorPair LoadSeparators();
 
 // True when `text` is exactly one well-formed UTF-8 character (no overlong form, no
 // surrogate, at most U+10FFFF).

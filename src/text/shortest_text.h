@@ -1,8 +1,8 @@
 // The shortest text that a correctly rounded reader (strtold, numpy's float128, Python's
 // Decimal) reads back to the same 80-bit value: what the batch mode writes for scripts.
 // Always with the decimal point "." and the C library's exponent form, whatever the locale
-// and the separators in force; std::to_chars does the work (libstdc++ gives the shortest
-// digits for long double since GCC 11).
+// and the separators the program runs with; std::to_chars does the work (libstdc++ gives the
+// shortest digits for long double since GCC 11).
 //
 //   ShortestText(2.18L)  -> "2.18"        ShortestText(0.1L)   -> "0.1"
 //   ShortestText(-0.0L)  -> "-0"          ShortestText(1E300L) -> "1e+300"

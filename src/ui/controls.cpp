@@ -705,6 +705,7 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     // before anything is inserted.
     const BusyCursor busy;
     LoadSettings settings;
+    settings.Separators = separators_;
     settings.Choose = [this](const std::string& name, std::string_view head, bool complete,
                              DataFileOptions& options) {
       return ChooseImportOptions(window(), name, head, complete, options);

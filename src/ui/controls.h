@@ -65,6 +65,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "text/separators.h"
 #include "ui/memo_lines.h"
 
 class QAction;
@@ -136,6 +137,10 @@ class TMemo : public QPlainTextEdit {
 
   // Called with the reason of the focus change.
   std::function<void(Qt::FocusReason)> OnExit;
+
+  // The separators that the points of a dropped or pasted data file are written with
+  // (ui/file_load.h): the window's, so that its exit reads them back. "." and "," until set.
+  void UseSeparators(const SeparatorPair& separators) { separators_ = separators; }
 
   // Replaces the selection by `text` (line breaks "\n", "\r\n", "\r" each start a line)
   // in one undo step, without Qt's rich-text fragment: the paths of a paste and a drop, and
@@ -258,6 +263,7 @@ class TMemo : public QPlainTextEdit {
   bool inserting_ = false;
   bool dropping_ = false;    // inside a drop from another program
   int savedFlashTime_ = -1;  // the application's blink time while it is held at 0
+  SeparatorPair separators_;
 };
 
 class TButton : public QPushButton {

@@ -346,7 +346,7 @@ FileLoad Load(QPlainTextEdit* memo, std::vector<LoadSource>& sources, LoadPlace 
     stepClock.start();
     lines.clear();
     if (from == 0 && breakBefore) lines += '\n';
-    AppendPointLines(points, from, to, lines, inexact);
+    AppendPointLines(points, from, to, lines, inexact, settings.Separators);
     if (to == count && atCursor && !breakAfter) lines.pop_back();
     {
       const EditStep step(cursor, edited);

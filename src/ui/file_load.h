@@ -27,6 +27,7 @@
 
 #include "core/points.h"
 #include "datafile/data_file.h"
+#include "text/separators.h"
 #include "ui/long_work.h"
 
 class QPlainTextEdit;
@@ -87,6 +88,9 @@ struct LoadSettings {
   bool SortByX = false;
   // Empty: every file read with the reader's default options.
   ChooseLoadOptions Choose;
+  // What the points' lines are written with: the data area's separators, so that its exit
+  // reads them back.
+  SeparatorPair Separators;
 };
 
 // Loads the files at `paths` into `memo` at `place`, one after the other, inside one undo

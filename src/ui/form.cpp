@@ -171,7 +171,8 @@ class MemoBatch {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(QWidget* parent, const SeparatorPair& separators)
+    : QWidget(parent), separators_(separators) {
   InstallAccessibleRoles();
   // The layout's lengths are those of a screen of 96 pixels per inch; the screen the
   // window opens on gives their scale once (window_scale.h). Qt applies the device pixel
@@ -270,6 +271,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Memo1_->setAccessibleName(QString::fromUtf8(kDataAreaName));
   Memo1_->setAccessibleDescription(QString::fromUtf8(kDataAreaDescription));
   Memo1_->OnExit = [this](Qt::FocusReason reason) { RunEventHandler([&] { Memo1Exit(reason); }); };
+  // A data file dropped on either text area is written with the window's separators.
+  for (TMemo* memo : {Memo5_, Memo1_}) memo->UseSeparators(separators_);
 
   CalcBtn_ = new TButton(Panel1_);
   CalcBtn_->setFont(Arial(L(16), true));
@@ -333,7 +336,10 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) LoadSeparators();
+  if (event->type() == QEvent::LocaleChange) {
+    separators_ = LoadSeparators();
+    for (TMemo* memo : {Memo5_, Memo1_}) memo->UseSeparators(separators_);
+  }
   QWidget::changeEvent(event);
 }
 
@@ -343,7 +349,7 @@ void TForm1::FormCreate() {
   Points_.resize(5);
   for (std::size_t i = 0; i < 5; ++i) {
     Points_[i] = {StartX[i], StartY[i]};
-    lines.Add(FromUtf8(NormalForm(Points_[i].X, Points_[i].Y)));
+    lines.Add(FromUtf8(NormalForm(Points_[i].X, Points_[i].Y, separators_)));
   }
 }
 
@@ -355,6 +361,7 @@ void TForm1::StartWithFile(const std::string& path) {
 void TForm1::OpenDataFile(const std::string& path) {
   LoadSettings settings = FileLoadSettings_;
   settings.SortByX = true;
+  settings.Separators = separators_;
   settings.Choose = [this](const std::string& name, std::string_view head, bool complete,
                            DataFileOptions& options) {
     return ChooseImportOptions(this, name, head, complete, options);
@@ -414,6 +421,7 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     };
     DataAreaOptions options;
     options.SortPoints = false;  // sorted below, off the event loop
+    options.Separators = separators_;
     // A long exit shows how far it is and keeps the window painted; it cannot be cancelled.
     LongWork work(this, QString::fromUtf8(kExitProgressText), LongWork::NotCancellable);
     // The copy of the area's text that the lines are read from, made while the window
@@ -517,7 +525,7 @@ void TForm1::CalcBtnClick() {
   const ResultCaptions captions = RunCalculation(
       Points_, Image1_->Width(), Image1_->Height(),
       [this]() -> TCanvas& { return Image1_->Canvas(); }, ScreenPoints_,
-      [&] { work.Step(++step, 4); });
+      [&] { work.Step(++step, 4); }, separators_);
   EquationLbl_->SetCaption(FromUtf8(captions.Equation));
   RLbl_->SetCaption(FromUtf8(captions.R));
   R2Lbl_->SetCaption(FromUtf8(captions.R2));

@@ -47,6 +47,7 @@
 #include <string>
 
 #include "core/points.h"
+#include "text/separators.h"
 #include "ui/controls.h"
 #include "ui/file_load.h"
 
@@ -54,7 +55,10 @@ namespace fit {
 
 class TForm1 : public QWidget {
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // `separators`: what the window reads and writes numbers with until the next change of
+  // the system's settings (QEvent::LocaleChange), which reads the locale's pair again
+  // (text/separators.h: LoadSeparators).
+  explicit TForm1(QWidget* parent = nullptr, const SeparatorPair& separators = {});
 
   // The controls, in the order the window creates them; the window owns them.
   TStaticText* StaticText1() const { return StaticText1_; }
@@ -124,6 +128,7 @@ class TForm1 : public QWidget {
 
   TRealPointArray Points_;
   TPointArray ScreenPoints_;
+  SeparatorPair separators_;
   // How OpenDataFile shows a long load (ui/file_load.h); it sorts the points itself,
   // whatever SortByX says here.
   LoadSettings FileLoadSettings_;

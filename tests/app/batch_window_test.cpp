@@ -33,7 +33,6 @@ namespace fit {
 namespace {
 
 using testing::Recorder;
-using testing::SeparatorsScope;
 
 struct Case {
   const char* Name;
@@ -73,9 +72,9 @@ struct WindowRun {
 
 // The user's path in the window: the text in the data area, the focus leaves it, a click
 // on the button. The window's captions only count when the calculation completed.
-WindowRun RunWindow(const std::string& text) {
+WindowRun RunWindow(const std::string& text, const SeparatorPair& separators) {
   Recorder recorder;
-  auto form = testing::ShownForm();
+  auto form = testing::ShownForm(separators);
   const QString before = form->EquationLbl()->text();
   testing::ExitDataArea(*form, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
@@ -102,10 +101,13 @@ struct BatchRun {
   int Status;
 };
 
-// The batch mode under the window's rules, writing the window's captions unless told.
-BatchRun RunBatchOn(const std::string& file, BatchOptions options = {}) {
+// The batch mode under the window's rules with `separators`, writing the window's captions
+// unless told.
+BatchRun RunBatchOn(const std::string& file, const SeparatorPair& separators,
+                    BatchOptions options = {}) {
   options.File = file;
   options.WindowRules = true;
+  options.Separators = separators;
   std::ostringstream out, err;
   BatchRun run;
   run.Status = RunBatch(options, -1, out, err);
@@ -155,14 +157,13 @@ class BatchMatchesWindow : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
   const Case& c = GetParam();
-  SeparatorsScope separators(c.Separators);
-  const WindowRun window = RunWindow(c.Text);
+  const WindowRun window = RunWindow(c.Text, c.Separators);
   const TempFile input(c.Text);
   const TempFile plot("", ".png");
   BatchOptions options;
   options.Format = BatchFormat::Captions;
   options.Plot = plot.Path();
-  const BatchRun batch = RunBatchOn(input.Path(), options);
+  const BatchRun batch = RunBatchOn(input.Path(), c.Separators, options);
   EXPECT_EQ(batch.Status, c.Status);
   EXPECT_EQ(batch.Out, window.Out);
   EXPECT_EQ(batch.Err, window.Err);
@@ -179,7 +180,7 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
   if (c.Status <= 1) {
     BatchOptions captions;
     captions.Format = BatchFormat::Captions;
-    const BatchRun unplotted = RunBatchOn(input.Path(), captions);
+    const BatchRun unplotted = RunBatchOn(input.Path(), c.Separators, captions);
     EXPECT_EQ(unplotted.Status, c.Status);
     EXPECT_EQ(unplotted.Out, window.Out);
     EXPECT_EQ(unplotted.Err, window.Err);
@@ -190,7 +191,7 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
   if (c.Status <= 1) {
     BatchOptions tsv;
     tsv.Format = BatchFormat::Tsv;
-    const BatchRun values = RunBatchOn(input.Path(), tsv);
+    const BatchRun values = RunBatchOn(input.Path(), c.Separators, tsv);
     EXPECT_EQ(values.Status, c.Status);
     QImage scratch(659, 271, QImage::Format_RGB32);
     TCanvas canvas(&scratch);
@@ -225,6 +226,7 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
     const std::vector<std::string> areaLines = AreaLines(c.Text);
     const std::vector<std::string_view> views(areaLines.begin(), areaLines.end());
     DataAreaOptions quietArea;
+    quietArea.Separators = c.Separators;
     quietArea.Edits = false;
     quietArea.OnNotice = [](const AreaNotice&, std::span<const LineEdit>) {
       return NoticeAnswer::Continue;
@@ -235,6 +237,54 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, BatchMatchesWindow, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+// The options' separators serve the window's rules alone: a data file is read and its
+// captions written with ".", whatever the pair; a merge writes the captions of parts read
+// by the window's rules with the merge's pair, and those of other parts with ".".
+TEST(BatchSeparators, OnlyTheWindowsRulesTakeTheOptionsPair) {
+  const TempFile input("1 2.5\n2 4.5\n");
+  const SeparatorPair comma{",", "."};
+  struct Row {
+    const char* name;
+    bool windowRules;
+    const char* equation;
+  } rows[] = {
+      // The thousands separator "." is removed: the points (1, 25) and (2, 45).
+      {"window's rules", true, "Best fit line Y=  20,0X +    5,0"},
+      {"data file", false, "Best fit line Y=   2.0X +    0.5"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BatchOptions options;
+    options.File = input.Path();
+    options.Format = BatchFormat::Captions;
+    options.WindowRules = row.windowRules;
+    options.Separators = comma;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunBatch(options, -1, out, err), 0) << err.str();
+    EXPECT_EQ(FirstLine(out.str()), row.equation);
+
+    // The same file as a part read with the default pair, merged under the comma's.
+    options.Format = BatchFormat::Values;
+    options.Partial = true;
+    options.Separators = SeparatorPair();
+    std::ostringstream part, partErr;
+    ASSERT_EQ(RunBatch(options, -1, part, partErr), 0) << partErr.str();
+    const TempFile partFile(part.str());
+    MergeOptions merge;
+    merge.Files = {partFile.Path()};
+    merge.Format = BatchFormat::Captions;
+    merge.Separators = comma;
+    std::ostringstream merged, mergeErr;
+    EXPECT_EQ(RunMerge(merge, -1, merged, mergeErr), 0) << mergeErr.str();
+    EXPECT_EQ(FirstLine(merged.str()), row.windowRules ? "Best fit line Y=   2,0X +    0,5"
+                                                       : "Best fit line Y=   2.0X +    0.5");
+  }
+}
 
 std::string FileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -248,16 +298,15 @@ QImage Decoded(const std::string& png) {
       .convertToFormat(QImage::Format_RGB32);
 }
 
-// The program draws with the plotter of its window module, which holds its own copy of
-// the separators and the notice channel: its run, as a process without a display in the C
+// The program draws with the plotter of its window module, which holds its own notice
+// channel and is handed the separators: its run, as a process without a display in the C
 // locale (the separators "." and ","), gives what the plotter in process gives, the same
 // picture at two scales and with the PNG on standard output. (The PNGs' bytes differ in
 // the resolution they record: this test has an application object, the program none.)
 TEST(BatchPlotInTheProgram, MatchesThePlotterInProcess) {
   for (const Case& c : Cases()) {
-    if (c.Separators.Decimal != ".") continue;
+    if (c.Separators != SeparatorPair()) continue;
     SCOPED_TRACE(c.Name);
-    const SeparatorsScope separators(c.Separators);
     const TempFile input(c.Text);
     for (const char* scale : {"1", "1.5"}) {
       SCOPED_TRACE(scale);
@@ -266,7 +315,7 @@ TEST(BatchPlotInTheProgram, MatchesThePlotterInProcess) {
       options.Format = BatchFormat::Captions;
       options.Plot = inProcess.Path();
       options.Scale = std::stod(scale);
-      const BatchRun batch = RunBatchOn(input.Path(), options);
+      const BatchRun batch = RunBatchOn(input.Path(), c.Separators, options);
       testing::ChildOptions environment;
       environment.Environment = testing::WithoutDisplay();
       environment.Environment.push_back("LC_ALL=C");
@@ -321,10 +370,9 @@ TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
   const long double batchB = std::strtold(b.c_str(), nullptr);
 
   for (const SeparatorPair& separators : {SeparatorPair{".", ","}, SeparatorPair{",", "."}}) {
-    SCOPED_TRACE(separators.Decimal);
-    const SeparatorsScope scope(separators);
+    SCOPED_TRACE(separators.Decimal());
     Recorder recorder;
-    TForm1 form;
+    TForm1 form(nullptr, separators);
     form.StartWithFile(input.Path());
     EXPECT_TRUE(recorder.Log.empty()) << "nothing is read before the window runs";
     // Three columns: the import dialog asks first, and Enter takes the columns it offers,
@@ -341,7 +389,7 @@ TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
     // The load runs once the window shows; its one notice says it is done.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.Log.empty(); }, 10000));
     EXPECT_TRUE(asked);
-    const std::string lines = separators.Decimal == "."
+    const std::string lines = separators.Decimal() == "."
                                   ? "0.5 0.071\n1 0.128\n1.5 0.1893\n2 0.2541\n2.5 0.3101\n"
                                     "0.1 -0.0047\n"
                                   : "0,5 0,071\n1 0,128\n1,5 0,1893\n2 0,2541\n2,5 0,3101\n"

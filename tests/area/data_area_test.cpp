@@ -38,6 +38,12 @@ DataAreaResult Read(const std::vector<std::string>& lines, const DataAreaOptions
   return ReadDataArea(views, options);
 }
 
+DataAreaResult Read(const std::vector<std::string>& lines, const SeparatorPair& separators) {
+  DataAreaOptions options;
+  options.Separators = separators;
+  return Read(lines, options);
+}
+
 // The area after the result's edits.
 std::vector<std::string> Applied(std::vector<std::string> lines, const DataAreaResult& r) {
   for (const LineEdit& e : r.Edits)
@@ -149,7 +155,6 @@ TEST_F(DataArea, NormalFormReadsBackExamples) {
 TEST_F(DataArea, RewrittenNearTheMarkExactlyWhenItReadsBack) {
   constexpr long double kInf = std::numeric_limits<long double>::infinity();
   for (const SeparatorPair& separators : {SeparatorPair{".", ","}, SeparatorPair{",", "."}}) {
-    SetSeparators(separators);
     int kept = 0, rewritten = 0;
     long double v = NotANumberMark;
     for (int k = 0; k < 40; ++k) v = std::nextafter(v, 0.0L);
@@ -157,14 +162,15 @@ TEST_F(DataArea, RewrittenNearTheMarkExactlyWhenItReadsBack) {
       if (k == 0) continue;  // the mark itself is never read as a number
       for (const bool inX : {true, false}) {
         const long double x = inX ? v : 5, y = inX ? 5 : v;
-        const std::string normal = NormalForm(x, y);
+        const std::string normal = NormalForm(x, y, separators);
         long double rx = 0, ry = 0;
-        const bool back = ReadDataLine(normal, rx, ry) == DataLineKind::Point &&
+        const bool back = ReadDataLine(normal, rx, ry, separators) == DataLineKind::Point &&
                           Hex(rx) == Hex(x) && Hex(ry) == Hex(y);
         notices_.Texts.clear();
-        if (!RoundTrips(v)) continue;
-        const std::string typed = inX ? RoundTripText(v) + " 5" : "5 " + RoundTripText(v);
-        const DataAreaResult r = Read({typed});
+        if (!RoundTrips(v, separators)) continue;
+        const std::string text = RoundTripText(v, separators);
+        const std::string typed = inX ? text + " 5" : "5 " + text;
+        const DataAreaResult r = Read({typed}, separators);
         ASSERT_EQ(r.Points.size(), 1u) << typed;
         EXPECT_EQ(Hex(r.Points[0].X), Hex(x)) << typed;
         EXPECT_EQ(r.Edits.size(), back ? 1u : 0u) << Hex(v) << " as " << normal;
@@ -266,13 +272,13 @@ TEST_F(DataArea, SkippingUnchangedLinesChangesNoResult) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    SetSeparators(row.separators);
     std::vector<std::string> lines[2] = {row.lines, row.lines};
     for (int pass = 0; pass < 2; ++pass) {
       DataAreaResult r[2];
       for (const bool skip : {false, true}) {
         DataAreaOptions options;
         options.SkipUnchangedLines = skip;
+        options.Separators = row.separators;
         r[skip] = Read(lines[skip], options);
         lines[skip] = Applied(lines[skip], r[skip]);
       }
@@ -307,7 +313,7 @@ TEST_F(DataArea, LinesAlreadyInNormalForm) {
 }
 
 // Mixed lines as a user or another program gives them: every kind of number the reader
-// takes, in the separators in force, and some it refuses.
+// takes, in the maker's separators, and some it refuses.
 class LineMaker {
  public:
   LineMaker(unsigned seed, const SeparatorPair& s) : random_(seed), sep_(s) {}
@@ -340,10 +346,10 @@ class LineMaker {
     return d;
   }
   std::string Sign() { return Pick(3) == 0 ? "-" : ""; }
-  std::string Point() { return sep_.Decimal; }
+  std::string Point() { return sep_.Decimal(); }
   std::string Joint() {
     const int k = Pick(3);
-    if (k == 0 && sep_.Thousands == "," && sep_.Decimal != ",") return ", ";
+    if (k == 0 && sep_.Thousands() == "," && sep_.Decimal() != ",") return ", ";
     return std::string(1 + k, ' ');
   }
   std::string Token() {
@@ -364,24 +370,24 @@ class LineMaker {
       case 4: {  // zeros of both signs
         const char* const zeros[] = {"0", "-0", "0.0", "-0.0", "0e5", "-0.000"};
         std::string z = zeros[Pick(6)];
-        if (sep_.Decimal != ".")
+        if (sep_.Decimal() != ".")
           for (std::size_t i = z.find('.'); i != std::string::npos; i = z.find('.'))
-            z.replace(i, 1, sep_.Decimal);
+            z.replace(i, 1, sep_.Decimal());
         return z;
       }
       case 5: {  // near the not-a-number mark
         const char* const near[] = {"1.00000000000000000000E300", "9.9999999999999999999E299",
                                     "1.0000000000000000001E300", "1E299", "2E300"};
         std::string n = near[Pick(5)];
-        if (sep_.Decimal != ".")
+        if (sep_.Decimal() != ".")
           n.replace(n.find('.') == std::string::npos ? 0 : n.find('.'),
                     n.find('.') == std::string::npos ? 0 : 1,
-                    n.find('.') == std::string::npos ? "" : sep_.Decimal);
+                    n.find('.') == std::string::npos ? "" : sep_.Decimal());
         return Sign() + n;
       }
       case 6: {  // thousands separators
         std::string n = Digits(1 + Pick(3));
-        for (int g = Pick(3); g >= 0; --g) n += sep_.Thousands + Digits(3);
+        for (int g = Pick(3); g >= 0; --g) n += sep_.Thousands() + Digits(3);
         return Sign() + n + (Pick(2) ? Point() + Digits(1 + Pick(2)) : "");
       }
       case 7:  // tiny values that write as 0.0
@@ -405,14 +411,13 @@ const SeparatorPair kLocales[] = {
 // and only marks again the lines it marked before.
 TEST_F(DataArea, SecondExitChangesNothing) {
   for (const SeparatorPair& locale : kLocales) {
-    SCOPED_TRACE(locale.Thousands);
-    SetSeparators(locale);
-    LineMaker maker(17 + static_cast<unsigned>(locale.Thousands.size()), locale);
+    SCOPED_TRACE(locale.Thousands());
+    LineMaker maker(17 + static_cast<unsigned>(locale.Thousands().size()), locale);
     std::vector<std::string> typed;
     for (int j = 0; j < 20000; ++j) typed.push_back(maker.Line());
-    const DataAreaResult first = Read(typed);
+    const DataAreaResult first = Read(typed, locale);
     const std::vector<std::string> once = Applied(typed, first);
-    const DataAreaResult second = Read(once);
+    const DataAreaResult second = Read(once, locale);
     EXPECT_GT(first.Points.size(), 10000u);
     EXPECT_GT(first.Edits.size(), 1000u);
     ASSERT_EQ(first.Points.size(), second.Points.size());
@@ -429,9 +434,9 @@ TEST_F(DataArea, SecondExitChangesNothing) {
     // Line by line: each accepted line reads the point it read as typed.
     for (std::size_t j = 0; j < typed.size(); ++j) {
       long double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-      const DataLineKind k0 = ReadDataLine(typed[j], x0, y0);
+      const DataLineKind k0 = ReadDataLine(typed[j], x0, y0, locale);
       if (k0 != DataLineKind::Point) continue;
-      ASSERT_EQ(ReadDataLine(once[j], x1, y1), DataLineKind::Point) << typed[j];
+      ASSERT_EQ(ReadDataLine(once[j], x1, y1, locale), DataLineKind::Point) << typed[j];
       ASSERT_EQ(Hex(x0) + Hex(y0), Hex(x1) + Hex(y1)) << typed[j] << " -> " << once[j];
     }
   }

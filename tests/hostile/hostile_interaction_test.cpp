@@ -47,7 +47,6 @@ class HostileInteraction : public ::testing::Test {
   // Tab out of the data area, which has the focus.
   void Tab() { LeaveDataArea(*form); }
 
-  SeparatorsScope separators_{{".", ","}};
   std::unique_ptr<TForm1> form;
   std::vector<std::string> notices;
 

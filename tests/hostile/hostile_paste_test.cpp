@@ -26,16 +26,22 @@ struct Expectation {
   TRealPointArray points;
 };
 
-Expectation Expect(const QStringList& lines) {
+Expectation Expect(const QStringList& lines, const SeparatorPair& separators) {
+  DataAreaOptions options;
+  options.Separators = separators;
   std::vector<QByteArray> bytes;
   bytes.reserve(static_cast<std::size_t>(lines.size()));
   for (const QString& line : lines) bytes.push_back(line.toUtf8());
-  const DataAreaResult read = ReadDataArea(bytes.size(), [&](std::size_t j) {
-    const QByteArray& b = bytes[j];
-    // A lone surrogate does not survive UTF-8: that line is not its own normal form.
-    const bool faithful = QString::fromUtf8(b) == lines[static_cast<qsizetype>(j)];
-    return AreaLine{std::string_view(b.constData(), static_cast<std::size_t>(b.size())), faithful};
-  });
+  const DataAreaResult read = ReadDataArea(
+      bytes.size(),
+      [&](std::size_t j) {
+        const QByteArray& b = bytes[j];
+        // A lone surrogate does not survive UTF-8: that line is not its own normal form.
+        const bool faithful = QString::fromUtf8(b) == lines[static_cast<qsizetype>(j)];
+        return AreaLine{std::string_view(b.constData(), static_cast<std::size_t>(b.size())),
+                        faithful};
+      },
+      options);
   Expectation e;
   e.lines = lines;
   for (const LineEdit& edit : read.Edits) {
@@ -81,7 +87,7 @@ class HostilePaste : public WindowTest {
   Expectation PasteAndLeave(const QString& text) {
     Paste(text);
     const QStringList before = Lines();
-    Expectation want = Expect(before);
+    Expectation want = Expect(before, separators);
     notices.clear();
     LeaveDataArea();
     CheckOutcome(want);
@@ -194,7 +200,7 @@ TEST_F(HostilePaste, AHundredThousandLinesOfMixedGarbage) {
   const QString text = Garbage(100000, 2026);
   Paste(text);
   ASSERT_EQ(Lines(), text.split(QLatin1Char('\n'))) << "the paste changed the text";
-  const Expectation want = Expect(Lines());
+  const Expectation want = Expect(Lines(), separators);
   // Enough of each kind for the run to mean something.
   ASSERT_GT(want.points.size(), 1000u);
   ASSERT_GT(want.notices.size(), 1000u);
@@ -214,7 +220,7 @@ TEST_F(HostilePaste, GarbageUnderOtherSeparators) {
   };
   for (const auto& p : pairs) {
     SCOPED_TRACE(p.decimal);
-    SetSeparators({p.decimal, p.thousands});
+    ShowForm({p.decimal, p.thousands});
     form->Memo1()->setFocus(Qt::MouseFocusReason);
     PasteAndLeave(Garbage(20000, 7));
   }

@@ -25,9 +25,13 @@ namespace fit::testing {
 
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetSeparators({".", ","});
-    form = std::make_unique<TForm1>();
+  void SetUp() override { ShowForm(); }
+
+  // A new window with `pair` in place of the one before, shown and active.
+  void ShowForm(const SeparatorPair& pair = {}) {
+    form.reset();
+    separators = pair;
+    form = std::make_unique<TForm1>(nullptr, separators);
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -68,6 +72,7 @@ class WindowTest : public ::testing::Test {
   ReportRecorder reportRecorder;
   std::vector<std::string>& notices = noticeRecorder.Texts;
   std::vector<std::string>& reports = reportRecorder.Texts;
+  SeparatorPair separators;  // the window's
   std::unique_ptr<TForm1> form;
 };
 

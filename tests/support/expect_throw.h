@@ -1,5 +1,5 @@
 // An exception test that checks what the exception says as well as its type:
-//   EXPECT_THROW_MSG(SetSeparators({"", ","}), std::invalid_argument,
+//   EXPECT_THROW_MSG(SeparatorPair("", ","), std::invalid_argument,
 //                    "a number separator must be exactly one UTF-8 character");
 // fails when the statement throws nothing, throws another type, or what() differs.
 #pragma once

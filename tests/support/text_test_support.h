@@ -1,5 +1,5 @@
-// Shared by the number text tests and the data area's (targets that link fit_text): fixed
-// separators and recorded notices.
+// Shared by the number text tests and the data area's (targets that link fit_text):
+// recorded notices.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,21 +11,13 @@
 
 namespace fit::testing {
 
-// Every test runs with the separators "." and "," (never the machine's locale) and with
-// the notices recorded; both are restored afterwards.
+// Every test runs with the notices recorded, and restored afterwards. Each call that reads
+// or writes a number is given its separators ("." and "," unless a test says otherwise),
+// never the machine's locale.
 class TextTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    savedSeparators_ = Separators();
-    SetSeparators({".", ","});
-  }
-  void TearDown() override { SetSeparators(savedSeparators_); }
-
   // Lives as long as the fixture: from before SetUp to after TearDown.
   NoticeRecorder notices_;
-
- private:
-  SeparatorPair savedSeparators_;
 };
 
 }  // namespace fit::testing

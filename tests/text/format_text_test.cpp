@@ -96,9 +96,9 @@ TEST_F(FormatTextTest, PatternsOfTheProgram) {
           {"abc", 5, "abc 5"}),
       "The string abc in position 5 of line abc 5 is not a valid number, line will be ignored");
   // The comma between the numbers is the pattern's, the other two the locale's.
-  SetSeparators({",", "."});
-  EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1,0,   2,1");
-  EXPECT_EQ(FormatText("%6.1f", {1.5E20L}), "1,5E20");
+  const SeparatorPair comma{",", "."};
+  EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}, comma), "   1,0,   2,1");
+  EXPECT_EQ(FormatText("%6.1f", {1.5E20L}, comma), "1,5E20");
 }
 
 // Widths count characters: a separator of two, three or four bytes is one character, as
@@ -120,11 +120,9 @@ TEST_F(FormatTextTest, WidthsCountCharactersNotBytes) {
       {"\u066B", "%7.1f", 1.5E20L, " 1\u066B5E20"},
   };
   for (const auto& row : rows) {
-    SetSeparators({row.decimal, "."});
-    EXPECT_EQ(FormatText(row.pattern, {row.value}), row.text) << row.pattern;
+    EXPECT_EQ(FormatText(row.pattern, {row.value}, {row.decimal, "."}), row.text) << row.pattern;
   }
-  SetSeparators({"\u066B", ","});
-  EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}), "   1\u066B0,   2\u066B1");
+  EXPECT_EQ(FormatText("%6.1f,%6.1f", {1.0L, 2.1L}, {"\u066B", ","}), "   1\u066B0,   2\u066B1");
   EXPECT_EQ(FormatText("[%4s]", {"\u00E9t\u00E9"}), "[ \u00E9t\u00E9]");
   EXPECT_EQ(FormatText("[%2s]", {"\u00E9t\u00E9"}), "[\u00E9t\u00E9]");
 }

@@ -63,9 +63,8 @@ TEST_F(HeaderExamples, ExactDecimal) {
   for (std::string_view no : {"1,5"sv, "1,x"sv, ",1"sv})
     EXPECT_EQ(readTrailing(no), std::pair(-1, -1.0L)) << no;
 
-  const auto bytes = [](SeparatorPair pair) {
-    SetSeparators(std::move(pair));
-    return std::pair{SeparatorBytes().DecimalFirst, SeparatorBytes().Plain};
+  const auto bytes = [](const SeparatorPair& pair) {
+    return std::pair{pair.Bytes().DecimalFirst, pair.Bytes().Plain};
   };
   EXPECT_EQ(bytes({".", ","}), std::pair('.', true));
   EXPECT_EQ(bytes({",", "."}), std::pair(',', true));
@@ -75,9 +74,8 @@ TEST_F(HeaderExamples, ExactDecimal) {
   EXPECT_EQ(bytes({" ", ","}), std::pair(' ', false));
   EXPECT_EQ(bytes({".", "1"}).second, false);
   EXPECT_EQ(bytes({".", "-"}).second, false);
-  const auto removed = [](SeparatorPair pair) {
-    SetSeparators(std::move(pair));
-    return std::string(SeparatorBytes().RemovedThousands());
+  const auto removed = [](const SeparatorPair& pair) {
+    return std::string(pair.Bytes().RemovedThousands());
   };
   EXPECT_EQ(removed({".", ","}), ",");
   EXPECT_EQ(removed({",", "."}), ".");
@@ -126,10 +124,9 @@ TEST_F(HeaderExamples, TextBytes) {
 }
 
 TEST_F(HeaderExamples, Separators) {
-  SetSeparators({",", "."});
-  EXPECT_EQ(Separators().Decimal, ",");
-  EXPECT_NO_THROW(SetSeparators({"\u066B", ","}));
-  EXPECT_THROW_MSG(SetSeparators({"", ","}), std::invalid_argument,
+  EXPECT_EQ(SeparatorPair(",", ".").Decimal(), ",");
+  EXPECT_NO_THROW(SeparatorPair("\u066B", ","));
+  EXPECT_THROW_MSG(SeparatorPair("", ","), std::invalid_argument,
                    "a number separator must be exactly one UTF-8 character");
   EXPECT_TRUE(IsOneUtf8Character(","));
   EXPECT_TRUE(IsOneUtf8Character("\xE2\x80\xAF"));
@@ -146,7 +143,6 @@ TEST_F(HeaderExamples, Separators) {
 
 TEST_F(HeaderExamples, ParseRealWithPoint) {
   long double value = 0;
-  SetSeparators({"\xD9\xAB", ","});  // whatever is in force
   ASSERT_TRUE(ParseRealWithPoint("2.5", '.', value));
   EXPECT_EQ(value, 2.5L);
   ASSERT_TRUE(ParseRealWithPoint("2,5", ',', value));
@@ -187,13 +183,12 @@ TEST_F(HeaderExamples, NormalForm) {
   EXPECT_EQ(NormalForm(1, 2.1L), "   1.0,   2.1");
   EXPECT_EQ(NormalForm(1, 1000), "   1.0, 1000.0");
   EXPECT_EQ(NormalForm(1, -100), "   1.0, -100.0");
-  SetSeparators({",", "."});
-  EXPECT_EQ(NormalForm(1, 2.1L), "   1,0    2,1");
-  EXPECT_EQ(NormalForm(1, 1000), "   1,0 1000,0");
-  SetSeparators({",", ","});
-  EXPECT_EQ(NormalForm(1, 2.1L), "   1,0    2,1");
+  const SeparatorPair comma{",", "."}, commas{",", ","};
+  EXPECT_EQ(NormalForm(1, 2.1L, comma), "   1,0    2,1");
+  EXPECT_EQ(NormalForm(1, 1000, comma), "   1,0 1000,0");
+  EXPECT_EQ(NormalForm(1, 2.1L, commas), "   1,0    2,1");
   std::string out = "longer text than the form";
-  AssignNormalForm(out, 1, 2.1L);
+  AssignNormalForm(out, 1, 2.1L, commas);
   EXPECT_EQ(out, "   1,0    2,1");
 }
 

@@ -33,12 +33,13 @@ struct Row {
   std::string notice;  // of the last read, when it is -1
 };
 
-void RunRows(const std::vector<Row>& rows, std::vector<std::string>& notices) {
+void RunRows(const std::vector<Row>& rows, std::vector<std::string>& notices,
+             const SeparatorPair& separators = {}) {
   for (const Row& row : rows) {
     notices.clear();
     for (const Read& read : row.reads) {
       long double value = kUntouched;
-      const int result = GetNextNumber(row.line, read.from, value);
+      const int result = GetNextNumber(row.line, read.from, value, separators);
       EXPECT_EQ(result, read.result) << '"' << row.line << "\" from " << read.from;
       const long double expected = read.result == -1 ? NotANumberMark : read.value;
       EXPECT_EQ(Hex(value), Hex(expected)) << '"' << row.line << "\" from " << read.from;
@@ -109,22 +110,19 @@ TEST_F(LineReaderTest, NextPositionCountsSkippedBlanksAndRemovedSeparators) {
 // A thousands separator that is the blank, or the decimal separator, removes nothing:
 // otherwise "12 34" gives the token 123 and every decimal comma is stripped.
 TEST_F(LineReaderTest, BlankOrDecimalThousandsSeparatorRemovesNothing) {
-  SetSeparators({".", " "});
   RunRows(
       {{"12 34", {{1, 4, 12.0L}, {4, 7, 34.0L}}, ""}, {"1.5 2", {{1, 5, 1.5L}, {5, 7, 2.0L}}, ""}},
-      notices_.Texts);
-  SetSeparators({",", ","});
+      notices_.Texts, {".", " "});
   RunRows({{"1,5 2,25", {{1, 5, 1.5L}, {5, 10, 2.25L}}, ""},
            {"1,234", {{1, 7, 1.234L}}, ""},
            {"1.5", {{1, -1, 0}}, Notice("1.5", 5, "1.5")}},
-          notices_.Texts);
+          notices_.Texts, {",", ","});
   // The comma locale with its own thousands separator still removes it.
-  SetSeparators({",", "."});
-  RunRows({{"1.234,5 6", {{1, 9, 1234.5L}, {9, 11, 6.0L}}, ""}}, notices_.Texts);
+  RunRows({{"1.234,5 6", {{1, 9, 1234.5L}, {9, 11, 6.0L}}, ""}}, notices_.Texts, {",", "."});
 }
 
 TEST_F(LineReaderTest, MultiByteThousandsSeparator) {
-  SetSeparators({",", "\xE2\x80\xAF"});  // U+202F NARROW NO-BREAK SPACE, three bytes
+  const SeparatorPair narrowSpace{",", "\xE2\x80\xAF"};  // U+202F, three bytes
   RunRows({{"1\xE2\x80\xAF"
             "234,5 7",
             {{1, 11, 1234.5L}, {11, 13, 7.0L}},
@@ -138,7 +136,7 @@ TEST_F(LineReaderTest, MultiByteThousandsSeparator) {
                    5,
                    "1\xE2"
                    "2")}},
-          notices_.Texts);
+          notices_.Texts, narrowSpace);
 }
 
 TEST_F(LineReaderTest, PositionsCountFromOne) {

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "support/parse_real_by_steps.h"
 #include "support/text_test_support.h"
 #include "text/parse_real.h"
 #include "text/power_of_ten.h"
@@ -86,7 +87,7 @@ TEST_F(ParseRealTest, ReadingTable) {
     }
     EXPECT_EQ(ParseRealOrDefault(row.text, kInvalid) == kInvalid, row.bits.empty());
     long double bySteps = kInvalid;
-    EXPECT_EQ(ParseRealBySteps(row.text, bySteps), ok) << '"' << row.text << '"';
+    EXPECT_EQ(testing::ParseRealBySteps(row.text, bySteps), ok) << '"' << row.text << '"';
     if (ok) {
       EXPECT_EQ(Hex(bySteps), Hex(value)) << '"' << row.text << '"';
     }
@@ -99,7 +100,7 @@ TEST_F(ParseRealTest, ReadingTable) {
 TEST_F(ParseRealTest, ShortPlainTokensReadAsTheStepsReadThem) {
   std::mt19937_64 rng(7);
   for (const char* decimal : {".", ","}) {
-    SetSeparators({decimal, decimal[0] == '.' ? "," : "."});
+    const SeparatorPair separators{decimal, decimal[0] == '.' ? "," : "."};
     for (int i = 0; i < 20000; ++i) {
       const int digits = 1 + i % 20;
       std::string text = rng() % 2 ? "-" : (rng() % 4 ? "" : "+");
@@ -111,8 +112,8 @@ TEST_F(ParseRealTest, ShortPlainTokensReadAsTheStepsReadThem) {
       }
       if (point == digits) text += decimal;
       long double fast = kInvalid, steps = kInvalid;
-      ASSERT_TRUE(ParseReal(text, fast)) << text;
-      ASSERT_TRUE(ParseRealBySteps(text, steps)) << text;
+      ASSERT_TRUE(ParseReal(text, fast, separators)) << text;
+      ASSERT_TRUE(testing::ParseRealBySteps(text, steps, separators)) << text;
       ASSERT_EQ(Hex(fast), Hex(steps)) << text;
     }
   }
@@ -251,27 +252,27 @@ TEST_F(ParseRealTest, TextEndsAtItsFirstNul) {
                 value));
 }
 
-TEST_F(ParseRealTest, DecimalSeparatorInForce) {
+TEST_F(ParseRealTest, DecimalSeparatorGiven) {
   long double value = 0;
-  SetSeparators({",", "."});
-  ASSERT_TRUE(ParseReal("1,5", value));
+  const SeparatorPair comma{",", "."};
+  ASSERT_TRUE(ParseReal("1,5", value, comma));
   EXPECT_EQ(value, 1.5L);
-  EXPECT_FALSE(ParseReal("1.5", value));
-  ASSERT_TRUE(ParseReal(",", value));
+  EXPECT_FALSE(ParseReal("1.5", value, comma));
+  ASSERT_TRUE(ParseReal(",", value, comma));
   EXPECT_EQ(value, 0.0L);
-  SetSeparators({"\xD9\xAB", ","});  // U+066B ARABIC DECIMAL SEPARATOR, two bytes
+  const SeparatorPair arabic{"\xD9\xAB", ","};  // U+066B ARABIC DECIMAL SEPARATOR, two bytes
   ASSERT_TRUE(
       ParseReal("1\xD9\xAB"
                 "25",
-                value));
+                value, arabic));
   EXPECT_EQ(value, 1.25L);
-  EXPECT_FALSE(ParseReal("1\xD9", value));  // its first byte alone is no separator
-  EXPECT_FALSE(ParseReal("1.25", value));
+  EXPECT_FALSE(ParseReal("1\xD9", value, arabic));  // its first byte alone is no separator
+  EXPECT_FALSE(ParseReal("1.25", value, arabic));
 }
 
-// A separator given to the call reads as the same separator in force does, whatever is in
-// force: the data files' reading is the window's reading with its own decimal byte.
-TEST_F(ParseRealTest, SeparatorGivenReadsAsTheSeparatorInForce) {
+// A decimal byte given to the call reads as the same separator of a pair does: the data
+// files' reading is the window's reading with its own decimal byte.
+TEST_F(ParseRealTest, DecimalByteGivenReadsAsThePairsSeparator) {
   std::mt19937_64 random(7);
   std::vector<std::string> texts = {"2.5",
                                     "-.",
@@ -297,9 +298,7 @@ TEST_F(ParseRealTest, SeparatorGivenReadsAsTheSeparatorInForce) {
     const std::string pair[2] = {std::string(1, decimal), decimal == '.' ? "," : "."};
     for (const std::string& text : texts) {
       long double given = kInvalid, inForce = kInvalid;
-      SetSeparators({pair[0], pair[1]});
-      const bool inForceRead = ParseReal(text, inForce);
-      SetSeparators({"\xD9\xAB", " "});  // what is in force must not matter
+      const bool inForceRead = ParseReal(text, inForce, {pair[0], pair[1]});
       const bool givenRead = ParseRealWithPoint(text, decimal, given);
       ASSERT_EQ(givenRead, inForceRead) << text << " with " << decimal;
       if (givenRead) {

@@ -20,14 +20,12 @@ namespace {
 
 using testing::FromBits;
 
-class PointLinesTest : public ::testing::Test {
- protected:
-  void TearDown() override { SetSeparators({}); }
-};
+using PointLinesTest = ::testing::Test;
 
-std::string Lines(const TRealPointArray& points, std::vector<std::size_t>& inexact) {
+std::string Lines(const TRealPointArray& points, std::vector<std::size_t>& inexact,
+                  const SeparatorPair& separators = {}) {
   std::string text;
-  AppendPointLines(points, 0, points.size(), text, inexact);
+  AppendPointLines(points, 0, points.size(), text, inexact, separators);
   return text;
 }
 
@@ -46,9 +44,8 @@ TEST_F(PointLinesTest, HeaderExamples) {
       {{".", "e"}, {1E25L, 2.0L}, "1E25 2\n"},
   };
   for (const Row& row : rows) {
-    SetSeparators(row.Separators);
     std::vector<std::size_t> inexact;
-    EXPECT_EQ(Lines({row.Point}, inexact), row.Line);
+    EXPECT_EQ(Lines({row.Point}, inexact, row.Separators), row.Line);
     EXPECT_TRUE(inexact.empty());
   }
 }
@@ -60,7 +57,6 @@ TEST_F(PointLinesTest, EveryLineReadsBackOrIsListed) {
   const SeparatorPair pairs[] = {{".", ","}, {",", "."}, {",", "\u202F"}, {"\u066B", "\u066C"}};
   std::mt19937_64 random(20261226);
   for (const SeparatorPair& pair : pairs) {
-    SetSeparators(pair);
     TRealPointArray points;
     for (int i = 0; i < 1200; ++i) {
       long double v = 0.0L;
@@ -68,7 +64,7 @@ TEST_F(PointLinesTest, EveryLineReadsBackOrIsListed) {
         case 0:  // a value with three decimals, as a data file holds them
           ParseReal(std::to_string(static_cast<long long>(random() % 2000000) - 1000000) + "." +
                         std::to_string(random() % 1000),
-                    v);
+                    v, pair);
           break;
         case 1:  // any bits of a fit's magnitudes
           v = FromBits(random() & 1, static_cast<std::uint16_t>(0x3FFF - 80 + random() % 160),
@@ -85,7 +81,7 @@ TEST_F(PointLinesTest, EveryLineReadsBackOrIsListed) {
     }
     std::vector<std::size_t> inexact;
     std::string text;
-    AppendPointLines(points, 0, points.size(), text, inexact);
+    AppendPointLines(points, 0, points.size(), text, inexact, pair);
     std::size_t start = 0, index = 0, listed = 0;
     for (; start < text.size(); ++index) {
       const std::size_t end = text.find('\n', start);
@@ -93,16 +89,16 @@ TEST_F(PointLinesTest, EveryLineReadsBackOrIsListed) {
       const std::string line = text.substr(start, end - start);
       start = end + 1;
       long double x = 0.0L, y = 0.0L;
-      const bool same = ReadDataLine(line, x, y) == DataLineKind::Point &&
+      const bool same = ReadDataLine(line, x, y, pair) == DataLineKind::Point &&
                         ExtendedBits::Of(x) == ExtendedBits::Of(points[index].X) &&
                         ExtendedBits::Of(y) == ExtendedBits::Of(points[index].Y);
       const bool isListed = listed < inexact.size() && inexact[listed] == index;
-      EXPECT_EQ(same, !isListed) << pair.Decimal << " line " << index << ": " << line;
+      EXPECT_EQ(same, !isListed) << pair.Decimal() << " line " << index << ": " << line;
       if (isListed) ++listed;
     }
     EXPECT_EQ(index, points.size());
     EXPECT_EQ(listed, inexact.size());
-    EXPECT_LT(inexact.size(), points.size() / 20) << pair.Decimal;
+    EXPECT_LT(inexact.size(), points.size() / 20) << pair.Decimal();
   }
 }
 
@@ -117,9 +113,8 @@ TEST_F(PointLinesTest, UnreachableValuesAreListed) {
 
   // The blank as the decimal separator: a fraction's separator ends the line's X, so only
   // whole numbers are exact.
-  SetSeparators({" ", ","});
   inexact.clear();
-  EXPECT_EQ(Lines({{1, 2}, {0.5L, 3}, {4, -1.5L}}, inexact), "1 2\n0 5 3\n4 -1 5\n");
+  EXPECT_EQ(Lines({{1, 2}, {0.5L, 3}, {4, -1.5L}}, inexact, {" ", ","}), "1 2\n0 5 3\n4 -1 5\n");
   EXPECT_EQ(inexact, (std::vector<std::size_t>{1, 2}));
 }
 

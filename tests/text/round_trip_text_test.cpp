@@ -67,7 +67,7 @@ TEST_F(RoundTripTextTest, UnreachableValueHasNoTextNearby) {
 TEST_F(RoundTripTextTest, RandomValuesReadBack) {
   std::mt19937_64 random(20261222);
   for (const char* decimal : {".", ","}) {
-    SetSeparators({decimal, decimal[0] == '.' ? "," : "."});
+    const SeparatorPair separators{decimal, decimal[0] == '.' ? "," : "."};
     int failures = 0, missed[4] = {0, 0, 0, 0};
     constexpr int kRounds = 1500;
     for (int i = 0; i < 4 * kRounds && failures < 5; ++i) {
@@ -88,12 +88,12 @@ TEST_F(RoundTripTextTest, RandomValuesReadBack) {
         default:  // a short decimal, read as the program reads one
           ParseReal(std::to_string(static_cast<long long>(random() % 2000000) - 1000000) + decimal +
                         std::to_string(random() % 1000),
-                    v);
+                    v, separators);
       }
-      const std::string text = RoundTripText(v);
+      const std::string text = RoundTripText(v, separators);
       long double back = 0.0L;
-      ASSERT_TRUE(ParseReal(text, back)) << text;
-      if (RoundTrips(v)) {
+      ASSERT_TRUE(ParseReal(text, back, separators)) << text;
+      if (RoundTrips(v, separators)) {
         if (Hex(back) != Hex(v)) {
           ++failures;
           ADD_FAILURE() << Hex(v) << " written " << text << " reads " << Hex(back);

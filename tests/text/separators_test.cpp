@@ -27,16 +27,18 @@ using SeparatorsTest = testing::TextTest;
 constexpr const char* kNotOneCharacter = "a number separator must be exactly one UTF-8 character";
 
 TEST_F(SeparatorsTest, OnlyOneUtf8CharacterIsAccepted) {
-  SetSeparators({"\xD9\xAB", "\xE2\x80\xAF"});
-  EXPECT_EQ(Separators().Decimal, "\xD9\xAB");
-  EXPECT_EQ(Separators().Thousands, "\xE2\x80\xAF");
+  SeparatorPair pair{"\xD9\xAB", "\xE2\x80\xAF"};
+  EXPECT_EQ(pair.Decimal(), "\xD9\xAB");
+  EXPECT_EQ(pair.Thousands(), "\xE2\x80\xAF");
   for (const char* bad : {"", "ab", "\xC0\xAE", "\xE2\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
                           "\x80", "\xFF", ".."}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW_MSG(SetSeparators({bad, ","}), std::invalid_argument, kNotOneCharacter);
-    EXPECT_THROW_MSG(SetSeparators({".", bad}), std::invalid_argument, kNotOneCharacter);
+    EXPECT_THROW_MSG(SeparatorPair(bad, ","), std::invalid_argument, kNotOneCharacter);
+    EXPECT_THROW_MSG(SeparatorPair(".", bad), std::invalid_argument, kNotOneCharacter);
+    EXPECT_THROW_MSG(pair = SeparatorPair(bad, ","), std::invalid_argument, kNotOneCharacter);
   }
-  EXPECT_EQ(Separators().Decimal, "\xD9\xAB");  // unchanged by the refused ones
+  EXPECT_EQ(pair.Decimal(), "\xD9\xAB");  // unchanged by a refused assignment
+  EXPECT_EQ(SeparatorPair(), SeparatorPair(".", ","));
   EXPECT_TRUE(IsOneUtf8Character("\xF0\x9F\x98\x80"));
   EXPECT_TRUE(IsOneUtf8Character(std::string_view("\0", 1)));
 }
@@ -65,21 +67,19 @@ class ScopedEnv {
 
 TEST_F(SeparatorsTest, LoadSeparatorsReadsTheEnvironmentNotTheGlobalLocale) {
   const std::string globalBefore = std::setlocale(LC_ALL, nullptr);
-  SetSeparators({"\xD9\xAB", ";"});
   {
     // The C locale: "." and an empty thousands separator, which falls back to ",".
     ScopedEnv all("LC_ALL", "C");
-    LoadSeparators();
-    EXPECT_EQ(Separators().Decimal, ".");
-    EXPECT_EQ(Separators().Thousands, ",");
+    const SeparatorPair loaded = LoadSeparators();
+    EXPECT_EQ(loaded.Decimal(), ".");
+    EXPECT_EQ(loaded.Thousands(), ",");
   }
-  SetSeparators({"\xD9\xAB", ";"});
   {
     // A locale that cannot be opened gives both defaults.
     ScopedEnv all("LC_ALL", "xx_NOWHERE.UTF-8");
-    LoadSeparators();
-    EXPECT_EQ(Separators().Decimal, ".");
-    EXPECT_EQ(Separators().Thousands, ",");
+    const SeparatorPair loaded = LoadSeparators();
+    EXPECT_EQ(loaded.Decimal(), ".");
+    EXPECT_EQ(loaded.Thousands(), ",");
   }
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), globalBefore);
 }
@@ -119,9 +119,8 @@ TEST_F(SeparatorsTest, LoadSeparatorsReadsARealDecimalCommaLocale) {
   ScopedEnv numeric("LC_NUMERIC", nullptr);
   using Pair = std::pair<std::string, std::string>;
   const auto load = [] {
-    SetSeparators({"\xD9\xAB", ";"});
-    LoadSeparators();
-    return std::pair(Separators().Decimal, Separators().Thousands);
+    const SeparatorPair loaded = LoadSeparators();
+    return std::pair(loaded.Decimal(), loaded.Thousands());
   };
   {
     ScopedEnv all("LC_ALL", "de_DE.UTF-8");

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "support/text_test_support.h"
-#include "text/separators.h"
 
 namespace fit {
 namespace {
@@ -37,8 +36,6 @@ TEST_F(ShortestTextTest, WorkedValues) {
       {-std::numeric_limits<long double>::quiet_NaN(), "nan"},
   };
   for (const Row& row : rows) EXPECT_EQ(ShortestText(row.value), row.text);
-  SetSeparators({",", "."});
-  EXPECT_EQ(ShortestText(2.5L), "2.5") << "the separators in force do not matter";
 }
 
 // Every finite value reads back through strtold (correctly rounded, C locale) to its own

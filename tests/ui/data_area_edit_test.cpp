@@ -19,7 +19,6 @@ namespace {
 
 using testing::Lines;
 using testing::Recorder;
-using testing::SeparatorsScope;
 using testing::ShownForm;
 
 // The data area holds `text` with an empty undo history and the focus; the cursor at the
@@ -97,8 +96,7 @@ TEST(DataAreaEdit, SkippingUnchangedLinesChangesNoResult) {
 // In a decimal-comma locale the normal form joins X and Y by a blank: the skip compares
 // with that form, not with the point-and-comma one.
 TEST(DataAreaEdit, SkippingUnchangedLinesUnderADecimalComma) {
-  SeparatorsScope locale({",", "."});
-  auto form = ShownForm();
+  auto form = ShownForm({",", "."});
   Ready(*form, "1 2,1\n   1,0    2,1\n   1.0,   2.1\n1.234,5 -100");
   const ExitResult first = ExitOnce(*form);
   const int revision = form->Memo1()->document()->revision();

@@ -23,7 +23,6 @@ using testing::ExitDataArea;
 using testing::Lines;
 using testing::RealDialogs;
 using testing::Recorder;
-using testing::SeparatorsScope;
 using testing::ShownForm;
 
 std::string Bad(const char* token, int position, const char* line) {
@@ -103,9 +102,8 @@ TEST(DataArea, SameValueOnEveryExit) {
 }
 
 TEST(DataArea, DecimalCommaLocale) {
-  SeparatorsScope locale({",", "."});
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm({",", "."});
   // The comma would stay in the first token, so a blank joins X and Y.
   ExitDataArea(*form, "1 2,1\n1,5 1000\n1.234,5 -100");
   EXPECT_EQ(Lines(*form), "   1,0    2,1\n   1,5 1000,0\n1234,5 -100,0");
@@ -135,13 +133,12 @@ TEST(DataArea, NormalFormsReadBackInEachLocale) {
   };
   for (const Locale& l : locales) {
     SCOPED_TRACE(l.name);
-    SeparatorsScope scope(l.separators);
     Recorder recorder;
-    auto form = ShownForm();
+    auto form = ShownForm(l.separators);
     QStringList typed;
     for (auto& v : values)
       typed << QString(QString::fromUtf8(v[0]) + ' ' + QString::fromUtf8(v[1]))
-                   .replace('.', QString::fromStdString(l.separators.Decimal));
+                   .replace('.', QString::fromStdString(l.separators.Decimal()));
     ExitDataArea(*form, typed.join('\n'));
     ASSERT_EQ(form->Points().size(), std::size(values));
     const QString first = Lines(*form);
@@ -343,19 +340,36 @@ TEST(DataArea, RealNoticeShowsTheLineAsPlainText) {
   EXPECT_EQ(Lines(*form), "Err. <b>1</b> 2");
 }
 
+// A change of the system's settings reads the locale's separators again: from then on the
+// exit, the lines of pasted cells and the captions are written with them.
 TEST(DataArea, LocaleChangeReadsTheSeparatorsAgain) {
-  SeparatorsScope scope({",", "."});
-  const QByteArray previous = qgetenv("LC_ALL");
+  struct RestoreLcAll {
+    QByteArray previous = qgetenv("LC_ALL");
+    ~RestoreLcAll() {
+      if (previous.isNull())
+        qunsetenv("LC_ALL");
+      else
+        qputenv("LC_ALL", previous);
+    }
+  } restore;
   qputenv("LC_ALL", "C");
-  auto form = ShownForm();
+  Recorder recorder;
+  auto form = ShownForm({",", "."});
+  ExitDataArea(*form, "1 2,5\n2 4,5");
+  EXPECT_EQ(Lines(*form), "   1,0    2,5\n   2,0    4,5");
   QEvent change(QEvent::LocaleChange);
   QApplication::sendEvent(form.get(), &change);
-  EXPECT_EQ(Separators().Decimal, ".");
-  EXPECT_EQ(Separators().Thousands, ",");
-  if (previous.isNull())
-    qunsetenv("LC_ALL");
-  else
-    qputenv("LC_ALL", previous);
+  ExitDataArea(*form, "1 2.5\n2 4.5");
+  EXPECT_EQ(Lines(*form), "   1.0,   2.5\n   2.0,   4.5");
+  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  EXPECT_EQ(form->EquationLbl()->text(), QStringLiteral("Best fit line Y=   2.0X +    0.5"));
+
+  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  form->Memo1()->selectAll();
+  QGuiApplication::clipboard()->setText(QStringLiteral("0.5\t1.25\n"));
+  form->Memo1()->paste();
+  EXPECT_EQ(Lines(*form), "0.5 1.25");
+  EXPECT_TRUE(recorder.Log.empty());
 }
 
 // The same visible text gives the same fit however often the area is left.

@@ -24,7 +24,6 @@ using testing::ExitDataArea;
 using testing::Lines;
 using testing::RealDialogs;
 using testing::Recorder;
-using testing::SeparatorsScope;
 using testing::ShownForm;
 
 QRgb Px(const TForm1& form, int x, int y) {

@@ -129,21 +129,9 @@ class DialogCloser : public QObject {
   QTimer timer_;
 };
 
-// The separators set for a test and put back afterwards.
-class SeparatorsScope {
- public:
-  explicit SeparatorsScope(SeparatorPair s) : previous_(Separators()) {
-    SetSeparators(std::move(s));
-  }
-  ~SeparatorsScope() { SetSeparators(previous_); }
-
- private:
-  SeparatorPair previous_;
-};
-
 // A window shown and active, so that focus changes are real.
-inline std::unique_ptr<TForm1> ShownForm() {
-  auto form = std::make_unique<TForm1>();
+inline std::unique_ptr<TForm1> ShownForm(const SeparatorPair& separators = {}) {
+  auto form = std::make_unique<TForm1>(nullptr, separators);
   form->show();
   form->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));

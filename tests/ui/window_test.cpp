@@ -12,7 +12,6 @@ namespace {
 
 using testing::Lines;
 using testing::Recorder;
-using testing::SeparatorsScope;
 using testing::ShownForm;
 
 // Each key on the focused control: how many clicks of the button it gives.
@@ -70,9 +69,8 @@ TEST(WindowLocale, TwoByteDecimalSeparatorKeepsTheColumns) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.thousands);
-    SeparatorsScope separators({"\u066B", row.thousands});
     Recorder recorder;
-    auto form = ShownForm();
+    auto form = ShownForm({"\u066B", row.thousands});
     TForm1& f = *form;
     EXPECT_EQ(Lines(f), QString::fromUtf8(row.lines));
     // Leaving the data area rewrites the same lines; the captions keep their widths too.
