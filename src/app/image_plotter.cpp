@@ -18,24 +18,19 @@
 namespace fit {
 namespace {
 
-// The caller's separators and notice channel for the length of one drawing. In the window
-// module these are the module's own, which the program's batch mode never sets.
+// The caller's separators for the length of one drawing. In the window module these are
+// the module's own, which the program's batch mode never sets.
 class CallersChannels {
  public:
-  CallersChannels(const SeparatorPair& separators, const TextSink& notice)
-      : separators_(Separators()), notice_(SetNoticeSink(notice)) {
+  explicit CallersChannels(const SeparatorPair& separators) : separators_(Separators()) {
     SetSeparators(separators);
   }
-  ~CallersChannels() {
-    SetSeparators(std::move(separators_));
-    SetNoticeSink(std::move(notice_));
-  }
+  ~CallersChannels() { SetSeparators(std::move(separators_)); }
   CallersChannels(const CallersChannels&) = delete;
   CallersChannels& operator=(const CallersChannels&) = delete;
 
  private:
   SeparatorPair separators_;
-  TextSink notice_;
 };
 
 // The PNG's bytes; false with Qt's reason.
@@ -52,7 +47,7 @@ bool EncodePng(const QImage& picture, QByteArray& png, std::string& reason) {
 
 ResultCaptions ImagePlotter::Draw(const TRealPointArray& points, double scale,
                                   const SeparatorPair& separators, const TextSink& notice) {
-  const CallersChannels channels(separators, notice);
+  const CallersChannels channels(separators);
   picture_ = QImage();
   const QSize size = PlotBitmapSize(scale);
   std::unique_ptr<TCanvas> canvas;
@@ -65,7 +60,7 @@ ResultCaptions ImagePlotter::Draw(const TRealPointArray& points, double scale,
         canvas = std::make_unique<TCanvas>(&picture_);
         return *canvas;
       },
-      screenPoints);
+      screenPoints, notice);
 }
 
 bool ImagePlotter::Write(const std::string& path, std::ostream& out, std::ostream& err) const {

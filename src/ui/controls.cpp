@@ -37,6 +37,7 @@
 
 #include "io/file_write.h"
 #include "report/notice.h"
+#include "ui/dialogs.h"
 #include "ui/file_load.h"
 #include "ui/file_text.h"
 #include "ui/import_dialog.h"
@@ -700,7 +701,7 @@ bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
 // Qt's own paste turns the text into a document fragment and copies it in block by block,
 // more than twice the cost of inserting the text; the result is the same plain text.
 void TMemo::insertFromMimeData(const QMimeData* source) {
-  RunEventHandler([&] {
+  RunEventHandler(ShowErrorReport, [&] {
     // Busy from the first moment: another program's clipboard text or a file is fetched
     // before anything is inserted.
     const BusyCursor busy;
@@ -715,7 +716,7 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
       if (!load.Notice.empty())
         QTimer::singleShot(0, this, [notice = load.Notice] { ShowNotice(notice); });
       if (load.Result == FileLoad::Outcome::Refused)
-        QTimer::singleShot(0, this, [error = load.Error] { ReportError(error); });
+        QTimer::singleShot(0, this, [error = load.Error] { ShowErrorReport(ReportText(error)); });
     };
     const QStringList files = LocalFiles(source);
     if (files.isEmpty()) {
@@ -744,7 +745,7 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     }
     // The import dialog, too, waits for the drop to end; the drop point moves with any edit.
     QTimer::singleShot(0, this, [this, paths, settings, tell, at = textCursor()] {
-      RunEventHandler([&] {
+      RunEventHandler(ShowErrorReport, [&] {
         const BusyCursor busy;
         setTextCursor(at);
         tell(LoadFilesIntoMemo(this, paths, LoadPlace::AtCursor, settings));
@@ -953,7 +954,8 @@ void TImage::SaveImageAs() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().front();
   QString reason;
-  if (!SaveImage(path, reason)) ReportError(("Cannot write " + path + ": " + reason).toStdString());
+  if (!SaveImage(path, reason))
+    ShowErrorReport(ReportText(("Cannot write " + path + ": " + reason).toStdString()));
 }
 
 void TImage::contextMenuEvent(QContextMenuEvent* event) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "report/notice.h"
 #include "ui/dialog_text.h"
 
 namespace fit {
@@ -38,6 +37,7 @@ class ScreenCentredBox : public QMessageBox {
   }
 };
 
+QString dialogTitle;
 NoticeSeries* runningSeries = nullptr;
 QPointer<QMessageBox> seriesBox;  // the series' notice dialog while it is open
 
@@ -122,9 +122,16 @@ void ShowErrorReportDialog(const QString& title, std::string_view text) {
   RunBox(kErrorReportDialogName, QMessageBox::Critical, title, text);
 }
 
-void InstallDialogs(const QString& title) {
-  SetNoticeSink([title](std::string_view text) { ShowNoticeDialog(title, text); });
-  SetErrorReportSink([title](std::string_view text) { ShowErrorReportDialog(title, text); });
+void SetDialogTitle(const QString& title) {
+  dialogTitle = title;
+}
+
+void ShowNotice(std::string_view text) {
+  ShowNoticeDialog(dialogTitle, text);
+}
+
+void ShowErrorReport(std::string_view report) {
+  ShowErrorReportDialog(dialogTitle, report);
 }
 
 }  // namespace fit

@@ -1,5 +1,5 @@
-// The two dialogs the user learns of problems by, and their installation as the program's
-// notice and error-report sinks.
+// The two dialogs the user learns of problems by: the one place that shows the notices and
+// reports the rest of the program returns as text.
 //
 //   ShowNoticeDialog("Linefit", "The string x ...")  modal, centred on the screen, captioned
 //       "Linefit", the text (UTF-8) as plain text, no icon, one "OK" button that is the
@@ -57,11 +57,13 @@ bool NoticeDialogOpen();
 
 void ShowErrorReportDialog(const QString& title, std::string_view text);
 
-// Installs both dialogs as the sinks of ShowNotice and ReportError (texts arrive as
-// UTF-8), captioned with `title`. Each dialog shows its text as ShortenForDialog gives it
-// for the widest word the dialog's text can show on its screen (a word that fits is shown
-// whole, whatever its length); the sinks installed before or instead of these still
-// receive every text whole.
-void InstallDialogs(const QString& title);
+// The window's own two dialogs, captioned with the title SetDialogTitle set (empty before):
+// the notice, and the report of a failure whose text is final (ReportText applied). Each
+// dialog shows its text as ShortenForDialog gives it for the widest word the dialog's text
+// can show on its screen (a word that fits is shown whole, whatever its length).
+//   SetDialogTitle("Linefit");  ShowNotice("The string x ...");  ShowErrorReport("Out of memory.")
+void SetDialogTitle(const QString& title);
+void ShowNotice(std::string_view text);
+void ShowErrorReport(std::string_view report);
 
 }  // namespace fit

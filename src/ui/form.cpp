@@ -91,35 +91,6 @@ QString FromUtf8(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// For the length of a handler: every notice first runs `before` (bring the window up to
-// date, lift the busy cursor), then goes to the sink that was installed, then runs
-// `after`. The previous sink is back in place when the hook ends.
-class NoticeHook {
- public:
-  NoticeHook(std::function<void()> before, std::function<void()> after)
-      : before_(std::move(before)), after_(std::move(after)) {
-    previous_ = SetNoticeSink([this](std::string_view text) { Show(text); });
-  }
-  ~NoticeHook() { SetNoticeSink(std::move(previous_)); }
-  NoticeHook(const NoticeHook&) = delete;
-  NoticeHook& operator=(const NoticeHook&) = delete;
-
-  int Shown() const { return shown_; }
-
- private:
-  void Show(std::string_view text) {
-    before_();
-    ++shown_;
-    previous_(text);
-    after_();
-  }
-
-  std::function<void()> before_;
-  std::function<void()> after_;
-  TextSink previous_;
-  int shown_ = 0;
-};
-
 // `line` as UTF-8 in `out` (its buffer reused from line to line); true when every unit is
 // ASCII, so that the bytes are the units.
 bool ToUtf8(QStringView line, std::string& out) {
@@ -269,7 +240,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Geometry(Memo1_, 726, 50, 162, 415);
   Memo1_->setAccessibleName(QString::fromUtf8(kDataAreaName));
   Memo1_->setAccessibleDescription(QString::fromUtf8(kDataAreaDescription));
-  Memo1_->OnExit = [this](Qt::FocusReason reason) { RunEventHandler([&] { Memo1Exit(reason); }); };
+  Memo1_->OnExit = [this](Qt::FocusReason reason) {
+    RunEventHandler(ShowErrorReport, [&] { Memo1Exit(reason); });
+  };
 
   CalcBtn_ = new TButton(Panel1_);
   CalcBtn_->setFont(Arial(L(16), true));
@@ -278,7 +251,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Geometry(CalcBtn_, 720, 480, 201, 25);
   CalcBtn_->setAccessibleDescription(QString::fromUtf8(kButtonDescription));
   connect(CalcBtn_, &QPushButton::clicked, this,
-          [this] { RunEventHandler([this] { CalcBtnClick(); }); });
+          [this] { RunEventHandler(ShowErrorReport, [this] { CalcBtnClick(); }); });
 
   QWidget::setTabOrder(Memo5_, Memo1_);
   QWidget::setTabOrder(Memo1_, CalcBtn_);
@@ -318,11 +291,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   open->setShortcut(QKeySequence::Open);
   open->setShortcutContext(Qt::WindowShortcut);
   connect(open, &QAction::triggered, this,
-          [this] { RunEventHandler([this] { OpenFileDialog(); }); });
+          [this] { RunEventHandler(ShowErrorReport, [this] { OpenFileDialog(); }); });
   addAction(open);
 
   Memo5_->setFocus();
-  RunEventHandler([this] { FormCreate(); });
+  RunEventHandler(ShowErrorReport, [this] { FormCreate(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -349,7 +322,8 @@ void TForm1::FormCreate() {
 
 void TForm1::StartWithFile(const std::string& path) {
   // After the window is shown, so that a long load is seen with its progress.
-  QTimer::singleShot(0, this, [this, path] { RunEventHandler([&] { OpenDataFile(path); }); });
+  QTimer::singleShot(
+      0, this, [this, path] { RunEventHandler(ShowErrorReport, [&] { OpenDataFile(path); }); });
 }
 
 void TForm1::OpenDataFile(const std::string& path) {
@@ -362,7 +336,7 @@ void TForm1::OpenDataFile(const std::string& path) {
   FileLoad load = LoadFilesIntoMemo(Memo1_, {path}, LoadPlace::Replace, settings);
   switch (load.Result) {
     case FileLoad::Outcome::Refused:
-      ReportError(load.Error);
+      ShowErrorReport(ReportText(load.Error));
       return;
     case FileLoad::Outcome::Cancelled:
       return;
@@ -507,7 +481,6 @@ void TForm1::CalcBtnClick() {
   resultsText_.clear();
   copyResults_->setEnabled(false);
   BusyCursor busy;
-  NoticeHook hook([&] { busy.Suspend(); }, [&] { busy.Resume(); });
 
   // At millions of points the steps take a tenth of a second each: the window answers
   // its events between them (not the user's input), with a progress dialog past half a
@@ -517,6 +490,11 @@ void TForm1::CalcBtnClick() {
   const ResultCaptions captions = RunCalculation(
       Points_, Image1_->Width(), Image1_->Height(),
       [this]() -> TCanvas& { return Image1_->Canvas(); }, ScreenPoints_,
+      [&](std::string_view notice) {
+        busy.Suspend();
+        ShowNotice(notice);
+        busy.Resume();
+      },
       [&] { work.Step(++step, 4); });
   EquationLbl_->SetCaption(FromUtf8(captions.Equation));
   RLbl_->SetCaption(FromUtf8(captions.R));
