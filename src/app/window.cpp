@@ -23,9 +23,7 @@ int RunWindow(int& argc, char** argv, const std::string& file) {
   // The dialogs' title comes from the executable's own file name.
   QString path = QCoreApplication::applicationFilePath();
   if (path.isEmpty() && argc > 0) path = QString::fromLocal8Bit(argv[0]);
-  SetDialogTitle(QString::fromStdString(ApplicationTitle(path.toStdString())));
-
-  TForm1 Form1;
+  TForm1 Form1(DialogMessages(QString::fromStdString(ApplicationTitle(path.toStdString()))));
   const CloseRequestFilter closeRequests(&Form1);  // the close button during notices
   if (!file.empty()) Form1.StartWithFile(file);
   Form1.show();

@@ -37,7 +37,6 @@ class ScreenCentredBox : public QMessageBox {
   }
 };
 
-QString dialogTitle;
 NoticeSeries* runningSeries = nullptr;
 QPointer<QMessageBox> seriesBox;  // the series' notice dialog while it is open
 
@@ -122,16 +121,9 @@ void ShowErrorReportDialog(const QString& title, std::string_view text) {
   RunBox(kErrorReportDialogName, QMessageBox::Critical, title, text);
 }
 
-void SetDialogTitle(const QString& title) {
-  dialogTitle = title;
-}
-
-void ShowNotice(std::string_view text) {
-  ShowNoticeDialog(dialogTitle, text);
-}
-
-void ShowErrorReport(std::string_view report) {
-  ShowErrorReportDialog(dialogTitle, report);
+UserMessages DialogMessages(const QString& title) {
+  return {[title](std::string_view text) { ShowNoticeDialog(title, text); },
+          [title](std::string_view text) { ShowErrorReportDialog(title, text); }};
 }
 
 }  // namespace fit

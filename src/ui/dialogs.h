@@ -19,6 +19,8 @@
 #include <QString>
 #include <string_view>
 
+#include "report/notice.h"
+
 namespace fit {
 
 inline constexpr const char* kNoticeDialogName = "NoticeDialog";
@@ -57,13 +59,18 @@ bool NoticeDialogOpen();
 
 void ShowErrorReportDialog(const QString& title, std::string_view text);
 
-// The window's own two dialogs, captioned with the title SetDialogTitle set (empty before):
-// the notice, and the report of a failure whose text is final (ReportText applied). Each
-// dialog shows its text as ShortenForDialog gives it for the widest word the dialog's text
-// can show on its screen (a word that fits is shown whole, whatever its length).
-//   SetDialogTitle("Linefit");  ShowNotice("The string x ...");  ShowErrorReport("Out of memory.")
-void SetDialogTitle(const QString& title);
-void ShowNotice(std::string_view text);
-void ShowErrorReport(std::string_view report);
+// How a window tells its user of a problem: the notices and reports the rest of the program
+// returns as text go to these two, which the window and its controls hold as a value. A
+// report's text is final (ReportText applied); both texts are UTF-8.
+struct UserMessages {
+  TextSink Notice;
+  TextSink Report;
+};
+
+// The two dialogs above, captioned with `title`. Each dialog shows its text as
+// ShortenForDialog gives it for the widest word the dialog's text can show on its screen
+// (a word that fits is shown whole, whatever its length).
+//   DialogMessages("Linefit").Notice("The string x ...")  ShowNoticeDialog("Linefit", ...)
+UserMessages DialogMessages(const QString& title);
 
 }  // namespace fit

@@ -142,7 +142,8 @@ class MemoBatch {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(UserMessages messages, QWidget* parent)
+    : QWidget(parent), messages_(std::move(messages)) {
   InstallAccessibleRoles();
   // The layout's lengths are those of a screen of 96 pixels per inch; the screen the
   // window opens on gives their scale once (window_scale.h). Qt applies the device pixel
@@ -171,7 +172,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   // The plot's bitmap in device pixels, at the whole scale.
   const qreal ratio = onScreen ? onScreen->devicePixelRatio() : 1.0;
-  Image1_ = new TImage(Panel1_, PlotBitmapSize(WindowScale(onScreen)), ratio);
+  Image1_ = new TImage(Panel1_, PlotBitmapSize(WindowScale(onScreen)), ratio, messages_);
   Image1_->move(L(35), L(216));
   Image1_->setAccessibleName(QString::fromUtf8(kPlotName));
   Image1_->setAccessibleDescription(QString::fromUtf8(kEmptyPlotDescription));
@@ -218,7 +219,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   }
   Image1_->setToolTip(QString::fromUtf8(kPlotToolTip));
 
-  Memo5_ = new TMemo(Panel1_);
+  Memo5_ = new TMemo(Panel1_, messages_);
   Memo5_->setFont(Arial(L(15)));
   SetTextColour(Memo5_, QPalette::Base, QColor(0xFF, 0xFF, 0xDD));
   Geometry(Memo5_, 28, 32, 661, 177);
@@ -235,13 +236,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Memo5_->setPlainText(lines.join(QLatin1Char('\n')));
   }
 
-  Memo1_ = new TMemo(Panel1_);
+  Memo1_ = new TMemo(Panel1_, messages_);
   Memo1_->setFont(Arial(L(16)));
   Geometry(Memo1_, 726, 50, 162, 415);
   Memo1_->setAccessibleName(QString::fromUtf8(kDataAreaName));
   Memo1_->setAccessibleDescription(QString::fromUtf8(kDataAreaDescription));
   Memo1_->OnExit = [this](Qt::FocusReason reason) {
-    RunEventHandler(ShowErrorReport, [&] { Memo1Exit(reason); });
+    RunEventHandler(messages_.Report, [&] { Memo1Exit(reason); });
   };
 
   CalcBtn_ = new TButton(Panel1_);
@@ -251,7 +252,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Geometry(CalcBtn_, 720, 480, 201, 25);
   CalcBtn_->setAccessibleDescription(QString::fromUtf8(kButtonDescription));
   connect(CalcBtn_, &QPushButton::clicked, this,
-          [this] { RunEventHandler(ShowErrorReport, [this] { CalcBtnClick(); }); });
+          [this] { RunEventHandler(messages_.Report, [this] { CalcBtnClick(); }); });
 
   QWidget::setTabOrder(Memo5_, Memo1_);
   QWidget::setTabOrder(Memo1_, CalcBtn_);
@@ -291,11 +292,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   open->setShortcut(QKeySequence::Open);
   open->setShortcutContext(Qt::WindowShortcut);
   connect(open, &QAction::triggered, this,
-          [this] { RunEventHandler(ShowErrorReport, [this] { OpenFileDialog(); }); });
+          [this] { RunEventHandler(messages_.Report, [this] { OpenFileDialog(); }); });
   addAction(open);
 
   Memo5_->setFocus();
-  RunEventHandler(ShowErrorReport, [this] { FormCreate(); });
+  RunEventHandler(messages_.Report, [this] { FormCreate(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -323,7 +324,7 @@ void TForm1::FormCreate() {
 void TForm1::StartWithFile(const std::string& path) {
   // After the window is shown, so that a long load is seen with its progress.
   QTimer::singleShot(
-      0, this, [this, path] { RunEventHandler(ShowErrorReport, [&] { OpenDataFile(path); }); });
+      0, this, [this, path] { RunEventHandler(messages_.Report, [&] { OpenDataFile(path); }); });
 }
 
 void TForm1::OpenDataFile(const std::string& path) {
@@ -336,7 +337,7 @@ void TForm1::OpenDataFile(const std::string& path) {
   FileLoad load = LoadFilesIntoMemo(Memo1_, {path}, LoadPlace::Replace, settings);
   switch (load.Result) {
     case FileLoad::Outcome::Refused:
-      ShowErrorReport(ReportText(load.Error));
+      messages_.Report(ReportText(load.Error));
       return;
     case FileLoad::Outcome::Cancelled:
       return;
@@ -346,7 +347,7 @@ void TForm1::OpenDataFile(const std::string& path) {
   Points_ = std::move(load.Points);
   linesRejected_ = load.LinesRejected;
   ReturnFreedMemory();
-  if (!load.Notice.empty()) ShowNotice(load.Notice);
+  if (!load.Notice.empty()) messages_.Notice(load.Notice);
 }
 
 void TForm1::OpenFileDialog() {
@@ -404,7 +405,7 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
       lines.Flush();
       busy.Suspend();
       ++shown;
-      ShowNotice(notice.Text);
+      messages_.Notice(notice.Text);
       busy.Resume();
       if (series.Ended()) return NoticeAnswer::Abort;
       return series.SkipChosen() ? NoticeAnswer::SkipRest : NoticeAnswer::Continue;
@@ -492,7 +493,7 @@ void TForm1::CalcBtnClick() {
       [this]() -> TCanvas& { return Image1_->Canvas(); }, ScreenPoints_,
       [&](std::string_view notice) {
         busy.Suspend();
-        ShowNotice(notice);
+        messages_.Notice(notice);
         busy.Resume();
       },
       [&] { work.Step(++step, 4); });

@@ -48,13 +48,15 @@
 
 #include "core/points.h"
 #include "ui/controls.h"
+#include "ui/dialogs.h"
 #include "ui/file_load.h"
 
 namespace fit {
 
 class TForm1 : public QWidget {
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // `messages` tells the user of every notice and report of the window's handlers.
+  explicit TForm1(UserMessages messages, QWidget* parent = nullptr);
 
   // The controls, in the order the window creates them; the window owns them.
   TStaticText* StaticText1() const { return StaticText1_; }
@@ -122,6 +124,7 @@ class TForm1 : public QWidget {
   TMemo* Memo1_;
   TButton* CalcBtn_;
 
+  UserMessages messages_;
   TRealPointArray Points_;
   TPointArray ScreenPoints_;
   // How OpenDataFile shows a long load (ui/file_load.h); it sorts the points itself,

@@ -10,28 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "report/notice.h"
 #include "support/bits.h"
 #include "support/child_process.h"
 #include "support/expect_throw.h"
-#include "support/notice_recorder.h"
 
 namespace fit::testing {
 namespace {
-
-TEST(NoticeRecorderTest, RecordsAndPutsThePreviousSinkBack) {
-  NoticeRecorder outer;
-  {
-    NoticeRecorder inner;
-    ReportRecorder reports;
-    ShowNotice("inner");
-    ReportError("Cannot read");
-    EXPECT_EQ(inner.Texts, std::vector<std::string>{"inner"});
-    EXPECT_EQ(reports.Texts, std::vector<std::string>{"Cannot read."});
-  }
-  ShowNotice("outer");
-  EXPECT_EQ(outer.Texts, std::vector<std::string>{"outer"});
-}
 
 void Throws(const char* message) {
   throw std::invalid_argument(message);

@@ -33,13 +33,15 @@ struct Row {
   std::string notice;  // of the last read, when it is -1
 };
 
-void RunRows(const std::vector<Row>& rows, std::vector<std::string>& notices) {
+void RunRows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
-    notices.clear();
+    std::vector<std::string> notices;
     for (const Read& read : row.reads) {
       long double value = kUntouched;
-      const int result = GetNextNumber(row.line, read.from, value);
-      EXPECT_EQ(result, read.result) << '"' << row.line << "\" from " << read.from;
+      const NumberRead result = GetNextNumber(row.line, read.from, value);
+      EXPECT_EQ(result.Position, read.result) << '"' << row.line << "\" from " << read.from;
+      EXPECT_EQ(result.Notice.empty(), read.result != -1) << '"' << row.line << '"';
+      if (!result.Notice.empty()) notices.push_back(result.Notice);
       const long double expected = read.result == -1 ? NotANumberMark : read.value;
       EXPECT_EQ(Hex(value), Hex(expected)) << '"' << row.line << "\" from " << read.from;
     }
@@ -75,8 +77,7 @@ TEST_F(LineReaderTest, Lines) {
           {"0.1E301", {{1, -1, 0}}, Notice("0.1E301", 9, "0.1E301")},
           {"1E+300", {{1, -1, 0}}, Notice("1E+300", 8, "1E+300")},
           {"1.00000000000000000000E300", {{1, 28, 1.00000000000000000000E300L}}, ""},
-      },
-      notices_.Texts);
+      });
 }
 
 // The position returned is the one just after the blank that ends the token, in the line as
@@ -102,8 +103,7 @@ TEST_F(LineReaderTest, NextPositionCountsSkippedBlanksAndRemovedSeparators) {
           // The lone separator: removed, the empty token is reported.
           {",", {{1, -1, 0}}, Notice("", 3, ",")},
           {"5 ,", {{1, 3, 5.0L}, {3, -1, 0}}, Notice("", 5, "5 ,")},
-      },
-      notices_.Texts);
+      });
 }
 
 // A thousands separator that is the blank, or the decimal separator, removes nothing:
@@ -111,16 +111,14 @@ TEST_F(LineReaderTest, NextPositionCountsSkippedBlanksAndRemovedSeparators) {
 TEST_F(LineReaderTest, BlankOrDecimalThousandsSeparatorRemovesNothing) {
   SetSeparators({".", " "});
   RunRows(
-      {{"12 34", {{1, 4, 12.0L}, {4, 7, 34.0L}}, ""}, {"1.5 2", {{1, 5, 1.5L}, {5, 7, 2.0L}}, ""}},
-      notices_.Texts);
+      {{"12 34", {{1, 4, 12.0L}, {4, 7, 34.0L}}, ""}, {"1.5 2", {{1, 5, 1.5L}, {5, 7, 2.0L}}, ""}});
   SetSeparators({",", ","});
   RunRows({{"1,5 2,25", {{1, 5, 1.5L}, {5, 10, 2.25L}}, ""},
            {"1,234", {{1, 7, 1.234L}}, ""},
-           {"1.5", {{1, -1, 0}}, Notice("1.5", 5, "1.5")}},
-          notices_.Texts);
+           {"1.5", {{1, -1, 0}}, Notice("1.5", 5, "1.5")}});
   // The comma locale with its own thousands separator still removes it.
   SetSeparators({",", "."});
-  RunRows({{"1.234,5 6", {{1, 9, 1234.5L}, {9, 11, 6.0L}}, ""}}, notices_.Texts);
+  RunRows({{"1.234,5 6", {{1, 9, 1234.5L}, {9, 11, 6.0L}}, ""}});
 }
 
 TEST_F(LineReaderTest, MultiByteThousandsSeparator) {
@@ -137,8 +135,7 @@ TEST_F(LineReaderTest, MultiByteThousandsSeparator) {
                    "2",
                    5,
                    "1\xE2"
-                   "2")}},
-          notices_.Texts);
+                   "2")}});
 }
 
 TEST_F(LineReaderTest, PositionsCountFromOne) {

@@ -1,17 +1,16 @@
-// Shared by the number text tests: fixed separators and recorded notices.
+// Shared by the number text tests: fixed separators.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "support/bits.h"
 #include "support/expect_throw.h"
-#include "support/notice_recorder.h"
 #include "text/separators.h"
 
 namespace fit::testing {
 
-// Every test runs with the separators "." and "," (never the machine's locale) and with
-// the notices recorded; both are restored afterwards.
+// Every test runs with the separators "." and "," (never the machine's locale); they are
+// restored afterwards.
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -19,9 +18,6 @@ class TextTest : public ::testing::Test {
     SetSeparators({".", ","});
   }
   void TearDown() override { SetSeparators(savedSeparators_); }
-
-  // Lives as long as the fixture: from before SetUp to after TearDown.
-  NoticeRecorder notices_;
 
  private:
   SeparatorPair savedSeparators_;
