@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_input.h"
-#include "report/notice.h"
 #include "text/data_line.h"
 #include "text/exact_decimal.h"
 #include "text/format_text.h"
@@ -83,7 +83,9 @@ Read Model(std::string_view line, int from, long double untouched) {
 Read Reader(std::string_view line, int from, long double untouched) {
   Read r{0, untouched, std::nullopt};
   notices.clear();
-  r.result = fit::GetNextNumber(line, from, r.value);
+  fit::NumberRead read = fit::GetNextNumber(line, from, r.value);
+  r.result = read.Position;
+  if (!read.Notice.empty()) notices.push_back(std::move(read.Notice));
   FUZZ_CHECK(notices.size() <= 1, "%zu notices from one read", notices.size());
   if (!notices.empty()) r.notice = notices[0];
   return r;
@@ -101,11 +103,6 @@ int CompareLineReads(std::string_view line, int from) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fit::SetNoticeSink([](std::string_view t) { notices.emplace_back(t); });
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fit::fuzz::FuzzInput in(data, size);

@@ -193,7 +193,7 @@ void BM_GetNextNumberPair(benchmark::State& state) {
   const std::size_t before = gAllocations;
   for (auto _ : state) {
     long double x, y;
-    const int next = fit::GetNextNumber(lines[i], 1, x);
+    const int next = fit::GetNextNumber(lines[i], 1, x).Position;
     if (next <= 0) {
       state.SkipWithError("a line of the normal form did not read");
       break;

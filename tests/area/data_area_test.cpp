@@ -195,7 +195,7 @@ TEST_F(DataArea, EachNoticeAfterTheEditsOfTheLinesBefore) {
   EXPECT_TRUE(r.Notices.empty()) << "passed on, not collected";
   EXPECT_EQ(r.NoticeCount, 3u);
   EXPECT_EQ(texts, (std::vector<std::string>{Bad("bad1", 6, "bad1 1"), Bad("bad3", 6, "bad3 1"),
-                                              Bad("bad5", 6, "bad5 1")}));
+                                             Bad("bad5", 6, "bad5 1")}));
 }
 
 TEST_F(DataArea, SkipTheRestStillMarksEveryLine) {

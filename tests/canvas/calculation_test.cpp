@@ -67,7 +67,7 @@ TEST(Calculation, FailedScalingAsksForNoSurface) {
                    ArithError, "Floating point division by zero");
   EXPECT_FALSE(asked);
   EXPECT_EQ(notices, std::vector<std::string>{
-                               "LeastSquares() Error - X or Y  values cannot all be the same"});
+                         "LeastSquares() Error - X or Y  values cannot all be the same"});
 }
 
 }  // namespace

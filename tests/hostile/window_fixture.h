@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "report/notice.h"
 #include "support/notice_recorder.h"
 #include "support/window_support.h"
 #include "text/separators.h"
@@ -27,7 +26,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetSeparators({".", ","});
-    form = std::make_unique<TForm1>();
+    form = std::make_unique<TForm1>(TestMessages());
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -44,9 +44,9 @@ TEST(RunEventHandler, ReportsAnArithmeticErrorOnceAndReturns) {
   RunEventHandler(record, [] {});
   RunEventHandler(record, [] { throw std::bad_alloc(); });
   EXPECT_FALSE(after);
-  EXPECT_EQ(reports, (std::vector<std::string>{"Floating point division by zero.",
-                                               "Invalid floating point operation.",
-                                               "Out of memory."}));
+  EXPECT_EQ(reports,
+            (std::vector<std::string>{"Floating point division by zero.",
+                                      "Invalid floating point operation.", "Out of memory."}));
 }
 
 // Whatever a handler throws ends it and is reported; nothing leaves RunEventHandler.
