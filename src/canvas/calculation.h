@@ -3,9 +3,9 @@
 //
 // In order: the fit of `points` (on failure its notice, handed to `notice` to show, then
 // zeros), the scaling for a plot of width x height pixels, the white field with its black
-// frame, a black dot 8 pixels across per point, the red fitted line 3 pixels wide from column 0 to
-// column `width`, then pen and brush back to black 1 and white, and the three captions. With the
-// five built-in points on 659 x 271:
+// frame, a black dot 8 pixels across per point, the red fitted line 3 pixels wide from
+// column 0 to column `width`, then pen and brush back to black 1 and white, and the three
+// captions. With the five built-in points on 659 x 271:
 //   Equation "Best fit line Y=   2.2X -    0.3"
 //   R        "Correlation Coefficient (R)= 0.9946"
 //   R2       "R Squared = 0.9893"

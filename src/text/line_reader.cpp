@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "base/extended.h"
 #include "base/text_bytes.h"
@@ -61,9 +62,10 @@ namespace {
   const int next = static_cast<int>(end) + 2;
   value = ParseRealOrDefault(token, NotANumberMark);
   if (value == NotANumberMark) {
-    return {-1, FormatText("The string %s in position %d of line %s is not a valid number, line "
-                           "will be ignored",
-                           {token, next, line})};
+    std::string notice = FormatText(
+        "The string %s in position %d of line %s is not a valid number, line will be ignored",
+        {token, next, line});
+    return {-1, std::move(notice)};
   }
   return {next, {}};
 }
