@@ -110,9 +110,10 @@ int StatusOnceWritten(int status, std::ostream& out, std::ostream& err) {
 }
 
 // Reads every line of `file` by the data area's rule, as leaving the area would read it,
-// its notices written to `messages` as they come. A chunk's lines are read together and only their
-// points kept, so that memory grows with the points, not with the text; the points stay in file
-// order for the one sort the run makes. `rejected` counts the lines that gave no point.
+// its notices written to `messages` as they come. A chunk's lines are read together and
+// only their points kept, so that memory grows with the points, not with the text; the
+// points stay in file order for the one sort the run makes. `rejected` counts the lines
+// that gave no point.
 bool ReadAreaLines(const ReadableFile& file, RunMessages& messages, TRealPointArray& points,
                    std::uint64_t& rejected, std::string& reason) {
   DataAreaOptions area;

@@ -24,8 +24,8 @@ class BatchPlotter {
   // Runs the window's calculation on `points` (sorted by X) onto a white bitmap of
   // PlotBitmapSize(scale) pixels (canvas/window_scale.h) and returns its captions, with
   // `separators` in force and every notice of the calculation handed to `notice` to show
-  // (the plotter may hold a copy of the separators of its own). Throws
-  // ArithError, or std::bad_alloc, where the calculation does: what was drawn stays.
+  // (the plotter may hold a copy of the separators of its own). Throws ArithError, or
+  // std::bad_alloc, where the calculation does: what was drawn stays.
   virtual ResultCaptions Draw(const TRealPointArray& points, double scale,
                               const SeparatorPair& separators, const TextSink& notice) = 0;
 

@@ -70,7 +70,8 @@ struct UserMessages {
 // The two dialogs above, captioned with `title`. Each dialog shows its text as
 // ShortenForDialog gives it for the widest word the dialog's text can show on its screen
 // (a word that fits is shown whole, whatever its length).
-//   DialogMessages("Linefit").Notice("The string x ...")  ShowNoticeDialog("Linefit", ...)
+//   DialogMessages("Linefit").Notice(text)   -> ShowNoticeDialog("Linefit", text)
+//   DialogMessages("Linefit").Report(report) -> ShowErrorReportDialog("Linefit", report)
 UserMessages DialogMessages(const QString& title);
 
 }  // namespace fit

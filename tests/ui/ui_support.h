@@ -48,15 +48,16 @@ using Recorder = NoticeAndReportLog;
 class RealDialogs {
  public:
   explicit RealDialogs(const QString& title, std::vector<std::string>* notices = nullptr)
-      : notices_(MessageKind::Notice,
-                 [title, notices](std::string_view text) {
+      : dialogs_(DialogMessages(title)),
+        notices_(MessageKind::Notice,
+                 [this, notices](std::string_view text) {
                    if (notices) notices->emplace_back(text);
-                   ShowNoticeDialog(title, text);
+                   dialogs_.Notice(text);
                  }),
-        reports_(MessageKind::Report,
-                 [title](std::string_view text) { ShowErrorReportDialog(title, text); }) {}
+        reports_(MessageKind::Report, [this](std::string_view text) { dialogs_.Report(text); }) {}
 
  private:
+  UserMessages dialogs_;
   MessageRoute notices_;
   MessageRoute reports_;
 };
