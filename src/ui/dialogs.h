@@ -17,9 +17,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string_view>
-
-#include "report/notice.h"
 
 namespace fit {
 
@@ -63,8 +62,8 @@ void ShowErrorReportDialog(const QString& title, std::string_view text);
 // returns as text go to these two, which the window and its controls hold as a value. A
 // report's text is final (ReportText applied); both texts are UTF-8.
 struct UserMessages {
-  TextSink Notice;
-  TextSink Report;
+  std::function<void(std::string_view text)> Notice;
+  std::function<void(std::string_view report)> Report;
 };
 
 // The two dialogs above, captioned with `title`. Each dialog shows its text as
