@@ -198,7 +198,7 @@ void BM_GetNextNumberPair(benchmark::State& state) {
       state.SkipWithError("a line of the normal form did not read");
       break;
     }
-    benchmark::DoNotOptimize(fit::GetNextNumber(lines[i], next, y));
+    benchmark::DoNotOptimize(fit::GetNextNumber(lines[i], next, y).Position);
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(y);
     i = (i + 1) % lines.size();
