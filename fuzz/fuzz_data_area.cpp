@@ -14,7 +14,6 @@
 
 #include "area/data_area.h"
 #include "fuzz_input.h"
-#include "report/notice.h"
 #include "text/data_line.h"
 #include "text/separators.h"
 
@@ -67,8 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fit::SeparatorPair separators = in.Separators();
   const std::string_view text = in.Rest();
   if (text.size() > 1 << 16) return 0;
-  // Notices shown outside the rule (none are expected) go nowhere.
-  fit::SetNoticeSink([](std::string_view) {});
 
   const std::vector<std::string> typed = Split(text);
   fit::DataAreaOptions options;
@@ -89,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     long double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    FUZZ_CHECK(fit::ReadDataLine(typed[e.Line], x0, y0, separators) == fit::DataLineKind::Point &&
-                   fit::ReadDataLine(e.Text, x1, y1, separators) == fit::DataLineKind::Point &&
+    FUZZ_CHECK(fit::ReadDataLine(typed[e.Line], x0, y0, separators).Kind == fit::DataLineKind::Point &&
+                   fit::ReadDataLine(e.Text, x1, y1, separators).Kind == fit::DataLineKind::Point &&
                    SameBits(x0, x1) && SameBits(y0, y1),
                "line %zu rewritten as '%s' reads %s %s, typed %s %s", e.Line, e.Text.c_str(),
                Hex(x1).c_str(), Hex(y1).c_str(), Hex(x0).c_str(), Hex(y0).c_str());

@@ -5,8 +5,8 @@
 // values each (FuzzInput::FiniteExtended), the kind of value a data line can give.
 // Checks: the run ends in one of three ways: a result; the fit's notice (exactly once, with
 // its text, and zeros for M, B and R) followed by a result or by an arithmetic error; or one
-// ArithError of a kind from the table. No other exception, no arithmetic error report
-// from inside, and the pixel list always has one entry per point once scaling began.
+// ArithError of a kind from the table. No other exception, and the pixel list always has
+// one entry per point once scaling began.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -16,7 +16,6 @@
 #include "core/least_squares.h"
 #include "core/scaling.h"
 #include "fuzz_input.h"
-#include "report/notice.h"
 #include "text/format_text.h"
 
 namespace {
@@ -31,14 +30,6 @@ bool IsTableKind(fit::ArithErrorKind k) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fit::SetNoticeSink([](std::string_view t) { notices.emplace_back(t); });
-  fit::SetErrorReportSink([](std::string_view t) {
-    FUZZ_CHECK(false, "a report from inside: %.*s", static_cast<int>(t.size()), t.data());
-  });
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fit::fuzz::FuzzInput in(data, size);
@@ -59,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool scalingBegan = false;
   fit::TPointArray screen;
   try {
-    fit::LeastSquares(points, M, B, R);
+    if (const std::string_view notice = fit::LeastSquares(points, M, B, R); !notice.empty())
+      notices.emplace_back(notice);
     FUZZ_CHECK(notices.size() <= 1, "%zu notices from the fit", notices.size());
     if (notices.size() == 1) {
       FUZZ_CHECK(notices[0] == fit::kLeastSquaresErrorText, "notice: %s", notices[0].c_str());

@@ -3,16 +3,16 @@
 // Input: the separators, one byte for the start position (1 to the line's length + 3),
 // then the line.
 // Checks: no exception; the result is 0, -1 or a position beyond `from` and at most one
-// past the trimmed rest; 0 leaves the value alone and shows nothing; -1 shows exactly one
-// notice, of the documented form naming the line, and gives NotANumberMark; a position
-// comes with a finite value other than NotANumberMark and no notice.
+// past the trimmed rest; 0 leaves the value alone and gives no notice; -1 gives exactly one
+// notice, of the documented form naming the line, and NotANumberMark; a position comes
+// with a finite value other than NotANumberMark and no notice.
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_input.h"
-#include "report/notice.h"
 #include "text/line_reader.h"
 #include "text/separators.h"
 
@@ -22,14 +22,6 @@ using fit::fuzz::Hex;
 using fit::fuzz::SameBits;
 
 std::vector<std::string> notices;
-
-int LLVMFuzzerInitializeSinks() {
-  fit::SetNoticeSink([](std::string_view t) { notices.emplace_back(t); });
-  fit::SetErrorReportSink([](std::string_view t) {
-    FUZZ_CHECK(false, "an arithmetic error report: %.*s", static_cast<int>(t.size()), t.data());
-  });
-  return 0;
-}
 
 bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -42,7 +34,9 @@ int Read(std::string_view line, int from, const fit::SeparatorPair& separators) 
   notices.clear();
   int result = 0;
   try {
-    result = fit::GetNextNumber(line, from, value, separators);
+    fit::NumberRead read = fit::GetNextNumber(line, from, value, separators);
+    result = read.Position;
+    if (!read.Notice.empty()) notices.push_back(std::move(read.Notice));
   } catch (...) {
     FUZZ_CHECK(false, "GetNextNumber raised");
   }
@@ -69,10 +63,6 @@ int Read(std::string_view line, int from, const fit::SeparatorPair& separators) 
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  return LLVMFuzzerInitializeSinks();
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fit::fuzz::FuzzInput in(data, size);

@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_input.h"
-#include "report/notice.h"
 #include "support/parse_real_by_steps.h"
 #include "text/data_line.h"
 #include "text/exact_decimal.h"
@@ -87,7 +87,9 @@ Read Reader(std::string_view line, int from, long double untouched,
             const fit::SeparatorPair& separators) {
   Read r{0, untouched, std::nullopt};
   notices.clear();
-  r.result = fit::GetNextNumber(line, from, r.value, separators);
+  fit::NumberRead read = fit::GetNextNumber(line, from, r.value, separators);
+  r.result = read.Position;
+  if (!read.Notice.empty()) notices.push_back(std::move(read.Notice));
   FUZZ_CHECK(notices.size() <= 1, "%zu notices from one read", notices.size());
   if (!notices.empty()) r.notice = notices[0];
   return r;
@@ -105,11 +107,6 @@ int CompareLineReads(std::string_view line, int from, const fit::SeparatorPair& 
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fit::SetNoticeSink([](std::string_view t) { notices.emplace_back(t); });
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fit::fuzz::FuzzInput in(data, size);

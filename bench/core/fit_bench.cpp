@@ -53,7 +53,7 @@ void BM_LeastSquares(benchmark::State& state) {
   const fit::TRealPointArray& points = TheData().points;
   for (auto _ : state) {
     long double M, B, R;
-    fit::LeastSquares(points, M, B, R);
+    benchmark::DoNotOptimize(fit::LeastSquares(points, M, B, R));
     benchmark::DoNotOptimize(M);
     benchmark::DoNotOptimize(B);
     benchmark::DoNotOptimize(R);
@@ -93,7 +93,7 @@ BENCHMARK(BM_GslFitLinear)->Unit(benchmark::kMillisecond);
 void CheckSameLine() {
   const Data& d = TheData();
   long double M, B, R;
-  fit::LeastSquares(d.points, M, B, R);
+  (void)fit::LeastSquares(d.points, M, B, R);
   double c0, c1, cov00, cov01, cov11, sumsq;
   gsl_fit_linear(d.x.data(), 1, d.y.data(), 1, d.x.size(), &c0, &c1, &cov00, &cov01, &cov11,
                  &sumsq);

@@ -199,12 +199,12 @@ void BM_GetNextNumberPair(benchmark::State& state) {
   const std::size_t before = gAllocations;
   for (auto _ : state) {
     long double x, y;
-    const int next = fit::GetNextNumber(lines[i], 1, x, kSeparators);
+    const int next = fit::GetNextNumber(lines[i], 1, x, kSeparators).Position;
     if (next <= 0) {
       state.SkipWithError("a line of the normal form did not read");
       break;
     }
-    benchmark::DoNotOptimize(fit::GetNextNumber(lines[i], next, y, kSeparators));
+    benchmark::DoNotOptimize(fit::GetNextNumber(lines[i], next, y, kSeparators).Position);
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(y);
     i = (i + 1) % lines.size();

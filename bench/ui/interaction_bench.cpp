@@ -46,7 +46,6 @@
 #include <vector>
 
 #include "bench/stopwatch.h"
-#include "report/notice.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "window_driver.h"
@@ -96,22 +95,24 @@ void Settle() {
 }
 
 // Closes every notice dialog as a user would, with Enter, once it has been painted; counts
-// them. Each notice handed to the dialog sink is timed from hand-over to return.
+// them. Each notice handed to the dialog is timed from hand-over to return.
 class DialogCloser : public QObject {
  public:
   DialogCloser() {
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, [this] { Look(); });
     timer_.start();
-    // The dialogs installed as the program installs them, wrapped to time each notice.
-    fit::InstallDialogs(QStringLiteral("Interaction_bench"));
-    dialog_ = fit::SetNoticeSink([this](std::string_view text) {
-      ++Notices;
-      LastNotice.assign(text);
-      LastMs = Ms([&] { dialog_(text); });
-    });
   }
-  ~DialogCloser() override { fit::SetNoticeSink(std::move(dialog_)); }
+  // The dialogs as the program makes them, each notice wrapped to time it.
+  fit::UserMessages Messages() {
+    fit::UserMessages dialogs = fit::DialogMessages(QStringLiteral("Interaction_bench"));
+    return {[this, notice = dialogs.Notice](std::string_view text) {
+              ++Notices;
+              LastNotice.assign(text);
+              LastMs = Ms([&] { notice(text); });
+            },
+            dialogs.Report};
+  }
   // While no dialog is expected, the closer stays out of the event loop.
   void Pause() { timer_.stop(); }
   void Resume() { timer_.start(); }
@@ -137,7 +138,6 @@ class DialogCloser : public QObject {
   QTimer timer_;
   QWidget* open_ = nullptr;
   QElapsedTimer openFor_;
-  fit::TextSink dialog_;
 };
 
 void FocusData(TForm1& form) {
@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
 
   // Copy.
   if (only.empty() || only == "copy") {
-    auto form = ShownForm();
+    auto form = ShownForm(closer.Messages());
     const QString many = Lines(lines, 0);
     const QString longLine = QStringLiteral("x ") + QString(mb << 20, QLatin1Char('7'));
     for (const auto& [name, text] : {std::pair{"10^6 lines", &many}, {"long line", &longLine}}) {
@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
 
   // Notices in a large area.
   if (only.empty() || only == "notices") {
-    auto form = ShownForm();
+    auto form = ShownForm(closer.Messages());
     const QString good = Lines(lines, 0), bad = Lines(lines, 1000), small = Lines(5, 5);
     std::vector<double> tGood, tBad, tSmall;
     for (int i = 0; i < rounds; ++i) {
@@ -325,7 +325,7 @@ int main(int argc, char** argv) {
 
   // The long line: the dialog, typing, scrolling, Tab, idle CPU.
   if (only.empty() || only == "long") {
-    auto form = ShownForm();
+    auto form = ShownForm(closer.Messages());
     // Digits and a letter: each notice names the whole line twice, as its token and
     // as its line.
     const QString shortLine = QString(49, QLatin1Char('7')) + QLatin1Char('x');

@@ -34,7 +34,6 @@
 #include <random>
 #include <string>
 
-#include "report/notice.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "window_driver.h"
@@ -114,9 +113,8 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   int notices = 0;
-  fit::SetNoticeSink([&](std::string_view) { ++notices; });
-  fit::SetErrorReportSink([&](std::string_view) { ++notices; });
-  auto form = ShownForm();
+  const auto count = [&](std::string_view) { ++notices; };
+  auto form = ShownForm({count, count});
   QGuiApplication::clipboard()->setText(MakeText(n, whole));
   form->Memo1()->setFocus(Qt::MouseFocusReason);
   QTest::keyClick(form->Memo1(), Qt::Key_A, Qt::ControlModifier);

@@ -57,7 +57,6 @@
 
 #include "area/data_area.h"
 #include "bench/stopwatch.h"
-#include "report/notice.h"
 #include "support/window_support.h"
 #include "ui/form.h"
 #include "window_driver.h"
@@ -88,13 +87,10 @@ const char* const kBuiltIn =
 // Counts every notice and error report for the length of the run.
 class NoticeCounter {
  public:
-  NoticeCounter() {
-    previousNotice_ = fit::SetNoticeSink([this](std::string_view t) { Note("notice", t); });
-    previousReport_ = fit::SetErrorReportSink([this](std::string_view t) { Note("report", t); });
-  }
-  ~NoticeCounter() {
-    fit::SetNoticeSink(std::move(previousNotice_));
-    fit::SetErrorReportSink(std::move(previousReport_));
+  // What the window is made with, to be counted here.
+  fit::UserMessages Messages() {
+    return {[this](std::string_view t) { Note("notice", t); },
+            [this](std::string_view t) { Note("report", t); }};
   }
   int Count = 0;
 
@@ -103,7 +99,6 @@ class NoticeCounter {
     if (Count++ < 5)
       std::fprintf(stderr, "%s: %.*s\n", which, static_cast<int>(text.size()), text.data());
   }
-  fit::TextSink previousNotice_, previousReport_;
 };
 
 // Looks at the cursor from inside the handlers: the exit changes the data area's document
@@ -339,7 +334,7 @@ int PeakCase(const char* what, int n) {
   QApplication::clipboard()->setText(text);
   if (std::strcmp(what, "window") == 0) {
     NoticeCounter notices;
-    auto form = ShownForm();
+    auto form = ShownForm(notices.Messages());
     ReadyForPaste(*form->Memo1());
     CtrlV(*form->Memo1());
     EnterData(*form);
@@ -423,7 +418,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   NoticeCounter notices;
   const QString text = MakeText(n);
-  auto form = ShownForm();
+  auto form = ShownForm(notices.Messages());
   auto bare = ShownBare();
   BusySeen busy;
   std::vector<Round> all;

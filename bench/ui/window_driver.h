@@ -12,7 +12,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "ui/dialogs.h"
 #include "ui/form.h"
 
 namespace fit::bench {
@@ -22,8 +25,16 @@ namespace fit::bench {
   std::exit(1);
 }
 
-inline std::unique_ptr<TForm1> ShownForm() {
-  auto form = std::make_unique<TForm1>();
+// Each notice and report as one line on standard error.
+inline UserMessages StandardErrorMessages() {
+  const auto write = [](std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  };
+  return {write, write};
+}
+
+inline std::unique_ptr<TForm1> ShownForm(UserMessages messages = StandardErrorMessages()) {
+  auto form = std::make_unique<TForm1>(std::move(messages));
   form->show();
   form->activateWindow();
   if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active");

@@ -41,30 +41,24 @@
 namespace fit {
 namespace {
 
-// Both sinks write one line each to `err` for the length of a run; notices are counted.
-class StreamSinks {
+// The run's notices and error reports, one line each on `err`; notices are counted.
+class RunMessages {
  public:
-  explicit StreamSinks(std::ostream& err) : err_(err) {
-    previousNotice_ = SetNoticeSink([this](std::string_view text) {
-      ++notices_;
-      WriteLine(text);
-    });
-    previousReport_ = SetErrorReportSink([this](std::string_view text) { WriteLine(text); });
+  explicit RunMessages(std::ostream& err) : err_(err) {}
+  RunMessages(const RunMessages&) = delete;
+  RunMessages& operator=(const RunMessages&) = delete;
+
+  void Notice(std::string_view text) {
+    ++notices_;
+    WriteLine(text);
   }
-  ~StreamSinks() {
-    SetNoticeSink(std::move(previousNotice_));
-    SetErrorReportSink(std::move(previousReport_));
-  }
-  StreamSinks(const StreamSinks&) = delete;
-  StreamSinks& operator=(const StreamSinks&) = delete;
+  // The report of a failure, with ReportText's full stop.
+  void Report(std::string_view text) { WriteLine(ReportText(text)); }
 
   long long Notices() const { return notices_; }
-  // The notice sink itself, for a plotter that has a notice channel of its own.
-  TextSink NoticeSink() {
-    return [this](std::string_view text) {
-      ++notices_;
-      WriteLine(text);
-    };
+  // Notice as a callback, for a plotter that shows the notices of its calculation.
+  TextSink NoticeCallback() {
+    return [this](std::string_view text) { Notice(text); };
   }
 
  private:
@@ -72,7 +66,6 @@ class StreamSinks {
   void WriteLine(std::string_view text) { err_ << TerminalText(text) << '\n'; }
 
   std::ostream& err_;
-  TextSink previousNotice_, previousReport_;
   long long notices_ = 0;
 };
 
@@ -83,9 +76,9 @@ std::string Reason(int error) {
 // An arithmetic error that ended a run: with the window's rules as the window reports it,
 // otherwise one line naming the input.
 void ReportArithError(const ArithError& error, bool windowRules, const std::string& name,
-                      std::ostream& err) {
+                      RunMessages& messages, std::ostream& err) {
   if (windowRules)
-    ReportError(error.what());
+    messages.Report(error.what());
   else
     err << kMessagePrefix << name << ": " << error.what() << ".\n";
 }
@@ -103,15 +96,16 @@ int StatusOnceWritten(int status, std::ostream& out, std::ostream& err) {
 }
 
 // Reads every line of `file` by the data area's rule, as leaving the area would read it,
-// its notices shown as they come. A chunk's lines are read together and only their points
-// kept, so that memory grows with the points, not with the text; the points stay in file
-// order for the one sort the run makes. `rejected` counts the lines that gave no point.
-bool ReadAreaLines(const ReadableFile& file, TRealPointArray& points, std::uint64_t& rejected,
-                   std::string& reason, const SeparatorPair& separators) {
+// its notices written to `messages` as they come. A chunk's lines are read together and
+// only their points kept, so that memory grows with the points, not with the text; the
+// points stay in file order for the one sort the run makes. `rejected` counts the lines
+// that gave no point.
+bool ReadAreaLines(const ReadableFile& file, RunMessages& messages, TRealPointArray& points,
+                   std::uint64_t& rejected, std::string& reason, const SeparatorPair& separators) {
   DataAreaOptions area;
   area.Separators = separators;
-  area.OnNotice = [](const AreaNotice& notice, std::span<const LineEdit>) {
-    ShowNotice(notice.Text);
+  area.OnNotice = [&messages](const AreaNotice& notice, std::span<const LineEdit>) {
+    messages.Notice(notice.Text);
     return NoticeAnswer::Continue;
   };
   area.Edits = false;
@@ -443,7 +437,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
 
   // Every format but the window's own reads and writes "." whatever the locale.
   const SeparatorPair separators = options.WindowRules ? options.Separators : SeparatorPair{};
-  StreamSinks sinks(err);
+  RunMessages messages(err);
   TRealPointArray points;
   DataFileResult data;
   std::uint64_t areaRejected = 0;
@@ -480,7 +474,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
         const FitInference fit =
             weighted ? InferFit(weightedSums, inference) : InferFit(sums, inference);
         status = WriteFitOf(fit, data.LinesRejected,
-                            data.LinesRejected + static_cast<std::uint64_t>(sinks.Notices()),
+                            data.LinesRejected + static_cast<std::uint64_t>(messages.Notices()),
                             data.Header, options.Format, name, out, err, separators);
       }
     } else {
@@ -491,7 +485,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
                             static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
       bool read = false;
       if (options.WindowRules)
-        read = ReadAreaLines(file, points, areaRejected, reason, separators);
+        read = ReadAreaLines(file, messages, points, areaRejected, reason, separators);
       else if (parallel)
         read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(file.Size()), options.Data,
                                     UsableCores(), data, reason);
@@ -513,7 +507,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
         PartialResult partial;
         partial.WindowRules = true;
         partial.Rejected = areaRejected;
-        partial.Notices = static_cast<std::uint64_t>(sinks.Notices());
+        partial.Notices = static_cast<std::uint64_t>(messages.Notices());
         partial.Sums = ExactSumsOf(points);
         out << PartialResultText(partial) << '\n';
         status = partial.Notices > 0 ? kExitNotice : kExitSuccess;
@@ -541,7 +535,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
           results.Weights = &data.Weights;
         }
         const auto draw = [&] {
-          return plotter->Draw(drawn, options.Scale, separators, sinks.NoticeSink());
+          return plotter->Draw(drawn, options.Scale, separators, messages.NoticeCallback());
         };
         // The window's path, notices and arithmetic errors included, when its plot is asked
         // for; otherwise the fit alone, and the plot only once the fit is made.
@@ -549,7 +543,7 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
           results.Captions = draw();
           results.Inference = infer();
           WriteResults(results, options.Format, out, plotToOut);
-          status = sinks.Notices() > 0 ? kExitNotice : kExitSuccess;
+          status = messages.Notices() > 0 ? kExitNotice : kExitSuccess;
           if (fullPrecision && ReportStatisticsPastTheRange(results.Inference, name, err))
             status = kExitArithError;
         } else if (results.Inference = infer(); !results.Inference.Fitted) {
@@ -559,17 +553,17 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
           const FitInference& fit = results.Inference;
           results.Captions = plotted ? draw() : FormatCaptions(fit.M, fit.B, fit.R, separators);
           WriteResults(results, options.Format, out, plotToOut);
-          status = sinks.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
+          status = messages.Notices() > 0 || data.LinesRejected > 0 ? kExitNotice : kExitSuccess;
           if (fullPrecision && ReportStatisticsPastTheRange(fit, name, err))
             status = kExitArithError;
         }
       }
     }
   } catch (const ArithError& error) {
-    ReportArithError(error, options.WindowRules, name, err);
+    ReportArithError(error, options.WindowRules, name, messages, err);
     status = kExitArithError;
   } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
+    messages.Report(kOutOfMemoryText);
     status = kExitArithError;
   }
   // What the calculation drew before an arithmetic error stays in the plot, as it does in
@@ -706,7 +700,7 @@ int RunMerge(const MergeOptions& options, int input, std::ostream& out, std::ost
   // Captions as the parts' run would write them: the locale's separators for the window's
   // rules, else ".".
   const SeparatorPair separators = total.WindowRules ? options.Separators : SeparatorPair{};
-  StreamSinks sinks(err);
+  RunMessages messages(err);
   int status = kExitSuccess;
   try {
     const InferenceOptions inference{options.Level, options.ThroughOrigin};
@@ -715,10 +709,10 @@ int RunMerge(const MergeOptions& options, int input, std::ostream& out, std::ost
     status = WriteFitOf(fit, total.Rejected, total.Rejected + total.Notices, total.Header,
                         options.Format, name, out, err, separators);
   } catch (const ArithError& error) {
-    ReportArithError(error, total.WindowRules, name, err);
+    ReportArithError(error, total.WindowRules, name, messages, err);
     status = kExitArithError;
   } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
+    messages.Report(kOutOfMemoryText);
     status = kExitArithError;
   }
   return StatusOnceWritten(status, out, err);

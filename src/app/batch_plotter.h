@@ -23,9 +23,8 @@ class BatchPlotter {
 
   // Runs the window's calculation on `points` (sorted by X) onto a white bitmap of
   // PlotBitmapSize(scale) pixels (canvas/window_scale.h) and returns its captions, written
-  // with `separators`, and every notice of the calculation handed to `notice` (the plotter
-  // may hold a notice channel of its own). Throws
-  // ArithError, or std::bad_alloc, where the calculation does: what was drawn stays.
+  // with `separators`, and every notice of the calculation handed to `notice` to show.
+  // Throws ArithError, or std::bad_alloc, where the calculation does: what was drawn stays.
   virtual ResultCaptions Draw(const TRealPointArray& points, double scale,
                               const SeparatorPair& separators, const TextSink& notice) = 0;
 

@@ -18,19 +18,6 @@
 namespace fit {
 namespace {
 
-// The caller's notice channel for the length of one drawing. In the window module the
-// channel is the module's own, which the program's batch mode never sets.
-class CallersChannels {
- public:
-  explicit CallersChannels(const TextSink& notice) : notice_(SetNoticeSink(notice)) {}
-  ~CallersChannels() { SetNoticeSink(std::move(notice_)); }
-  CallersChannels(const CallersChannels&) = delete;
-  CallersChannels& operator=(const CallersChannels&) = delete;
-
- private:
-  TextSink notice_;
-};
-
 // The PNG's bytes; false with Qt's reason.
 bool EncodePng(const QImage& picture, QByteArray& png, std::string& reason) {
   QBuffer buffer(&png);
@@ -45,7 +32,6 @@ bool EncodePng(const QImage& picture, QByteArray& png, std::string& reason) {
 
 ResultCaptions ImagePlotter::Draw(const TRealPointArray& points, double scale,
                                   const SeparatorPair& separators, const TextSink& notice) {
-  const CallersChannels channels(notice);
   picture_ = QImage();
   const QSize size = PlotBitmapSize(scale);
   std::unique_ptr<TCanvas> canvas;
@@ -58,7 +44,7 @@ ResultCaptions ImagePlotter::Draw(const TRealPointArray& points, double scale,
         canvas = std::make_unique<TCanvas>(&picture_);
         return *canvas;
       },
-      screenPoints, {}, separators);
+      screenPoints, notice, {}, separators);
 }
 
 bool ImagePlotter::Write(const std::string& path, std::ostream& out, std::ostream& err) const {

@@ -23,9 +23,8 @@ int RunWindow(int& argc, char** argv, const std::string& file) {
   // The dialogs' title comes from the executable's own file name.
   QString path = QCoreApplication::applicationFilePath();
   if (path.isEmpty() && argc > 0) path = QString::fromLocal8Bit(argv[0]);
-  InstallDialogs(QString::fromStdString(ApplicationTitle(path.toStdString())));
-
-  TForm1 Form1(nullptr, separators);
+  TForm1 Form1(DialogMessages(QString::fromStdString(ApplicationTitle(path.toStdString()))),
+               separators);
   const CloseRequestFilter closeRequests(&Form1);  // the close button during notices
   if (!file.empty()) Form1.StartWithFile(file);
   Form1.show();

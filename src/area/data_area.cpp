@@ -5,44 +5,11 @@
 
 #include "base/extended.h"
 #include "core/point_order.h"
-#include "report/notice.h"
 #include "text/data_line.h"
 #include "text/normal_form.h"
 
 namespace fit {
 namespace {
-
-// For the length of one read, the notices of the line reader land here instead of in the
-// installed sink. While Muted, they are dropped (the read-back of a normal form).
-class NoticeCapture {
- public:
-  NoticeCapture() {
-    previous_ = SetNoticeSink([this](std::string_view text) {
-      if (!Muted) texts_.emplace_back(text);
-    });
-  }
-  ~NoticeCapture() { SetNoticeSink(std::move(previous_)); }
-  NoticeCapture(const NoticeCapture&) = delete;
-  NoticeCapture& operator=(const NoticeCapture&) = delete;
-
-  std::vector<std::string>& Texts() { return texts_; }
-  bool Muted = false;
-
-  // Runs f with the sink of before the capture in place, so that what f shows is shown.
-  template <class F>
-  auto Outside(F&& f) {
-    TextSink capturing = SetNoticeSink(previous_);
-    struct Back {
-      TextSink& sink;
-      ~Back() { SetNoticeSink(std::move(sink)); }
-    } back{capturing};
-    return f();
-  }
-
- private:
-  TextSink previous_;
-  std::vector<std::string> texts_;
-};
 
 // False only where v's one-decimal text surely does not read back as v. Below 1E17 that
 // text is m/10 for an integer m, and a value read from it lies within a few units of 2^-64
@@ -66,7 +33,7 @@ bool SameBits(const long double& a, const long double& b) {
 bool ReadsBack(long double x, long double y, std::string_view normal,
                const SeparatorPair& separators) {
   long double rx = 0.0L, ry = 0.0L;
-  return ReadDataLine(normal, rx, ry, separators) == DataLineKind::Point && SameBits(rx, x) &&
+  return ReadDataLine(normal, rx, ry, separators).Kind == DataLineKind::Point && SameBits(rx, x) &&
          SameBits(ry, y);
 }
 
@@ -75,8 +42,6 @@ bool ReadsBack(long double x, long double y, std::string_view normal,
 bool NormalFormReadsBack(long double x, long double y, std::string_view normal,
                          const SeparatorPair& separators) {
   if (!MayReadBackFromOneDecimal(x) || !MayReadBackFromOneDecimal(y)) return false;
-  NoticeCapture capture;
-  capture.Muted = true;
   return ReadsBack(x, y, normal, separators);
 }
 
@@ -87,7 +52,6 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
   // At most one edit a line. Reserved whole, so that a long area never moves its edits
   // while they are made (pages that no edit reaches are never touched).
   result.Edits.reserve(count);
-  NoticeCapture capture;
   bool showing = static_cast<bool>(options.OnNotice);
   const std::size_t every = options.ProgressEvery > 0 ? options.ProgressEvery : 1;
   std::string normal;
@@ -96,34 +60,28 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
     if (options.OnProgress && j > 0 && j % every == 0) options.OnProgress(j, count);
     const AreaLine text = line(j);
     long double x = 0.0L, y = 0.0L;
-    const DataLineKind kind = ReadDataLine(text.Utf8, x, y, options.Separators);
+    DataLineRead read = ReadDataLine(text.Utf8, x, y, options.Separators);
+    const DataLineKind kind = read.Kind;
     if (kind != DataLineKind::Point && kind != DataLineKind::Blank) ++result.LinesRejected;
 
-    bool abort = false;
-    for (std::string& noticeText : capture.Texts()) {
+    if (!read.Notice.empty()) {
       ++result.NoticeCount;
-      AreaNotice notice{j, std::move(noticeText)};
+      AreaNotice notice{j, std::move(read.Notice)};
       if (!options.OnNotice) {
         result.Notices.push_back(std::move(notice));
       } else if (showing) {
-        const std::span<const LineEdit> earlier(result.Edits);
-        switch (capture.Outside([&] { return options.OnNotice(notice, earlier); })) {
+        switch (options.OnNotice(notice, std::span<const LineEdit>(result.Edits))) {
           case NoticeAnswer::Continue:
             break;
           case NoticeAnswer::SkipRest:
             showing = false;
             break;
           case NoticeAnswer::Abort:
-            showing = false;
-            abort = true;
+            result.Aborted = true;
             break;
         }
+        if (result.Aborted) break;
       }
-    }
-    capture.Texts().clear();
-    if (abort) {
-      result.Aborted = true;
-      break;
     }
 
     if (kind == DataLineKind::Point) {
@@ -136,10 +94,8 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
       // A line that is its normal form reads back by itself: the common case after one
       // exit, and the cheapest.
       if (options.SkipUnchangedLines && text.Faithful && normal == text.Utf8) continue;
-      capture.Muted = true;
-      const bool back = ReadsBack(x, y, normal, options.Separators);
-      capture.Muted = false;
-      if (back) result.Edits.push_back({j, LineEditKind::NormalForm, normal});
+      if (ReadsBack(x, y, normal, options.Separators))
+        result.Edits.push_back({j, LineEditKind::NormalForm, normal});
     } else if (kind == DataLineKind::BadX && options.Edits) {
       result.Edits.push_back({j, LineEditKind::Mark, std::string()});
     }

@@ -39,9 +39,8 @@
 //              left out as above, and the notices still counted
 //   Abort      stop at once: no further line is read, and the noticed line gets no edit;
 //              the result holds the lines before it (points sorted) and Aborted is set
-// Without OnNotice the notices are collected in the result instead. While the read runs,
-// the notice sink (notice.h) does not see these notices: they all pass through here; a
-// notice that OnNotice itself shows goes to the sink as usual.
+// Without OnNotice the notices are collected in the result instead. Nothing is shown here:
+// showing a notice is OnNotice's business.
 //
 // Progress: options.OnProgress(done, total) is called every options.ProgressEvery lines
 // (done lines read of total), and once at the end with done == total (not after an abort),

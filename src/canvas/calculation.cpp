@@ -9,13 +9,15 @@ namespace fit {
 
 ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
                               std::int32_t height, const std::function<TCanvas&()>& surface,
-                              TPointArray& screenPoints, const std::function<void()>& between,
+                              TPointArray& screenPoints,
+                              const std::function<void(std::string_view)>& notice,
+                              const std::function<void()>& between,
                               const SeparatorPair& separators) {
   const auto Between = [&between] {
     if (between) between();
   };
   long double M = 0.0L, B = 0.0L, R = 0.0L;
-  LeastSquares(points, M, B, R);
+  if (const std::string_view text = LeastSquares(points, M, B, R); !text.empty()) notice(text);
   Between();
 
   TScaling scaling;

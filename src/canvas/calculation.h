@@ -1,11 +1,12 @@
 // The calculation behind the calculate button, as a plain function over a drawing surface,
 // so that the window and the batch mode draw and write exactly the same.
 //
-// In order: the fit of `points` (its notice, then zeros, on failure), the scaling for a plot
-// of width x height pixels, the white field with its black frame, a black dot 8 pixels
-// across per point, the red fitted line 3 pixels wide from column 0 to column `width`, then
-// pen and brush back to black 1 and white, and the three captions, written with
-// `separators`. With the five built-in points on 659 x 271 and the separators "." and ",":
+// In order: the fit of `points` (on failure its notice, handed to `notice` to show, then
+// zeros), the scaling for a plot of width x height pixels, the white field with its black
+// frame, a black dot 8 pixels across per point, the red fitted line 3 pixels wide from
+// column 0 to column `width`, then pen and brush back to black 1 and white, and the three
+// captions, written with `separators`. With the five built-in points on 659 x 271 and the
+// separators "." and ",":
 //   Equation "Best fit line Y=   2.2X -    0.3"
 //   R        "Correlation Coefficient (R)= 0.9946"
 //   R2       "R Squared = 0.9893"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "canvas/canvas.h"
 #include "core/points.h"
@@ -33,7 +35,9 @@ namespace fit {
 // can answer its events between these steps.
 ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
                               std::int32_t height, const std::function<TCanvas&()>& canvas,
-                              TPointArray& screenPoints, const std::function<void()>& between = {},
+                              TPointArray& screenPoints,
+                              const std::function<void(std::string_view text)>& notice,
+                              const std::function<void()>& between = {},
                               const SeparatorPair& separators = {});
 
 // What the plot shows after a calculation of `count` points with these captions, for

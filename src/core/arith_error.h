@@ -1,12 +1,12 @@
 // Arithmetic errors: the three kinds a real operation can raise, and the text a user sees.
 //
 // An arithmetic error ends the running event handler where it occurs (whatever the
-// handler had already changed stays) and is shown by the top-level report: RunEventHandler
+// handler had already changed stays) and becomes the top-level report: RunEventHandler
 // (report/notice.h) catches it where control returns to the GUI toolkit.
 //
 //   ArithErrorText(ArithErrorKind::ZeroDivide)      -> "Floating point division by zero"
 //   ArithError(ArithErrorKind::Overflow).what()      -> "Floating point overflow"
-//   reported by ReportCurrentException (report/notice.h) as "Floating point overflow."
+//   reported by RunEventHandler (report/notice.h) as "Floating point overflow."
 #pragma once
 
 #include <exception>

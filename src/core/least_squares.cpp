@@ -9,7 +9,6 @@
 #include "base/usable_cores.h"
 #include "core/checked_arith.h"
 #include "core/exact_round.h"
-#include "report/notice.h"
 
 namespace fit {
 
@@ -78,8 +77,9 @@ bool FitLine(const TRealPointArray& points, long double& M, long double& B, long
   return FitLine(ExactSumsOf(points), M, B, R);
 }
 
-void LeastSquares(const TRealPointArray& points, long double& M, long double& B, long double& R) {
-  if (!FitLine(points, M, B, R)) ShowNotice(kLeastSquaresErrorText);
+std::string_view LeastSquares(const TRealPointArray& points, long double& M, long double& B,
+                              long double& R) {
+  return FitLine(points, M, B, R) ? std::string_view() : std::string_view(kLeastSquaresErrorText);
 }
 
 }  // namespace fit

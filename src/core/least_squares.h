@@ -26,6 +26,8 @@
 // overflow or underflow: 1e4000-sized data fit.
 #pragma once
 
+#include <string_view>
+
 #include "core/exact_sums.h"
 #include "core/points.h"
 
@@ -34,9 +36,12 @@ namespace fit {
 inline constexpr const char* kLeastSquaresErrorText =
     "LeastSquares() Error - X or Y  values cannot all be the same";
 
-void LeastSquares(const TRealPointArray& points, long double& M, long double& B, long double& R);
+// The fit, and its notice: kLeastSquaresErrorText where the fit fails (M = B = R = 0), empty
+// where it succeeds. Nothing is shown; the caller shows the notice.
+[[nodiscard]] std::string_view LeastSquares(const TRealPointArray& points, long double& M,
+                                            long double& B, long double& R);
 
-// LeastSquares without its notice: false (and zeros) where it would show it.
+// LeastSquares without its notice: false (and zeros) where it would give it.
 bool FitLine(const TRealPointArray& points, long double& M, long double& B, long double& R);
 // The same from the points' exact sums. Sums that no points can have (read from a text
 // whose Sxx, Syy and Sxy break the Cauchy-Schwarz inequality) throw ArithError(InvalidOp).

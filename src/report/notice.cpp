@@ -4,29 +4,8 @@
 #include <exception>
 #include <new>
 #include <string>
-#include <utility>
 
 namespace fit {
-namespace {
-
-TextSink& NoticeSink() {
-  static TextSink sink;
-  return sink;
-}
-
-TextSink& ReportSink() {
-  static TextSink sink;
-  return sink;
-}
-
-void Report(const std::string& text) {
-  if (ReportSink())
-    ReportSink()(text);
-  else
-    WriteToStandardError(text);
-}
-
-}  // namespace
 
 std::string ReportText(std::string_view text) {
   std::string out(text);
@@ -35,53 +14,35 @@ std::string ReportText(std::string_view text) {
   return out;
 }
 
-void ShowNotice(std::string_view text) {
-  if (NoticeSink())
-    NoticeSink()(text);
-  else
-    WriteToStandardError(text);
-}
-
-void ReportOutOfMemory() {
-  Report(ReportText("Out of memory"));
-}
-
-void ReportError(std::string_view text) {
-  Report(ReportText(text));
-}
-
-void ReportCurrentException() noexcept {
+std::string CurrentExceptionReport() noexcept {
   constexpr std::string_view kUnexpected = "Unexpected error";
   try {
     try {
       throw;
     } catch (const std::bad_alloc&) {
-      ReportOutOfMemory();
+      return ReportText(kOutOfMemoryText);  // short enough to need no allocation
     } catch (const std::exception& error) {
       const char* what = error.what();
-      Report(ReportText(what == nullptr || *what == '\0' ? kUnexpected : what));
+      return ReportText(what == nullptr || *what == '\0' ? kUnexpected : what);
     } catch (...) {
-      Report(ReportText(kUnexpected));
+      return ReportText(kUnexpected);
     }
   } catch (...) {
-    // The report itself failed; this line needs no allocation.
-    std::fputs("Error: the error report could not be shown\n", stderr);
+    return {};
   }
 }
 
-void WriteToStandardError(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fputc('\n', stderr);
-}
-
-TextSink SetNoticeSink(TextSink sink) {
-  TextSink previous = std::exchange(NoticeSink(), std::move(sink));
-  return previous ? previous : TextSink(WriteToStandardError);
-}
-
-TextSink SetErrorReportSink(TextSink sink) {
-  TextSink previous = std::exchange(ReportSink(), std::move(sink));
-  return previous ? previous : TextSink(WriteToStandardError);
+void ShowCurrentExceptionReport(const TextSink& show) noexcept {
+  try {
+    const std::string text = CurrentExceptionReport();
+    if (!text.empty()) {
+      show(text);
+      return;
+    }
+  } catch (...) {
+  }
+  // The report itself failed; this line needs no allocation.
+  std::fputs("Error: the error report could not be shown\n", stderr);
 }
 
 }  // namespace fit

@@ -1,15 +1,14 @@
-// The two ways the program tells the user of a problem, without any GUI dependency.
-//
-// ShowNotice shows the notice of the program's own checks (a failed fit, a bad number)
-// and returns when the user has closed it. ReportError shows the top-level report of a
-// failure (an arithmetic error, a file that cannot be read), with ReportText's full stop
-// rule applied. What "show" means is installed by the window side (the real modal dialogs)
-// or by a test (a recorder). With nothing installed, both write the text as one line to
-// standard error.
+// How the program words the reports of its failures, without any GUI dependency. Nothing
+// here shows anything: a notice of the program's own checks (a failed fit, a bad number)
+// comes back as text from the function that found it, and the top-level report of a failure
+// (an arithmetic error, a file that cannot be read) is made here as text; the window shows
+// both in its dialogs, the batch mode writes them to standard error.
 //
 //   ReportText("Floating point overflow")      -> "Floating point overflow."
 //   ReportText("Done.")                        -> "Done."   (nothing after '.')
 //   ReportText("(x)")                          -> "(x)"     (')' comes before '.')
+//   RunEventHandler(show, [] { throw ArithError(ArithErrorKind::Overflow); })
+//                                              -> show("Floating point overflow.")
 #pragma once
 
 #include <functional>
@@ -18,49 +17,40 @@
 
 namespace fit {
 
+// Where a caller wants a text shown (a dialog, a stream).
 using TextSink = std::function<void(std::string_view text)>;
 
 // The text of the top-level report: a full stop is appended when the last byte of `text`
 // comes after '.' in byte order. An empty text stays empty.
 std::string ReportText(std::string_view text);
 
-void ShowNotice(std::string_view text);
-// The top-level report of any failure the user must learn of (an arithmetic error's text,
-// a file that cannot be read or written), with ReportText's full stop rule.
-void ReportError(std::string_view text);
-// The same report for an allocation that failed (a paste larger than memory allows):
-// "Out of memory." The program carries on with what it had.
-void ReportOutOfMemory();
-
-// Install a sink; an empty function restores the default. Returns the previous sink, or
-// the default one (WriteToStandardError) when none was installed, so what is returned can
-// always be called: a hook that passes each text on to the previous sink needs no default
-// of its own.
-TextSink SetNoticeSink(TextSink sink);
-// The report sink receives the final text (already passed through ReportText).
-TextSink SetErrorReportSink(TextSink sink);
-
-// The default sink of both: `text` and a line break on standard error.
-void WriteToStandardError(std::string_view text);
+// The report of an allocation that failed (a paste larger than memory allows), before
+// ReportText: "Out of memory." The program carries on with what it had.
+inline constexpr const char* kOutOfMemoryText = "Out of memory";
 
 // The top-level report of the exception being handled; call it only inside a catch block.
 // The text is ReportText of, in this order: "Out of memory" for a failed allocation;
 // what() of any other std::exception (an arithmetic error's text, core/arith_error.h, or
 // a bug such as an invalid argument, shown rather than ending the program); "Unexpected
-// error" for anything else or an empty what(). A report that cannot be shown (its own allocation
-// fails, or the sink throws) becomes one fixed line on standard error: nothing leaves this
-// function.
-void ReportCurrentException() noexcept;
+// error" for anything else or an empty what(). Empty only when the text itself cannot be
+// made (its own allocation fails).
+std::string CurrentExceptionReport() noexcept;
 
-// Runs `handler` as one event handler: any exception ends it and is reported once by
-// ReportCurrentException; the call then returns normally. Use at every point where control
-// returns to the GUI toolkit, so that no exception unwinds through its frames.
+// Hands the report of the exception being handled to `show`; call it only inside a catch
+// block. A report that cannot be shown (its text cannot be made, or `show` throws) becomes
+// one fixed line on standard error: nothing leaves this function.
+void ShowCurrentExceptionReport(const TextSink& show) noexcept;
+
+// Runs `handler` as one event handler: any exception ends it and its report is handed to
+// `show` once (ShowCurrentExceptionReport); the call then returns normally. Use at every
+// point where control returns to the GUI toolkit, so that no exception unwinds through its
+// frames.
 template <class F>
-void RunEventHandler(F&& handler) noexcept {
+void RunEventHandler(const TextSink& show, F&& handler) noexcept {
   try {
     handler();
   } catch (...) {
-    ReportCurrentException();
+    ShowCurrentExceptionReport(show);
   }
 }
 

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "base/extended.h"
 #include "base/text_bytes.h"
-#include "report/notice.h"
 #include "text/data_line.h"
 #include "text/exact_decimal.h"
 #include "text/format_text.h"
@@ -21,8 +21,9 @@ namespace {
 
 // The token at line[first, last) read by the full rule; out of line, so that the plain
 // path keeps a small frame.
-[[gnu::noinline]] int ReadFullToken(std::string_view line, std::size_t first, std::size_t last,
-                                    long double& value, const SeparatorPair& separators) {
+[[gnu::noinline]] NumberRead ReadFullToken(std::string_view line, std::size_t first,
+                                           std::size_t last, long double& value,
+                                           const SeparatorPair& separators) {
   const std::string_view thousands = separators.Bytes().RemovedThousands();  // empty: none
 
   // The token ends at the first blank of the rest (or at its end). Removal runs left to
@@ -62,12 +63,12 @@ namespace {
   const int next = static_cast<int>(end) + 2;
   value = ParseRealOrDefault(token, NotANumberMark, separators);
   if (value == NotANumberMark) {
-    ShowNotice(FormatText(
+    std::string notice = FormatText(
         "The string %s in position %d of line %s is not a valid number, line will be ignored",
-        {token, next, line}, separators));
-    return -1;
+        {token, next, line}, separators);
+    return {-1, std::move(notice)};
   }
-  return next;
+  return {next, {}};
 }
 
 [[noreturn, gnu::noinline, gnu::cold]] void ThrowBadPosition() {
@@ -76,16 +77,16 @@ namespace {
 
 }  // namespace
 
-int GetNextNumber(std::string_view line, int from, long double& value,
-                  const SeparatorPair& separators) {
+NumberRead GetNextNumber(std::string_view line, int from, long double& value,
+                         const SeparatorPair& separators) {
   if (from < 1) [[unlikely]]
     ThrowBadPosition();
   const std::size_t start = static_cast<std::size_t>(from) - 1;
-  if (start >= line.size()) return 0;
+  if (start >= line.size()) return {};
 
   // The trimmed rest is line[first, last).
   const std::string_view rest = TrimControls(line.substr(start));
-  if (rest.empty()) return 0;
+  if (rest.empty()) return {};
 
   // A short plain token, maybe followed by thousands separators (the comma of "1.0,"):
   // ReadFullToken would find the same token, remove those separators and read the rest
@@ -95,7 +96,7 @@ int GetNextNumber(std::string_view line, int from, long double& value,
     if (const char* end = ReadShortDecimal(rest.data(), rest.data() + rest.size(),
                                            bytes.DecimalFirst, value, bytes.RemovedThousands()))
         [[likely]]
-      return static_cast<int>(end - line.data()) + 2;  // such a value is never the mark
+      return {static_cast<int>(end - line.data()) + 2, {}};  // such a value is never the mark
   }
   const std::size_t first = static_cast<std::size_t>(rest.data() - line.data());
   return ReadFullToken(line, first, first + rest.size(), value, separators);

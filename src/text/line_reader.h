@@ -15,7 +15,7 @@
 //   "||5"       from 1 -> 5, value 5
 //   "", "|||"   from 1 -> 0, value unchanged
 //   "abc|5"     from 1 -> -1, notice "The string abc in position 5 of line abc|5 is not a
-//               valid number, line will be ignored"
+//               valid number, line will be ignored" (returned; the caller shows it)
 //   "1\t2"      from 1 -> -1, the token is the whole line, position 5
 //   ","         from 1 -> -1, empty token, position 3
 //   "1E300"     from 1 -> -1: it reads as exactly NotANumberMark
@@ -23,6 +23,7 @@
 //   "12|34"     from 1 -> 4, value 12; from 4 -> 7, value 34
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "text/separators.h"
@@ -34,13 +35,19 @@ namespace fit {
 // A read that gives exactly this value counts as not a number.
 extern const long double NotANumberMark;
 
+// What one read gives: Position as below, and for -1 the notice the caller shows.
+struct NumberRead {
+  int Position = 0;
+  std::string Notice;  // empty unless Position is -1
+};
+
 // Reads the next number of `line` from the 1-based position `from` (1 or more, since
-// positions count from 1: a smaller one throws std::invalid_argument).
+// positions count from 1: a smaller one throws std::invalid_argument). Position:
 //   0   nothing but blanks and control characters remains; value unchanged
-//   -1  the next token is not a number; the notice was shown; value = NotANumberMark
-//   >0  value holds the number; the result is the position to read the next one from
-// Allocates nothing for a token without separators.
-int GetNextNumber(std::string_view line, int from, long double& value,
-                  const SeparatorPair& separators = {});
+//   -1  the next token is not a number; Notice holds its text; value = NotANumberMark
+//   >0  value holds the number; the position to read the next one from
+// Shows nothing. Allocates nothing for a token without separators.
+NumberRead GetNextNumber(std::string_view line, int from, long double& value,
+                         const SeparatorPair& separators = {});
 
 }  // namespace fit

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "base/extended.h"
-#include "report/notice.h"
 #include "text/data_line.h"
 #include "text/parse_real.h"
 #include "text/round_trip_text.h"
@@ -26,7 +25,7 @@ bool SameBits(const long double& a, const long double& b) {
 // after the removal of the thousands separator that the reader does.
 bool ReadsBack(std::string_view text, const long double& value, const SeparatorPair& separators) {
   long double back = 0.0L, unused = 0.0L;
-  return ReadDataLine(text, back, unused, separators) == DataLineKind::OneNumber &&
+  return ReadDataLine(text, back, unused, separators).Kind == DataLineKind::OneNumber &&
          SameBits(back, value);
 }
 
@@ -92,7 +91,7 @@ void ValueText(const long double& value, std::string& text, const SeparatorPair&
 bool LineReadsBack(std::string_view line, const TRealPoint& point,
                    const SeparatorPair& separators) {
   long double x = 0.0L, y = 0.0L;
-  return ReadDataLine(line, x, y, separators) == DataLineKind::Point && SameBits(x, point.X) &&
+  return ReadDataLine(line, x, y, separators).Kind == DataLineKind::Point && SameBits(x, point.X) &&
          SameBits(y, point.Y);
 }
 
@@ -101,14 +100,6 @@ bool LineReadsBack(std::string_view line, const TRealPoint& point,
 void AppendPointLines(const TRealPointArray& points, std::size_t from, std::size_t to,
                       std::string& text, std::vector<std::size_t>& inexact,
                       const SeparatorPair& separators) {
-  // A text that reads as NotANumberMark would show the line reader's notice: the checks
-  // only need to know that a text does not read back.
-  const TextSink previous = SetNoticeSink([](std::string_view) {});
-  struct Restore {
-    const TextSink& sink;
-    ~Restore() { SetNoticeSink(sink); }
-  } restore{previous};
-
   std::string x, y, line;
   for (std::size_t i = from; i < to; ++i) {
     ValueText(points[i].X, x, separators);

@@ -37,6 +37,7 @@
 
 #include "io/file_write.h"
 #include "report/notice.h"
+#include "ui/dialogs.h"
 #include "ui/file_load.h"
 #include "ui/file_text.h"
 #include "ui/import_dialog.h"
@@ -254,7 +255,8 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent) {
   setAutoFillBackground(true);
 }
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
+TMemo::TMemo(QWidget* parent, UserMessages messages)
+    : QPlainTextEdit(parent), lines_(this), messages_(std::move(messages)) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -700,7 +702,7 @@ bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
 // Qt's own paste turns the text into a document fragment and copies it in block by block,
 // more than twice the cost of inserting the text; the result is the same plain text.
 void TMemo::insertFromMimeData(const QMimeData* source) {
-  RunEventHandler([&] {
+  RunEventHandler(messages_.Report, [&] {
     // Busy from the first moment: another program's clipboard text or a file is fetched
     // before anything is inserted.
     const BusyCursor busy;
@@ -714,9 +716,10 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     // would keep the dragging program waiting for its answer.
     const auto tell = [this](const FileLoad& load) {
       if (!load.Notice.empty())
-        QTimer::singleShot(0, this, [notice = load.Notice] { ShowNotice(notice); });
+        QTimer::singleShot(0, this, [this, notice = load.Notice] { messages_.Notice(notice); });
       if (load.Result == FileLoad::Outcome::Refused)
-        QTimer::singleShot(0, this, [error = load.Error] { ReportError(error); });
+        QTimer::singleShot(0, this,
+                           [this, error = load.Error] { messages_.Report(ReportText(error)); });
     };
     const QStringList files = LocalFiles(source);
     if (files.isEmpty()) {
@@ -745,7 +748,7 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     }
     // The import dialog, too, waits for the drop to end; the drop point moves with any edit.
     QTimer::singleShot(0, this, [this, paths, settings, tell, at = textCursor()] {
-      RunEventHandler([&] {
+      RunEventHandler(messages_.Report, [&] {
         const BusyCursor busy;
         setTextCursor(at);
         tell(LoadFilesIntoMemo(this, paths, LoadPlace::AtCursor, settings));
@@ -876,8 +879,8 @@ void TButton::keyPressEvent(QKeyEvent* event) {
   QPushButton::keyPressEvent(event);
 }
 
-TImage::TImage(QWidget* parent, QSize bitmap, qreal devicePixelRatio)
-    : QWidget(parent), bitmap_(bitmap), ratio_(devicePixelRatio) {
+TImage::TImage(QWidget* parent, QSize bitmap, qreal devicePixelRatio, UserMessages messages)
+    : QWidget(parent), bitmap_(bitmap), ratio_(devicePixelRatio), messages_(std::move(messages)) {
   InstallAccessibleRoles();
   // Added to the control, the shortcuts work wherever the focus is in its window.
   const auto Action = [this](const char* text, QKeySequence key, std::function<void()> run) {
@@ -954,7 +957,8 @@ void TImage::SaveImageAs() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().front();
   QString reason;
-  if (!SaveImage(path, reason)) ReportError(("Cannot write " + path + ": " + reason).toStdString());
+  if (!SaveImage(path, reason))
+    messages_.Report(ReportText(("Cannot write " + path + ": " + reason).toStdString()));
 }
 
 void TImage::contextMenuEvent(QContextMenuEvent* event) {

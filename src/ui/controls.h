@@ -66,6 +66,7 @@
 
 #include "canvas/canvas.h"
 #include "text/separators.h"
+#include "ui/dialogs.h"
 #include "ui/memo_lines.h"
 
 class QAction;
@@ -123,7 +124,8 @@ class TPanel : public QFrame {
 
 class TMemo : public QPlainTextEdit {
  public:
-  explicit TMemo(QWidget* parent);
+  // `messages` tells of what a paste or a drop of files could not take in.
+  TMemo(QWidget* parent, UserMessages messages);
   ~TMemo() override;
   MemoLines& Lines() { return lines_; }
 
@@ -260,6 +262,7 @@ class TMemo : public QPlainTextEdit {
   int pendingViewTop_ = -1;
 
   MemoLines lines_;
+  UserMessages messages_;
   bool inserting_ = false;
   bool dropping_ = false;    // inside a drop from another program
   int savedFlashTime_ = -1;  // the application's blink time while it is held at 0
@@ -296,7 +299,8 @@ class TImage : public QWidget {
   //   TImage(parent, {659, 271}, 1)   -> a 659 x 271 control
   //   TImage(parent, {989, 407}, 1.5) -> a 660 x 272 control (990 x 408 device pixels)
   //   TImage(parent, {1318, 542}, 2)  -> a 659 x 271 control
-  TImage(QWidget* parent, QSize bitmap, qreal devicePixelRatio);
+  // `messages` reports a failed save.
+  TImage(QWidget* parent, QSize bitmap, qreal devicePixelRatio, UserMessages messages);
 
   // The picture's size in device pixels, the size the plot is drawn for.
   int Width() const { return bitmap_.width(); }
@@ -328,6 +332,7 @@ class TImage : public QWidget {
   std::unique_ptr<TCanvas> canvas_;
   QAction* copyImage_;
   QAction* saveImage_;
+  UserMessages messages_;
 };
 
 }  // namespace fit

@@ -1,6 +1,6 @@
 // The text a dialog shows for a notice or report that may be far longer than a dialog can
 // show (a notice names its whole data line, which can be megabytes long). The text handed
-// to the sink stays whole; only what the dialog lays out is shortened, so that showing it
+// to the dialog stays whole; only what the dialog lays out is shortened, so that showing it
 // costs the same for any length. Characters are counted as UTF-8 code points, and a cut
 // never splits one.
 //

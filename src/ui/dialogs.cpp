@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "report/notice.h"
 #include "ui/dialog_text.h"
 
 namespace fit {
@@ -122,9 +121,9 @@ void ShowErrorReportDialog(const QString& title, std::string_view text) {
   RunBox(kErrorReportDialogName, QMessageBox::Critical, title, text);
 }
 
-void InstallDialogs(const QString& title) {
-  SetNoticeSink([title](std::string_view text) { ShowNoticeDialog(title, text); });
-  SetErrorReportSink([title](std::string_view text) { ShowErrorReportDialog(title, text); });
+UserMessages DialogMessages(const QString& title) {
+  return {[title](std::string_view text) { ShowNoticeDialog(title, text); },
+          [title](std::string_view text) { ShowErrorReportDialog(title, text); }};
 }
 
 }  // namespace fit

@@ -1,5 +1,5 @@
-// The two dialogs the user learns of problems by, and their installation as the program's
-// notice and error-report sinks.
+// The two dialogs the user learns of problems by: the one place that shows the notices and
+// reports the rest of the program returns as text.
 //
 //   ShowNoticeDialog("Linefit", "The string x ...")  modal, centred on the screen, captioned
 //       "Linefit", the text (UTF-8) as plain text, no icon, one "OK" button that is the
@@ -17,6 +17,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string_view>
 
 namespace fit {
@@ -57,11 +58,19 @@ bool NoticeDialogOpen();
 
 void ShowErrorReportDialog(const QString& title, std::string_view text);
 
-// Installs both dialogs as the sinks of ShowNotice and ReportError (texts arrive as
-// UTF-8), captioned with `title`. Each dialog shows its text as ShortenForDialog gives it
-// for the widest word the dialog's text can show on its screen (a word that fits is shown
-// whole, whatever its length); the sinks installed before or instead of these still
-// receive every text whole.
-void InstallDialogs(const QString& title);
+// How a window tells its user of a problem: the notices and reports the rest of the program
+// returns as text go to these two, which the window and its controls hold as a value. A
+// report's text is final (ReportText applied); both texts are UTF-8.
+struct UserMessages {
+  std::function<void(std::string_view text)> Notice;
+  std::function<void(std::string_view report)> Report;
+};
+
+// The two dialogs above, captioned with `title`. Each dialog shows its text as
+// ShortenForDialog gives it for the widest word the dialog's text can show on its screen
+// (a word that fits is shown whole, whatever its length).
+//   DialogMessages("Linefit").Notice(text)   -> ShowNoticeDialog("Linefit", text)
+//   DialogMessages("Linefit").Report(report) -> ShowErrorReportDialog("Linefit", report)
+UserMessages DialogMessages(const QString& title);
 
 }  // namespace fit

@@ -91,35 +91,6 @@ QString FromUtf8(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// For the length of a handler: every notice first runs `before` (bring the window up to
-// date, lift the busy cursor), then goes to the sink that was installed, then runs
-// `after`. The previous sink is back in place when the hook ends.
-class NoticeHook {
- public:
-  NoticeHook(std::function<void()> before, std::function<void()> after)
-      : before_(std::move(before)), after_(std::move(after)) {
-    previous_ = SetNoticeSink([this](std::string_view text) { Show(text); });
-  }
-  ~NoticeHook() { SetNoticeSink(std::move(previous_)); }
-  NoticeHook(const NoticeHook&) = delete;
-  NoticeHook& operator=(const NoticeHook&) = delete;
-
-  int Shown() const { return shown_; }
-
- private:
-  void Show(std::string_view text) {
-    before_();
-    ++shown_;
-    previous_(text);
-    after_();
-  }
-
-  std::function<void()> before_;
-  std::function<void()> after_;
-  TextSink previous_;
-  int shown_ = 0;
-};
-
 // `line` as UTF-8 in `out` (its buffer reused from line to line); true when every unit is
 // ASCII, so that the bytes are the units.
 bool ToUtf8(QStringView line, std::string& out) {
@@ -171,8 +142,8 @@ class MemoBatch {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent, const SeparatorPair& separators)
-    : QWidget(parent), separators_(separators) {
+TForm1::TForm1(UserMessages messages, const SeparatorPair& separators, QWidget* parent)
+    : QWidget(parent), messages_(std::move(messages)), separators_(separators) {
   InstallAccessibleRoles();
   // The layout's lengths are those of a screen of 96 pixels per inch; the screen the
   // window opens on gives their scale once (window_scale.h). Qt applies the device pixel
@@ -201,7 +172,7 @@ TForm1::TForm1(QWidget* parent, const SeparatorPair& separators)
 
   // The plot's bitmap in device pixels, at the whole scale.
   const qreal ratio = onScreen ? onScreen->devicePixelRatio() : 1.0;
-  Image1_ = new TImage(Panel1_, PlotBitmapSize(WindowScale(onScreen)), ratio);
+  Image1_ = new TImage(Panel1_, PlotBitmapSize(WindowScale(onScreen)), ratio, messages_);
   Image1_->move(L(35), L(216));
   Image1_->setAccessibleName(QString::fromUtf8(kPlotName));
   Image1_->setAccessibleDescription(QString::fromUtf8(kEmptyPlotDescription));
@@ -248,7 +219,7 @@ TForm1::TForm1(QWidget* parent, const SeparatorPair& separators)
   }
   Image1_->setToolTip(QString::fromUtf8(kPlotToolTip));
 
-  Memo5_ = new TMemo(Panel1_);
+  Memo5_ = new TMemo(Panel1_, messages_);
   Memo5_->setFont(Arial(L(15)));
   SetTextColour(Memo5_, QPalette::Base, QColor(0xFF, 0xFF, 0xDD));
   Geometry(Memo5_, 28, 32, 661, 177);
@@ -265,12 +236,14 @@ TForm1::TForm1(QWidget* parent, const SeparatorPair& separators)
     Memo5_->setPlainText(lines.join(QLatin1Char('\n')));
   }
 
-  Memo1_ = new TMemo(Panel1_);
+  Memo1_ = new TMemo(Panel1_, messages_);
   Memo1_->setFont(Arial(L(16)));
   Geometry(Memo1_, 726, 50, 162, 415);
   Memo1_->setAccessibleName(QString::fromUtf8(kDataAreaName));
   Memo1_->setAccessibleDescription(QString::fromUtf8(kDataAreaDescription));
-  Memo1_->OnExit = [this](Qt::FocusReason reason) { RunEventHandler([&] { Memo1Exit(reason); }); };
+  Memo1_->OnExit = [this](Qt::FocusReason reason) {
+    RunEventHandler(messages_.Report, [&] { Memo1Exit(reason); });
+  };
   // A data file dropped on either text area is written with the window's separators.
   for (TMemo* memo : {Memo5_, Memo1_}) memo->UseSeparators(separators_);
 
@@ -281,7 +254,7 @@ TForm1::TForm1(QWidget* parent, const SeparatorPair& separators)
   Geometry(CalcBtn_, 720, 480, 201, 25);
   CalcBtn_->setAccessibleDescription(QString::fromUtf8(kButtonDescription));
   connect(CalcBtn_, &QPushButton::clicked, this,
-          [this] { RunEventHandler([this] { CalcBtnClick(); }); });
+          [this] { RunEventHandler(messages_.Report, [this] { CalcBtnClick(); }); });
 
   QWidget::setTabOrder(Memo5_, Memo1_);
   QWidget::setTabOrder(Memo1_, CalcBtn_);
@@ -321,11 +294,11 @@ TForm1::TForm1(QWidget* parent, const SeparatorPair& separators)
   open->setShortcut(QKeySequence::Open);
   open->setShortcutContext(Qt::WindowShortcut);
   connect(open, &QAction::triggered, this,
-          [this] { RunEventHandler([this] { OpenFileDialog(); }); });
+          [this] { RunEventHandler(messages_.Report, [this] { OpenFileDialog(); }); });
   addAction(open);
 
   Memo5_->setFocus();
-  RunEventHandler([this] { FormCreate(); });
+  RunEventHandler(messages_.Report, [this] { FormCreate(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -355,7 +328,8 @@ void TForm1::FormCreate() {
 
 void TForm1::StartWithFile(const std::string& path) {
   // After the window is shown, so that a long load is seen with its progress.
-  QTimer::singleShot(0, this, [this, path] { RunEventHandler([&] { OpenDataFile(path); }); });
+  QTimer::singleShot(
+      0, this, [this, path] { RunEventHandler(messages_.Report, [&] { OpenDataFile(path); }); });
 }
 
 void TForm1::OpenDataFile(const std::string& path) {
@@ -369,7 +343,7 @@ void TForm1::OpenDataFile(const std::string& path) {
   FileLoad load = LoadFilesIntoMemo(Memo1_, {path}, LoadPlace::Replace, settings);
   switch (load.Result) {
     case FileLoad::Outcome::Refused:
-      ReportError(load.Error);
+      messages_.Report(ReportText(load.Error));
       return;
     case FileLoad::Outcome::Cancelled:
       return;
@@ -379,7 +353,7 @@ void TForm1::OpenDataFile(const std::string& path) {
   Points_ = std::move(load.Points);
   linesRejected_ = load.LinesRejected;
   ReturnFreedMemory();
-  if (!load.Notice.empty()) ShowNotice(load.Notice);
+  if (!load.Notice.empty()) messages_.Notice(load.Notice);
 }
 
 void TForm1::OpenFileDialog() {
@@ -438,7 +412,7 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
       lines.Flush();
       busy.Suspend();
       ++shown;
-      ShowNotice(notice.Text);
+      messages_.Notice(notice.Text);
       busy.Resume();
       if (series.Ended()) return NoticeAnswer::Abort;
       return series.SkipChosen() ? NoticeAnswer::SkipRest : NoticeAnswer::Continue;
@@ -515,7 +489,6 @@ void TForm1::CalcBtnClick() {
   resultsText_.clear();
   copyResults_->setEnabled(false);
   BusyCursor busy;
-  NoticeHook hook([&] { busy.Suspend(); }, [&] { busy.Resume(); });
 
   // At millions of points the steps take a tenth of a second each: the window answers
   // its events between them (not the user's input), with a progress dialog past half a
@@ -525,6 +498,11 @@ void TForm1::CalcBtnClick() {
   const ResultCaptions captions = RunCalculation(
       Points_, Image1_->Width(), Image1_->Height(),
       [this]() -> TCanvas& { return Image1_->Canvas(); }, ScreenPoints_,
+      [&](std::string_view notice) {
+        busy.Suspend();
+        messages_.Notice(notice);
+        busy.Resume();
+      },
       [&] { work.Step(++step, 4); }, separators_);
   EquationLbl_->SetCaption(FromUtf8(captions.Equation));
   RLbl_->SetCaption(FromUtf8(captions.R));

@@ -49,16 +49,19 @@
 #include "core/points.h"
 #include "text/separators.h"
 #include "ui/controls.h"
+#include "ui/dialogs.h"
 #include "ui/file_load.h"
 
 namespace fit {
 
 class TForm1 : public QWidget {
  public:
+  // `messages` tells the user of every notice and report of the window's handlers.
   // `separators`: what the window reads and writes numbers with until the next change of
   // the system's settings (QEvent::LocaleChange), which reads the locale's pair again
   // (text/separators.h: LoadSeparators).
-  explicit TForm1(QWidget* parent = nullptr, const SeparatorPair& separators = {});
+  explicit TForm1(UserMessages messages, const SeparatorPair& separators = {},
+                  QWidget* parent = nullptr);
 
   // The controls, in the order the window creates them; the window owns them.
   TStaticText* StaticText1() const { return StaticText1_; }
@@ -126,6 +129,7 @@ class TForm1 : public QWidget {
   TMemo* Memo1_;
   TButton* CalcBtn_;
 
+  UserMessages messages_;
   TRealPointArray Points_;
   TPointArray ScreenPoints_;
   SeparatorPair separators_;

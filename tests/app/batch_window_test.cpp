@@ -197,11 +197,9 @@ TEST_P(BatchMatchesWindow, CaptionsNoticesStatusAndPlot) {
     TCanvas canvas(&scratch);
     TPointArray screen;
     ResultCaptions expected;
-    {
-      Recorder quiet;
-      expected = RunCalculation(
-          window.Points, 659, 271, [&]() -> TCanvas& { return canvas; }, screen);
-    }
+    expected = RunCalculation(
+        window.Points, 659, 271, [&]() -> TCanvas& { return canvas; }, screen,
+        [](std::string_view) {});
     std::istringstream lines(values.Out);
     std::string header, row;
     std::getline(lines, header);
@@ -372,7 +370,7 @@ TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
   for (const SeparatorPair& separators : {SeparatorPair{".", ","}, SeparatorPair{",", "."}}) {
     SCOPED_TRACE(separators.Decimal());
     Recorder recorder;
-    TForm1 form(nullptr, separators);
+    TForm1 form(testing::TestMessages(), separators);
     form.StartWithFile(input.Path());
     EXPECT_TRUE(recorder.Log.empty()) << "nothing is read before the window runs";
     // Three columns: the import dialog asks first, and Enter takes the columns it offers,
@@ -423,7 +421,7 @@ TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
 
 TEST(StartWithFile, UnreadableFileReportsAndKeepsTheBuiltInPoints) {
   Recorder recorder;
-  TForm1 form;
+  TForm1 form(testing::TestMessages());
   form.StartWithFile("/nonexistent/points.txt");
   form.show();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.Log.empty(); }, 10000));

@@ -93,7 +93,6 @@ TEST_F(DataArea, HeaderExamples) {
     EXPECT_EQ(r.LinesRead, 1u);
     EXPECT_FALSE(r.Aborted);
   }
-  EXPECT_TRUE(notices_.Texts.empty()) << "the rule's notices do not reach the sink";
   // -0's normal form reads +0: the sign would be lost.
   EXPECT_EQ(NormalForm(-0.0L, 5), "   0.0,   5.0");
 }
@@ -147,7 +146,6 @@ TEST_F(DataArea, NormalFormReadsBackExamples) {
   long double e299 = 0;  // as the reader reads it, which need not be the nearest value
   ASSERT_TRUE(ParseReal("1E299", e299));
   EXPECT_TRUE(NormalFormReadsBack(e299, 5, NormalForm(e299, 5)));
-  EXPECT_TRUE(notices_.Texts.empty());
 }
 
 // Around the mark the reader is the judge: a point is rewritten exactly when its normal
@@ -164,9 +162,8 @@ TEST_F(DataArea, RewrittenNearTheMarkExactlyWhenItReadsBack) {
         const long double x = inX ? v : 5, y = inX ? 5 : v;
         const std::string normal = NormalForm(x, y, separators);
         long double rx = 0, ry = 0;
-        const bool back = ReadDataLine(normal, rx, ry, separators) == DataLineKind::Point &&
+        const bool back = ReadDataLine(normal, rx, ry, separators).Kind == DataLineKind::Point &&
                           Hex(rx) == Hex(x) && Hex(ry) == Hex(y);
-        notices_.Texts.clear();
         if (!RoundTrips(v, separators)) continue;
         const std::string text = RoundTripText(v, separators);
         const std::string typed = inX ? text + " 5" : "5 " + text;
@@ -191,19 +188,20 @@ std::vector<std::string> BadLines(int n) {
 TEST_F(DataArea, EachNoticeAfterTheEditsOfTheLinesBefore) {
   const std::vector<std::string> lines = BadLines(6);
   std::vector<std::pair<std::size_t, std::size_t>> seen;  // the line, the edits before it
+  std::vector<std::string> texts;
   DataAreaOptions options;
   options.OnNotice = [&](const AreaNotice& n, std::span<const LineEdit> earlier) {
     seen.emplace_back(n.Line, earlier.size());
     for (const LineEdit& e : earlier) EXPECT_LT(e.Line, n.Line);
-    ShowNotice("shown: " + n.Text);  // reaches the installed sink
+    texts.push_back(n.Text);
     return NoticeAnswer::Continue;
   };
   const DataAreaResult r = Read(lines, options);
   EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}, {3, 3}, {5, 5}}));
   EXPECT_TRUE(r.Notices.empty()) << "passed on, not collected";
   EXPECT_EQ(r.NoticeCount, 3u);
-  ASSERT_EQ(notices_.Texts.size(), 3u);
-  EXPECT_EQ(notices_.Texts[2], "shown: " + Bad("bad5", 6, "bad5 1"));
+  EXPECT_EQ(texts, (std::vector<std::string>{Bad("bad1", 6, "bad1 1"), Bad("bad3", 6, "bad3 1"),
+                                             Bad("bad5", 6, "bad5 1")}));
 }
 
 TEST_F(DataArea, SkipTheRestStillMarksEveryLine) {
@@ -434,9 +432,9 @@ TEST_F(DataArea, SecondExitChangesNothing) {
     // Line by line: each accepted line reads the point it read as typed.
     for (std::size_t j = 0; j < typed.size(); ++j) {
       long double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-      const DataLineKind k0 = ReadDataLine(typed[j], x0, y0, locale);
+      const DataLineKind k0 = ReadDataLine(typed[j], x0, y0, locale).Kind;
       if (k0 != DataLineKind::Point) continue;
-      ASSERT_EQ(ReadDataLine(once[j], x1, y1, locale), DataLineKind::Point) << typed[j];
+      ASSERT_EQ(ReadDataLine(once[j], x1, y1, locale).Kind, DataLineKind::Point) << typed[j];
       ASSERT_EQ(Hex(x0) + Hex(y0), Hex(x1) + Hex(y1)) << typed[j] << " -> " << once[j];
     }
   }
@@ -453,11 +451,11 @@ TEST_F(DataArea, ProbeOfTwoThousandMixedLines) {
   int accepted = 0, changed = 0, changedIfAllRewritten = 0;
   for (std::size_t j = 0; j < typed.size(); ++j) {
     long double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (ReadDataLine(typed[j], x0, y0) != DataLineKind::Point) continue;
+    if (ReadDataLine(typed[j], x0, y0).Kind != DataLineKind::Point) continue;
     ++accepted;
     ReadDataLine(once[j], x1, y1);
     if (Hex(x0) + Hex(y0) != Hex(x1) + Hex(y1)) ++changed;
-    const DataLineKind k = ReadDataLine(NormalForm(x0, y0), x1, y1);
+    const DataLineKind k = ReadDataLine(NormalForm(x0, y0), x1, y1).Kind;
     if (k != DataLineKind::Point || Hex(x0) + Hex(y0) != Hex(x1) + Hex(y1)) ++changedIfAllRewritten;
   }
   std::printf(

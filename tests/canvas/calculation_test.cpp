@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "core/arith_error.h"
-#include "report/notice.h"
 #include "support/built_in_points.h"
 #include "support/expect_throw.h"
-#include "support/notice_recorder.h"
 
 namespace fit {
 namespace {
@@ -28,8 +26,11 @@ TEST(HeaderExamples, Calculation) {
   QImage drawn = Grey();
   TCanvas canvas(&drawn);
   TPointArray screenPoints;
+  std::vector<std::string> notices;
   const ResultCaptions captions = RunCalculation(
-      BuiltInPoints(), 659, 271, [&]() -> TCanvas& { return canvas; }, screenPoints);
+      BuiltInPoints(), 659, 271, [&]() -> TCanvas& { return canvas; }, screenPoints,
+      [&](std::string_view text) { notices.emplace_back(text); });
+  EXPECT_TRUE(notices.empty());
   EXPECT_EQ(captions.Equation, "Best fit line Y=   2.2X -    0.3");
   EXPECT_EQ(captions.R, "Correlation Coefficient (R)= 0.9946");
   EXPECT_EQ(captions.R2, "R Squared = 0.9893");
@@ -49,9 +50,10 @@ TEST(HeaderExamples, Calculation) {
   EXPECT_TRUE(drawn == expected) << "frame, dots and line as the header lists them";
 }
 
-// A calculation that fails before drawing never asks for the surface.
+// A calculation that fails before drawing never asks for the surface; the failed fit's
+// notice is handed on before the scaling fails.
 TEST(Calculation, FailedScalingAsksForNoSurface) {
-  testing::NoticeRecorder notices;
+  std::vector<std::string> notices;
   TPointArray screenPoints;
   bool asked = false;
   QImage image = Grey();
@@ -60,11 +62,12 @@ TEST(Calculation, FailedScalingAsksForNoSurface) {
     asked = true;
     return canvas;
   };
-  EXPECT_THROW_MSG(RunCalculation({{1, 2}}, 659, 271, surface, screenPoints), ArithError,
-                   "Floating point division by zero");
+  EXPECT_THROW_MSG(RunCalculation({{1, 2}}, 659, 271, surface, screenPoints,
+                                  [&](std::string_view text) { notices.emplace_back(text); }),
+                   ArithError, "Floating point division by zero");
   EXPECT_FALSE(asked);
-  EXPECT_EQ(notices.Texts, std::vector<std::string>{
-                               "LeastSquares() Error - X or Y  values cannot all be the same"});
+  EXPECT_EQ(notices, std::vector<std::string>{
+                         "LeastSquares() Error - X or Y  values cannot all be the same"});
 }
 
 }  // namespace

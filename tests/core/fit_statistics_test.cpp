@@ -13,7 +13,6 @@ namespace fit {
 namespace {
 
 using testing::BuiltInPoints;
-using testing::NoticeRecorder;
 
 // M, B and R are the fit's own bits, on lists of many different roundings.
 TEST(FitStatistics, TheFitsOwnValues) {
@@ -26,15 +25,13 @@ TEST(FitStatistics, TheFitsOwnValues) {
       p.Y = static_cast<long double>(value(random)) / 7;
     }
     long double m = 0, b = 0, r = 0;
-    NoticeRecorder notices;
-    LeastSquares(points, m, b, r);
+    EXPECT_EQ(LeastSquares(points, m, b, r), "");
     const FitStatistics s = ComputeFitStatistics(points);
     ASSERT_TRUE(s.Fitted);
     EXPECT_EQ(s.N, points.size());
     EXPECT_SAME_BITS(s.M, m);
     EXPECT_SAME_BITS(s.B, b);
     EXPECT_SAME_BITS(s.R, r);
-    EXPECT_TRUE(notices.Texts.empty());
   }
 }
 
@@ -76,9 +73,7 @@ TEST(FitStatistics, EdgeCases) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    NoticeRecorder notices;
     const FitStatistics s = ComputeFitStatistics(row.points);
-    EXPECT_TRUE(notices.Texts.empty()) << "the statistics show no notice";
     EXPECT_EQ(s.N, row.points.size());
     EXPECT_EQ(s.Fitted, row.fitted);
     EXPECT_SAME_BITS(s.M, row.m);

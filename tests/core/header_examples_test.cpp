@@ -89,10 +89,9 @@ struct Fit {
 };
 
 Fit RunFit(const TRealPointArray& points) {
-  testing::NoticeRecorder recorder;
   Fit fit;
-  LeastSquares(points, fit.M, fit.B, fit.R);
-  fit.notices = recorder.Texts;
+  const std::string_view notice = LeastSquares(points, fit.M, fit.B, fit.R);
+  if (!notice.empty()) fit.notices.emplace_back(notice);
   return fit;
 }
 
@@ -130,7 +129,7 @@ TEST(HeaderExamples, LeastSquares) {
 
   constexpr long double kMax = std::numeric_limits<long double>::max();
   long double M = -1, B = -1, R = -1;
-  EXPECT_EQ(KindOf([&] { LeastSquares({{0, -kMax}, {1, kMax}}, M, B, R); }), K::Overflow);
+  EXPECT_EQ(KindOf([&] { (void)LeastSquares({{0, -kMax}, {1, kMax}}, M, B, R); }), K::Overflow);
   EXPECT_EQ(M, -1);
   EXPECT_EQ(B, -1);
   EXPECT_EQ(R, -1);
@@ -184,7 +183,6 @@ TEST(HeaderExamples, ExactRound) {
 }
 
 TEST(HeaderExamples, FitStatistics) {
-  testing::NoticeRecorder notices;
   const FitStatistics s = ComputeFitStatistics(testing::BuiltInPoints());
   const Fit f = RunFit(testing::BuiltInPoints());
   EXPECT_SAME_BITS(s.M, f.M);
@@ -211,7 +209,6 @@ TEST(HeaderExamples, FitStatistics) {
   EXPECT_FALSE(flat.Fitted);
   EXPECT_TRUE(std::isnan(flat.M) && std::isnan(flat.B) && std::isnan(flat.R) &&
               std::isnan(flat.RSquared) && std::isnan(flat.S));
-  EXPECT_EQ(notices.Texts.size(), 0u);
 
   constexpr long double kMax = std::numeric_limits<long double>::max();
   const FitStatistics past =
@@ -241,11 +238,9 @@ TEST(HeaderExamples, Scaling) {
   EXPECT_TRUE(pixels.empty());
 
   long double M = 0, B = 0, R = 0;
-  testing::NoticeRecorder recorder;
-  LeastSquares(builtIn, M, B, R);
+  EXPECT_EQ(LeastSquares(builtIn, M, B, R), "");
   ComputeScaling(builtIn, 659, 271, pixels, s);
   const LineEnds ends = FittedLineEnds(s, 659, M, B);
-  EXPECT_TRUE(recorder.Texts.empty());
   EXPECT_EQ(ends.Left, (TPoint{0, 275}));
   EXPECT_EQ(ends.Right, (TPoint{659, 10}));
 }

@@ -108,20 +108,20 @@ class LeastSquaresCases : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(LeastSquaresCases, GivesExactResultsNoticeOrError) {
   const FitCase& c = GetParam();
-  testing::NoticeRecorder notices;
   long double M = kUntouched, B = kUntouched, R = kUntouched;
   std::optional<ArithErrorKind> raised;
+  std::string_view notice = "(none: an arithmetic error)";
   try {
-    LeastSquares(c.points, M, B, R);
+    notice = LeastSquares(c.points, M, B, R);
   } catch (const ArithError& e) {
     raised = e.Kind();
   }
 
   EXPECT_EQ(raised, KindRaised(c.outcome));
   if (c.outcome == Outcome::Notice)
-    EXPECT_EQ(notices.Texts, std::vector<std::string>{kNotice});
-  else
-    EXPECT_TRUE(notices.Texts.empty());
+    EXPECT_EQ(notice, kNotice);
+  else if (!raised)
+    EXPECT_EQ(notice, "");
   EXPECT_SAME_BITS(M, c.M);
   EXPECT_SAME_BITS(B, c.B);
   EXPECT_SAME_BITS(R, c.R);

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "report/notice.h"
 #include "support/notice_recorder.h"
 #include "support/window_support.h"
 #include "text/separators.h"
@@ -31,7 +30,7 @@ class WindowTest : public ::testing::Test {
   void ShowForm(const SeparatorPair& pair = {}) {
     form.reset();
     separators = pair;
-    form = std::make_unique<TForm1>(nullptr, separators);
+    form = std::make_unique<TForm1>(TestMessages(), separators);
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -3,11 +3,11 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/arith_error.h"
 #include "report/notice.h"
-#include "support/notice_recorder.h"
 
 namespace fit {
 namespace {
@@ -30,66 +30,67 @@ TEST(ReportText, FullStopOnlyAfterBytesBeyondTheStop) {
   for (const auto& c : cases) EXPECT_EQ(ReportText(c.text), c.report) << c.text;
 }
 
+// Each handler's report goes to the sink its caller hands in, once; a handler that ends
+// normally gives none.
 TEST(RunEventHandler, ReportsAnArithmeticErrorOnceAndReturns) {
-  testing::ReportRecorder reports;
+  std::vector<std::string> reports;
+  const TextSink record = [&](std::string_view text) { reports.emplace_back(text); };
   bool after = false;
-  RunEventHandler([&] {
+  RunEventHandler(record, [&] {
     throw ArithError(ArithErrorKind::ZeroDivide);
     after = true;
   });
-  RunEventHandler([] { throw ArithError(ArithErrorKind::InvalidOp); });
-  RunEventHandler([] {});
-  RunEventHandler([] { throw std::bad_alloc(); });
+  RunEventHandler(record, [] { throw ArithError(ArithErrorKind::InvalidOp); });
+  RunEventHandler(record, [] {});
+  RunEventHandler(record, [] { throw std::bad_alloc(); });
   EXPECT_FALSE(after);
-  EXPECT_EQ(reports.Texts,
+  EXPECT_EQ(reports,
             (std::vector<std::string>{"Floating point division by zero.",
                                       "Invalid floating point operation.", "Out of memory."}));
 }
 
 // Whatever a handler throws ends it and is reported; nothing leaves RunEventHandler.
 TEST(RunEventHandler, ReportsEveryOtherExceptionWithItsMessage) {
-  testing::ReportRecorder reports;
-  RunEventHandler([] { throw std::length_error("vector::_M_default_append"); });
-  RunEventHandler([] { throw std::invalid_argument("GetNextNumber: positions count from 1"); });
-  RunEventHandler([] { throw std::runtime_error("closed."); });
-  RunEventHandler([] { throw std::runtime_error(""); });
-  RunEventHandler([] { throw 42; });
-  EXPECT_EQ(reports.Texts,
-            (std::vector<std::string>{"vector::_M_default_append.",
-                                      "GetNextNumber: positions count from 1.", "closed.",
-                                      "Unexpected error.", "Unexpected error."}));
+  std::vector<std::string> reports;
+  const TextSink record = [&](std::string_view text) { reports.emplace_back(text); };
+  RunEventHandler(record, [] { throw std::length_error("vector::_M_default_append"); });
+  RunEventHandler(record,
+                  [] { throw std::invalid_argument("GetNextNumber: positions count from 1"); });
+  RunEventHandler(record, [] { throw std::runtime_error("closed."); });
+  RunEventHandler(record, [] { throw std::runtime_error(""); });
+  RunEventHandler(record, [] { throw 42; });
+  EXPECT_EQ(reports, (std::vector<std::string>{"vector::_M_default_append.",
+                                               "GetNextNumber: positions count from 1.", "closed.",
+                                               "Unexpected error.", "Unexpected error."}));
 }
 
+// A sink that throws, or none at all, leaves the one fixed line on standard error.
 TEST(RunEventHandler, AReportThatFailsBecomesOneLineOnStandardError) {
-  auto previous = SetErrorReportSink([](std::string_view) { throw std::bad_alloc(); });
   ::testing::internal::CaptureStderr();
-  RunEventHandler([] { throw ArithError(ArithErrorKind::Overflow); });
+  RunEventHandler([](std::string_view) { throw std::bad_alloc(); },
+                  [] { throw ArithError(ArithErrorKind::Overflow); });
+  RunEventHandler(TextSink(), [] { throw ArithError(ArithErrorKind::Overflow); });
   const std::string written = ::testing::internal::GetCapturedStderr();
-  SetErrorReportSink(previous);
-  EXPECT_EQ(written, "Error: the error report could not be shown\n");
+  EXPECT_EQ(written,
+            "Error: the error report could not be shown\n"
+            "Error: the error report could not be shown\n");
 }
 
-// With no sink installed both texts go to standard error, one line each, and the sink that
-// SetNoticeSink hands back writes there too.
-TEST(ShowNotice, DefaultSinkWritesOneLineToStandardError) {
-  const TextSink installed = SetNoticeSink({});
-  const TextSink installedReport = SetErrorReportSink({});
-  ::testing::internal::CaptureStderr();
-  ShowNotice("a notice");
-  RunEventHandler([] { throw ArithError(ArithErrorKind::ZeroDivide); });
-  const TextSink returned = SetNoticeSink(installed);
-  returned("passed on");
-  const std::string written = ::testing::internal::GetCapturedStderr();
-  SetErrorReportSink(installedReport);
-  ASSERT_TRUE(returned);
-  EXPECT_EQ(written, "a notice\nFloating point division by zero.\npassed on\n");
-}
-
-TEST(ShowNotice, GoesToTheInstalledSinkUnchanged) {
-  testing::NoticeRecorder notices;
-  ShowNotice("LeastSquares() Error - X or Y  values cannot all be the same");
-  EXPECT_EQ(notices.Texts, std::vector<std::string>{
-                               "LeastSquares() Error - X or Y  values cannot all be the same"});
+// The text alone, inside a catch block, as a value.
+TEST(CurrentExceptionReport, GivesTheReportText) {
+  const auto reportOf = [](auto thrower) {
+    try {
+      thrower();
+    } catch (...) {
+      return CurrentExceptionReport();
+    }
+    return std::string("nothing thrown");
+  };
+  EXPECT_EQ(reportOf([] { throw ArithError(ArithErrorKind::Overflow); }),
+            "Floating point overflow.");
+  EXPECT_EQ(reportOf([] { throw std::bad_alloc(); }), "Out of memory.");
+  EXPECT_EQ(reportOf([] { throw "text"; }), "Unexpected error.");
+  EXPECT_EQ(ReportText(kOutOfMemoryText), "Out of memory.");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "support/bits.h"
 #include "support/built_in_points.h"
 #include "support/expect_throw.h"
-#include "support/notice_recorder.h"
 
 namespace fit {
 

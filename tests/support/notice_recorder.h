@@ -1,67 +1,86 @@
-// Records what the program shows while a test runs, and puts the previous sink back when
-// the recorder goes out of scope, whatever the test does in between.
+// Records what the windows of a test tell their user. A window made with TestMessages()
+// (window_support.h) hands each notice and each report to the innermost live route of its
+// kind; with none, the text and a line break go to standard error. Routes end with their
+// scope, in any order.
 //
 //   {
 //     NoticeRecorder notices;
-//     ShowNotice("Wrong");          // notices.Texts == {"Wrong"}, nothing on standard error
-//   }                               // the sink before the recorder is in force again
-//   ReportRecorder reports;  ReportError("Cannot read");  // reports.Texts == {"Cannot read."}
-//   NoticeAndReportLog log;  ShowNotice("Wrong");  ReportError("Cannot read");
+//     messages.Notice("Wrong");     // notices.Texts == {"Wrong"}, nothing on standard error
+//   }                               // the route before the recorder is in force again
+//   ReportRecorder reports;  messages.Report("Cannot read.");  // reports.Texts == {"Cannot read."}
+//   NoticeAndReportLog log;  messages.Notice("Wrong");  messages.Report("Cannot read.");
 //                            // log.Log == {"N:Wrong", "R:Cannot read."}
-//   SinkScope<&SetNoticeSink> kept;  SetNoticeSink(mine);  // the previous sink back at the end
+//   MessageRoute mine(MessageKind::Notice, [](std::string_view text) { ... });
 #pragma once
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report/notice.h"
 
 namespace fit::testing {
 
-// One of the two sinks of report/notice.h put back, when the scope ends, as it was when
-// the scope began; in between the default sink (standard error), unless the test
-// installs its own.
-template <TextSink (*Install)(TextSink)>
-class SinkScope {
+enum class MessageKind { Notice, Report };
+
+// One route for the texts of one kind, for as long as it lives.
+class MessageRoute {
  public:
-  SinkScope() : previous_(Install({})) {}
-  ~SinkScope() { Install(std::move(previous_)); }
-  SinkScope(const SinkScope&) = delete;
-  SinkScope& operator=(const SinkScope&) = delete;
+  MessageRoute(MessageKind kind, TextSink to) : kind_(kind), to_(std::move(to)) {
+    Routes().push_back(this);
+  }
+  ~MessageRoute() { std::erase(Routes(), this); }
+  MessageRoute(const MessageRoute&) = delete;
+  MessageRoute& operator=(const MessageRoute&) = delete;
+
+  // `text` to the innermost route of `kind`, else to standard error.
+  static void Send(MessageKind kind, std::string_view text) {
+    const std::vector<MessageRoute*>& routes = Routes();
+    const auto it = std::find_if(routes.rbegin(), routes.rend(),
+                                 [kind](const MessageRoute* r) { return r->kind_ == kind; });
+    if (it != routes.rend()) {
+      (*it)->to_(text);
+      return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+  }
 
  private:
-  TextSink previous_;
+  static std::vector<MessageRoute*>& Routes() {
+    static std::vector<MessageRoute*> routes;
+    return routes;
+  }
+
+  MessageKind kind_;
+  TextSink to_;
 };
 
-// One recorder over one of the two sinks: into its own Texts, or into `log` with each
-// text after `prefix`.
-template <TextSink (*Install)(TextSink)>
-class SinkRecorder {
+// One recorder of one kind: into its own Texts, or into `log` with each text after `prefix`.
+template <MessageKind Kind>
+class MessageRecorder {
  public:
-  SinkRecorder() {
-    Install([this](std::string_view text) { Texts.emplace_back(text); });
-  }
-  SinkRecorder(std::vector<std::string>& log, std::string prefix) {
-    Install([&log, prefix = std::move(prefix)](std::string_view text) {
-      log.push_back(prefix + std::string(text));
-    });
-  }
+  MessageRecorder() : route_(Kind, [this](std::string_view text) { Texts.emplace_back(text); }) {}
+  MessageRecorder(std::vector<std::string>& log, std::string prefix)
+      : route_(Kind, [&log, prefix = std::move(prefix)](std::string_view text) {
+          log.push_back(prefix + std::string(text));
+        }) {}
 
   std::vector<std::string> Texts;
 
  private:
-  SinkScope<Install> scope_;
+  MessageRoute route_;
 };
 
-// The notices of ShowNotice.
-using NoticeRecorder = SinkRecorder<&SetNoticeSink>;
-// The final texts of ReportError, ReportOutOfMemory and
-// ReportCurrentException.
-using ReportRecorder = SinkRecorder<&SetErrorReportSink>;
+// The notices, and the final texts of the reports (ReportText applied).
+using NoticeRecorder = MessageRecorder<MessageKind::Notice>;
+using ReportRecorder = MessageRecorder<MessageKind::Report>;
 
-// Both sinks into one log, in the order the texts came: "N:" before a notice, "R:" before
-// an error report.
+// Both kinds into one log, in the order the texts came: "N:" before a notice, "R:" before
+// a report.
 class NoticeAndReportLog {
  public:
   std::vector<std::string> Log;

@@ -6,11 +6,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "report/notice.h"
 #include "support/bits.h"
 #include "support/child_process.h"
 #include "support/expect_throw.h"
@@ -19,18 +19,25 @@
 namespace fit::testing {
 namespace {
 
-TEST(NoticeRecorderTest, RecordsAndPutsThePreviousSinkBack) {
+// The innermost route of a kind takes its texts; a route that ends gives them back to the
+// one before, whatever the order the routes end in; with none, standard error.
+TEST(NoticeRecorderTest, InnermostRouteOfItsKindTakesEachText) {
   NoticeRecorder outer;
   {
-    NoticeRecorder inner;
-    ReportRecorder reports;
-    ShowNotice("inner");
-    ReportError("Cannot read");
-    EXPECT_EQ(inner.Texts, std::vector<std::string>{"inner"});
-    EXPECT_EQ(reports.Texts, std::vector<std::string>{"Cannot read."});
+    NoticeAndReportLog log;
+    auto inner = std::make_unique<NoticeRecorder>();
+    MessageRoute::Send(MessageKind::Notice, "inner");
+    MessageRoute::Send(MessageKind::Report, "Cannot read.");
+    EXPECT_EQ(inner->Texts, std::vector<std::string>{"inner"});
+    inner.reset();  // ends before the log that began before it
+    MessageRoute::Send(MessageKind::Notice, "logged");
+    EXPECT_EQ(log.Log, (std::vector<std::string>{"R:Cannot read.", "N:logged"}));
   }
-  ShowNotice("outer");
+  MessageRoute::Send(MessageKind::Notice, "outer");
   EXPECT_EQ(outer.Texts, std::vector<std::string>{"outer"});
+  ::testing::internal::CaptureStderr();
+  MessageRoute::Send(MessageKind::Report, "Unrouted.");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unrouted.\n");
 }
 
 void Throws(const char* message) {

@@ -1,5 +1,6 @@
 // What the window tests share beyond fit_test_support (Qt, so only GUI tests link it).
 //
+//   TForm1 form(TestMessages());                          // its notices to the test's recorder
 //   TForm1TestAccess::SetPoints(form, {{0, 3}, {1, 1}});  // points no data area gives
 //   form.CalcBtnClick();                                  // fits exactly those two
 //   form.Memo1()->setFocus();  LeaveDataArea(form);       // Tab: the focus on the button
@@ -12,6 +13,8 @@
 #include <utility>
 
 #include "core/points.h"
+#include "support/notice_recorder.h"
+#include "ui/dialogs.h"
 #include "ui/file_load.h"
 #include "ui/form.h"
 
@@ -30,6 +33,14 @@ struct TForm1TestAccess {
 };
 
 namespace testing {
+
+// What a test's window tells its user goes to the innermost route of its kind
+// (support/notice_recorder.h): a recorder, the real dialogs (RealDialogs), or standard error.
+//   TForm1 form(TestMessages());
+inline UserMessages TestMessages() {
+  return {[](std::string_view text) { MessageRoute::Send(MessageKind::Notice, text); },
+          [](std::string_view text) { MessageRoute::Send(MessageKind::Report, text); }};
+}
 
 // Tab in the data area, which has the focus: the focus moves to the button and the data
 // area's exit handling runs.

@@ -152,30 +152,34 @@ TEST_F(HeaderExamples, ParseRealWithPoint) {
 
 TEST_F(HeaderExamples, DataLine) {
   long double x = -1, y = -1;
-  EXPECT_EQ(ReadDataLine("1.23 4.56", x, y), DataLineKind::Point);
+  const auto kindOf = [&](std::string_view line) {
+    const DataLineRead read = ReadDataLine(line, x, y);
+    EXPECT_TRUE(read.Notice.empty()) << line;
+    return read.Kind;
+  };
+  EXPECT_EQ(kindOf("1.23 4.56"), DataLineKind::Point);
   EXPECT_EQ(x, 1.23L);
   EXPECT_EQ(y, 4.56L);
-  EXPECT_EQ(ReadDataLine("1 2 3", x, y), DataLineKind::Point);
+  EXPECT_EQ(kindOf("1 2 3"), DataLineKind::Point);
   EXPECT_EQ(x, 1.0L);
   EXPECT_EQ(y, 2.0L);
   x = y = -1;
-  EXPECT_EQ(ReadDataLine("  \t", x, y), DataLineKind::Blank);
+  EXPECT_EQ(kindOf("  \t"), DataLineKind::Blank);
   EXPECT_EQ(x, -1.0L);
-  EXPECT_EQ(ReadDataLine("7", x, y), DataLineKind::OneNumber);
+  EXPECT_EQ(kindOf("7"), DataLineKind::OneNumber);
   EXPECT_EQ(x, 7.0L);
-  EXPECT_EQ(ReadDataLine("1,2", x, y), DataLineKind::OneNumber);
+  EXPECT_EQ(kindOf("1,2"), DataLineKind::OneNumber);
   EXPECT_EQ(x, 12.0L);
   EXPECT_EQ(y, -1.0L);
-  EXPECT_TRUE(notices_.Texts.empty());
-  EXPECT_EQ(ReadDataLine("x 1", x, y), DataLineKind::BadX);
-  EXPECT_EQ(ReadDataLine("1 y", x, y), DataLineKind::BadY);
+  const DataLineRead badX = ReadDataLine("x 1", x, y);
+  const DataLineRead badY = ReadDataLine("1 y", x, y);
+  EXPECT_EQ(badX.Kind, DataLineKind::BadX);
+  EXPECT_EQ(badY.Kind, DataLineKind::BadY);
   EXPECT_EQ(x, 1.0L);
-  EXPECT_EQ(notices_.Texts,
-            (std::vector<std::string>{
-                "The string x in position 3 of line x 1 is not a valid number, line will be "
-                "ignored",
-                "The string y in position 5 of line 1 y is not a valid number, line will be "
-                "ignored"}));
+  EXPECT_EQ(badX.Notice,
+            "The string x in position 3 of line x 1 is not a valid number, line will be ignored");
+  EXPECT_EQ(badY.Notice,
+            "The string y in position 5 of line 1 y is not a valid number, line will be ignored");
   EXPECT_EQ(TrimControls(" \t1 2\r\n"), "1 2");
 }
 

@@ -89,7 +89,7 @@ TEST_F(PointLinesTest, EveryLineReadsBackOrIsListed) {
       const std::string line = text.substr(start, end - start);
       start = end + 1;
       long double x = 0.0L, y = 0.0L;
-      const bool same = ReadDataLine(line, x, y, pair) == DataLineKind::Point &&
+      const bool same = ReadDataLine(line, x, y, pair).Kind == DataLineKind::Point &&
                         ExtendedBits::Of(x) == ExtendedBits::Of(points[index].X) &&
                         ExtendedBits::Of(y) == ExtendedBits::Of(points[index].Y);
       const bool isListed = listed < inexact.size() && inexact[listed] == index;

@@ -178,8 +178,7 @@ TEST(DataArea, NoticesSeeTheLinesRewrittenSoFar) {
   std::vector<QString> behind;
   std::vector<bool> busyAtNotice;
   {
-    testing::SinkScope<&SetNoticeSink> scope;
-    SetNoticeSink([&](std::string_view) {
+    const testing::MessageRoute notices(testing::MessageKind::Notice, [&](std::string_view) {
       behind.push_back(Lines(*form));
       busyAtNotice.push_back(QApplication::overrideCursor() != nullptr);
     });

@@ -7,8 +7,6 @@
 #include <string>
 
 #include "base/text_bytes.h"
-#include "report/notice.h"
-#include "support/notice_recorder.h"
 #include "ui/dialog_text.h"
 #include "ui/dialogs.h"
 #include "ui_support.h"
@@ -134,7 +132,6 @@ TEST(ShortenForDialog, NeverMeasuresAWordLongerThanAnyDialog) {
 // What the real notice dialog shows: a word wider than 48 characters that fits its width
 // stays whole and is seen whole; one wider than the dialog is cut to a word it shows.
 TEST(NoticeDialog, CutsOnlyAWordWiderThanItCanShow) {
-  testing::RealDialogs dialogs(QStringLiteral("Linefit"));
   struct Seen {
     QString text;
     int labelWidth = 0;
@@ -151,7 +148,7 @@ TEST(NoticeDialog, CutsOnlyAWordWiderThanItCanShow) {
       QTest::keyClick(box, Qt::Key_Escape);
       return true;
     });
-    ShowNotice(text);
+    ShowNoticeDialog(QStringLiteral("Linefit"), text);
     return seen;
   };
   const std::string fitting = Repeat("7", 70), wide = Repeat("7", 400);

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "support/window_support.h"
 #include "ui/controls.h"
 #include "ui/memo_lines.h"
 
@@ -36,7 +37,7 @@ TEST(MemoLines, CountAndRead) {
 }
 
 TEST(MemoLines, TypedLinesNotWrappedOnes) {
-  TMemo memo(nullptr);
+  TMemo memo(nullptr, testing::TestMessages());
   memo.resize(162, 415);
   memo.show();
   const QString longLine = QString("1 ").repeated(60);
@@ -120,7 +121,7 @@ TEST(MemoLines, BatchOutOfLineOrder) {
 // out of a batch, whether a replacement makes a line long or short; flushes in between
 // (the exit's notices) leave the later lines where they are.
 TEST(MemoLines, LongLinesAreWholeLines) {
-  TMemo memo(nullptr);
+  TMemo memo(nullptr, testing::TestMessages());
   MemoLines& lines = memo.Lines();
   const QString a(kSegmentMax * 2 + 5, QLatin1Char('a')), b(kSegmentMax * 3, QLatin1Char('b'));
   memo.setPlainText("1\n" + a + "\n2\n" + b + "\n");

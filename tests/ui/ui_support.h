@@ -1,4 +1,4 @@
-// What the window tests share: recorders for the two sinks, a closer for the real modal
+// What the window tests share: recorders of what the window tells, a closer for the real modal
 // dialogs, a shown, active window, its menus, and files for it to read.
 #pragma once
 
@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "report/notice.h"
 #include "support/notice_recorder.h"
 #include "support/window_support.h"
 #include "text/separators.h"
@@ -43,23 +42,24 @@ inline QString Lines(TForm1& form) {
 // Every notice and report in order, "N:" or "R:" in front (support/notice_recorder.h).
 using Recorder = NoticeAndReportLog;
 
-// The real dialogs installed for the length of a test, restoring the previous sinks. With
-// `notices`, every notice is also recorded there, whole, on its way to its dialog.
+// The real dialogs, captioned `title`, for what the test's windows tell their user while
+// the object lives (innermost route, support/notice_recorder.h). With `notices`, every
+// notice is also recorded there, whole, on its way to its dialog.
 class RealDialogs {
  public:
-  explicit RealDialogs(const QString& title, std::vector<std::string>* notices = nullptr) {
-    InstallDialogs(title);
-    if (!notices) return;
-    TextSink toDialog = SetNoticeSink({});
-    SetNoticeSink([notices, toDialog = std::move(toDialog)](std::string_view text) {
-      notices->emplace_back(text);
-      toDialog(text);
-    });
-  }
+  explicit RealDialogs(const QString& title, std::vector<std::string>* notices = nullptr)
+      : dialogs_(DialogMessages(title)),
+        notices_(MessageKind::Notice,
+                 [this, notices](std::string_view text) {
+                   if (notices) notices->emplace_back(text);
+                   dialogs_.Notice(text);
+                 }),
+        reports_(MessageKind::Report, [this](std::string_view text) { dialogs_.Report(text); }) {}
 
  private:
-  SinkScope<&SetNoticeSink> notices_;
-  SinkScope<&SetErrorReportSink> reports_;
+  UserMessages dialogs_;
+  MessageRoute notices_;
+  MessageRoute reports_;
 };
 
 // What a closed dialog showed.
@@ -131,7 +131,7 @@ class DialogCloser : public QObject {
 
 // A window shown and active, so that focus changes are real.
 inline std::unique_ptr<TForm1> ShownForm(const SeparatorPair& separators = {}) {
-  auto form = std::make_unique<TForm1>(nullptr, separators);
+  auto form = std::make_unique<TForm1>(TestMessages(), separators);
   form->show();
   form->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
