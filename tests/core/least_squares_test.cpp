@@ -118,10 +118,11 @@ TEST_P(LeastSquaresCases, GivesExactResultsNoticeOrError) {
   }
 
   EXPECT_EQ(raised, KindRaised(c.outcome));
-  if (c.outcome == Outcome::Notice)
+  if (c.outcome == Outcome::Notice) {
     EXPECT_EQ(notice, kNotice);
-  else if (!raised)
+  } else if (!raised) {
     EXPECT_EQ(notice, "");
+  }
   EXPECT_SAME_BITS(M, c.M);
   EXPECT_SAME_BITS(B, c.B);
   EXPECT_SAME_BITS(R, c.R);
