@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -71,9 +70,11 @@ struct ExtendedBits {
   // The bits as text, exact and readable in a message: "3FFF:8000000000000000", with a
   // '-' in front for a set sign bit.
   std::string Text() const {
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%04X:%016llX", Sign ? "-" : "", ExponentField,
-                  static_cast<unsigned long long>(Significand));
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = Sign ? "-" : "";
+    for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(ExponentField >> shift) & 0xF];
+    text += ':';
+    for (int shift = 60; shift >= 0; shift -= 4) text += kDigits[(Significand >> shift) & 0xF];
     return text;
   }
 
