@@ -596,23 +596,28 @@ BucketLayout CountBuckets(Team& team, TRealPoint* points, std::size_t size,
   const unsigned threads = team.Size();
   Chunks countChunks(size, kChunk);
   team.Run([&](unsigned k) {
-    Index* mine = counts + k * buckets;
+    // Each thread works from its own copies: the caller's frame is the first thread's,
+    // whose writes would keep taking the cache lines of what is read here from the others.
+    TRealPoint* const data = points;
+    const Windows window = windowOf;
+    const Classifier classifier = classify;
+    Index* const mine = counts + k * buckets;
     std::fill_n(mine, buckets, 0);
     constexpr std::size_t kBatch = Classifier::kBatch;
     for (std::size_t i, to; countChunks.Next(i, to);) {
       for (; i + kBatch <= to; i += kBatch) {
         std::uint64_t windows[kBatch];
         unsigned found[kBatch];
-        for (std::size_t j = 0; j < kBatch; ++j) windows[j] = windowOf(points[i + j]);
-        classify.Batch(windows, found);
+        for (std::size_t j = 0; j < kBatch; ++j) windows[j] = window(data[i + j]);
+        classifier.Batch(windows, found);
         for (std::size_t j = 0; j < kBatch; ++j) {
-          SetBucket(points[i + j], found[j]);
+          SetBucket(data[i + j], found[j]);
           ++mine[found[j]];
         }
       }
       for (; i < to; ++i) {
-        const unsigned b = classify(windowOf(points[i]));
-        SetBucket(points[i], b);
+        const unsigned b = classifier(window(data[i]));
+        SetBucket(data[i], b);
         ++mine[b];
       }
     }
@@ -634,6 +639,24 @@ std::size_t LargestBucket(const BucketLayout& layout) {
   return largest;
 }
 
+// What the threads of a round read; each job takes its own copy first, as in CountBuckets.
+struct Stripes {
+  TRealPoint* Points;
+  const std::size_t* Begin;  // the layout's
+  const std::size_t* Head;
+  // Next[k * Buckets + b]: where thread k's placed points in bucket b end after the round;
+  // End[k * Buckets + b]: where its stripe ends, less what it sent back.
+  Index* Next;
+  Index* End;
+  std::size_t Buckets;
+  unsigned Threads;
+
+  // Where thread k's stripe of bucket b starts.
+  std::size_t Start(std::size_t b, std::size_t k) const {
+    return Head[b] + SliceStart(Begin[b + 1] - Head[b], k, Threads);
+  }
+};
+
 // Moves the points to their buckets in rounds on every core, until few are left unplaced:
 // in a round each bucket's unfilled part is cut into one stripe per thread, every thread
 // fills its own stripes only (FillBucket's stripes), then each bucket gathers its placed
@@ -642,54 +665,55 @@ void PlaceInRounds(Team& team, TRealPoint* points, std::size_t size, BucketLayou
                    Index* scratch) {
   const unsigned threads = team.Size();
   const std::size_t buckets = layout.Head.size();
-  const std::vector<std::size_t>& begin = layout.Begin;
-  std::vector<std::size_t>& head = layout.Head;
-  // stripeHead[k * buckets + b]: where thread k's placed points in bucket b end after the
-  // round; stripeEnd[k * buckets + b]: where its stripe ends, less what it sent back.
-  Index* const stripeEnd = scratch;
-  Index* const stripeHead = scratch + threads * buckets;
-  auto stripeStart = [&](std::size_t b, std::size_t k) {
-    return head[b] + SliceStart(begin[b + 1] - head[b], k, threads);
-  };
+  const Stripes stripes{points,
+                        layout.Begin.data(),
+                        layout.Head.data(),
+                        scratch + threads * buckets,
+                        scratch,
+                        buckets,
+                        threads};
   std::size_t left = size;
   for (int round = 0; round < 4 && left > size / 64; ++round) {
     team.Run([&](unsigned k) {
-      Index* const next = stripeHead + k * buckets;
-      Index* const end = stripeEnd + k * buckets;
-      for (std::size_t b = 0; b < buckets; ++b) {
-        next[b] = static_cast<Index>(stripeStart(b, k));
-        end[b] = static_cast<Index>(stripeStart(b, k + 1));
+      const Stripes s = stripes;
+      Index* const next = s.Next + k * s.Buckets;
+      Index* const end = s.End + k * s.Buckets;
+      for (std::size_t b = 0; b < s.Buckets; ++b) {
+        next[b] = static_cast<Index>(s.Start(b, k));
+        end[b] = static_cast<Index>(s.Start(b, k + 1));
       }
-      for (unsigned b = 0; b < buckets; ++b) FillBucket<true>(points, b, next, end, BucketOf);
+      for (unsigned b = 0; b < s.Buckets; ++b) FillBucket<true>(s.Points, b, next, end, BucketOf);
     });
     // Each bucket's placed points to its front: the unplaced ones below the placed ones'
     // count swap with the placed ones above it.
     std::atomic<std::size_t> nextBucket{0};
     std::vector<std::size_t> placed(buckets);
     team.Run([&](unsigned) {
-      for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;) {
+      const Stripes s = stripes;
+      std::size_t* const placedOf = placed.data();
+      const unsigned n = s.Threads;
+      for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < s.Buckets;) {
         std::size_t total = 0;
-        for (unsigned k = 0; k < threads; ++k)
-          total += stripeHead[k * buckets + b] - stripeStart(b, k);
-        placed[b] = total;
-        unsigned low = 0, high = threads - 1;
-        std::size_t bad = stripeHead[b], good = stripeHead[high * buckets + b];
+        for (unsigned k = 0; k < n; ++k) total += s.Next[k * s.Buckets + b] - s.Start(b, k);
+        placedOf[b] = total;
+        unsigned low = 0, high = n - 1;
+        std::size_t bad = s.Next[b], good = s.Next[high * s.Buckets + b];
         for (;;) {
-          while (low < threads && bad >= stripeStart(b, low + 1))
-            if (++low < threads) bad = stripeHead[low * buckets + b];
-          while (high < threads && good <= stripeStart(b, high))
-            if (--high < threads) good = stripeHead[high * buckets + b];
-          if (low >= threads || high >= threads || bad >= good) break;
-          const RawPoint v = Load(points[bad]);
-          Store(points[bad++], Load(points[--good]));
-          Store(points[good], v);
+          while (low < n && bad >= s.Start(b, low + 1))
+            if (++low < n) bad = s.Next[low * s.Buckets + b];
+          while (high < n && good <= s.Start(b, high))
+            if (--high < n) good = s.Next[high * s.Buckets + b];
+          if (low >= n || high >= n || bad >= good) break;
+          const RawPoint v = Load(s.Points[bad]);
+          Store(s.Points[bad++], Load(s.Points[--good]));
+          Store(s.Points[good], v);
         }
       }
     });
     left = 0;
     for (std::size_t b = 0; b < buckets; ++b) {
-      head[b] += placed[b];
-      left += begin[b + 1] - head[b];
+      layout.Head[b] += placed[b];
+      left += layout.Begin[b + 1] - layout.Head[b];
     }
   }
 }
