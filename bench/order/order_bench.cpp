@@ -21,6 +21,7 @@
 
 #include "bench/time_recorder.h"
 #include "core/point_order.h"
+#include "support/exchange_order.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void BM_Sort(benchmark::State& state, Shape shape, std::string key) {
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     benchmark::DoNotOptimize(points.data());
   }
-  if (Sort == &fit::SortPointsByExchange) {
+  if (Sort == &fit::testing::SortPointsByExchange) {
     TRealPointArray fast = input;
     fit::SortPointsByX(fast);
     bool same = fast.size() == points.size();
@@ -112,8 +113,8 @@ int main(int argc, char** argv) {
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
       if (n <= 100000)
-        benchmark::RegisterBenchmark(("literal/" + key).c_str(), BM_Sort<fit::SortPointsByExchange>,
-                                     shape, key)
+        benchmark::RegisterBenchmark(("literal/" + key).c_str(),
+                                     BM_Sort<fit::testing::SortPointsByExchange>, shape, key)
             ->Arg(n)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -257,8 +257,7 @@ std::string JsonReal(long double v) {
 template <class Row>
 void ForEachResidualRow(const Results& r, Row&& row) {
   const bool weighted = r.Weights != nullptr && !r.Weights->empty();
-  std::vector<std::string> names = {"X", "Y", "fitted", "residual"};
-  if (weighted) names.emplace_back("weight");
+  const std::vector<std::string> names = ResidualColumnNames(weighted);
   row(names, true);
   std::vector<long double> values(names.size());
   for (std::size_t i = 0; i < r.Points->size(); ++i) {

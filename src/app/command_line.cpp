@@ -8,6 +8,7 @@
 
 #include "app/program_name.h"
 #include "base/scale_range.h"
+#include "base/text_bytes.h"
 #include "text/parse_real.h"
 #include "text/terminal_text.h"
 
@@ -280,7 +281,7 @@ std::optional<double> ScaleValue(std::string_view text) {
   std::size_t at = text.starts_with('-') ? 1 : 0;
   const auto digits = [&] {
     const std::size_t from = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    while (at < text.size() && IsDecimalDigit(text[at])) ++at;
     return at - from;
   };
   std::size_t mantissa = digits();

@@ -11,6 +11,18 @@
 //   WellFormedUtf8("\xC0\xAF")          -> two U+FFFD           (overlong)
 //   WellFormedUtf8("\xED\xA0\x80")      -> three U+FFFD         (a surrogate)
 //   WellFormedUtf8("\xF4\x90\x80\x80")  -> four U+FFFD          (above U+10FFFF)
+//
+// DecodeUtf8 is that rule for the character at the start of some bytes, and the one
+// decoder of the program: its length and code point, or length 0 when it is not
+// well-formed. The bytes after the character are not looked at.
+//
+//   DecodeUtf8("a...")              -> {1, U+0061}
+//   DecodeUtf8("\xE2\x80\xAF...")   -> {3, U+202F}
+//   DecodeUtf8("\xF4\x8F\xBF\xBF")  -> {4, U+10FFFF}
+//   DecodeUtf8("\xE0\x80\x80")      -> {0}              (overlong: U+0000 in three bytes)
+//   DecodeUtf8("\xED\xBF\xBF")      -> {0}              (the surrogate U+DFFF)
+//   DecodeUtf8("\xE2\x82")          -> {0}              (cut short)
+//   DecodeUtf8("")                  -> {0}
 #pragma once
 
 #include <cstddef>
@@ -19,15 +31,19 @@
 
 namespace fit {
 
-// The length of the well-formed character at the start of `bytes`, 0 when there is none.
-constexpr std::size_t WellFormedUtf8Length(std::string_view bytes) {
-  if (bytes.empty()) return 0;
+struct Utf8Character {
+  std::size_t Length = 0;  // bytes; 0: no well-formed character
+  char32_t Code = 0;
+};
+
+constexpr Utf8Character DecodeUtf8(std::string_view bytes) {
+  if (bytes.empty()) return {};
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) return {1, lead};
   std::size_t length = 0;
   char32_t code = 0, least = 0;
-  if (lead < 0xC2) return 0;  // a continuation byte, or the lead of an overlong pair
+  if (lead < 0xC2) return {};  // a continuation byte, or the lead of an overlong pair
   if (lead < 0xE0) {
     length = 2, code = lead & 0x1F, least = 0x80;
   } else if (lead < 0xF0) {
@@ -35,15 +51,20 @@ constexpr std::size_t WellFormedUtf8Length(std::string_view bytes) {
   } else if (lead < 0xF5) {
     length = 4, code = lead & 0x07, least = 0x10000;
   } else {
-    return 0;
+    return {};
   }
-  if (bytes.size() < length) return 0;
+  if (bytes.size() < length) return {};
   for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
+    if ((byte(i) & 0xC0) != 0x80) return {};
     code = code << 6 | (byte(i) & 0x3F);
   }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  return {length, code};
+}
+
+// The length of the well-formed character at the start of `bytes`, 0 when there is none.
+constexpr std::size_t WellFormedUtf8Length(std::string_view bytes) {
+  return DecodeUtf8(bytes).Length;
 }
 
 inline std::string WellFormedUtf8(std::string_view bytes) {

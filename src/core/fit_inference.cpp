@@ -97,14 +97,16 @@ struct Moments {
   mpq_class W, X, Y, XX, YY, XY;
 };
 
+using Value = long double FitInference::*;
+
 // The values and the names of those past the range.
 class Results {
  public:
   explicit Results(FitInference& out) : out_(out) {}
 
-  long double Exact(const char* name, const mpq_class& v) { return Keep(name, Round(v)); }
-  long double Root(const char* name, const mpq_class& v, bool negative) {
-    return Keep(name, RoundRoot(v, negative));
+  long double Exact(Value which, const mpq_class& v) { return Keep(which, Round(v)); }
+  long double Root(Value which, const mpq_class& v, bool negative) {
+    return Keep(which, RoundRoot(v, negative));
   }
   // M or B: past the range, the fit cannot be made.
   long double Line(const mpq_class& v) {
@@ -113,10 +115,10 @@ class Results {
     return r.Value;
   }
   // center ± q·sqrt(variance), with sqrt(variance) to 256 bits, rounded once.
-  long double Bound(const char* name, const mpq_class& center, long double q,
-                    const mpq_class& variance, int side) {
+  long double Bound(Value which, const mpq_class& center, long double q, const mpq_class& variance,
+                    int side) {
     if (std::isnan(q)) return kNaN;
-    if (variance == 0) return Keep(name, Round(center));
+    if (variance == 0) return Keep(which, Round(center));
     long e = 0;
     mpq_class root(ScaledRoot(variance, 256, e));
     if (e >= 0)
@@ -124,12 +126,12 @@ class Results {
     else
       mpq_div_2exp(root.get_mpq_t(), root.get_mpq_t(), static_cast<mp_bitcnt_t>(-e));
     const mpq_class offset = FromExtended(q) * root;
-    return Keep(name, Round(side < 0 ? mpq_class(center - offset) : mpq_class(center + offset)));
+    return Keep(which, Round(side < 0 ? mpq_class(center - offset) : mpq_class(center + offset)));
   }
 
  private:
-  long double Keep(const char* name, const Rounded& r) {
-    if (r.PastRange) out_.PastRange.emplace_back(name);
+  long double Keep(Value which, const Rounded& r) {
+    if (r.PastRange) out_.PastRange.push_back(ResultColumnName(which));
     return r.Value;
   }
   FitInference& out_;
@@ -137,10 +139,9 @@ class Results {
 
 // t = v / sqrt(variance) as the sign of v times sqrt(v² / variance): +-inf when the
 // variance is 0 (a perfect fit), NaN when v is 0 as well.
-long double TValue(Results& results, const char* name, const mpq_class& v,
-                   const mpq_class& variance) {
+long double TValue(Results& results, Value which, const mpq_class& v, const mpq_class& variance) {
   if (variance == 0) return v == 0 ? kNaN : (v < 0 ? -kInf : kInf);
-  return results.Root(name, v * v / variance, v < 0);
+  return results.Root(which, v * v / variance, v < 0);
 }
 
 FitInference Infer(const Moments& m, const InferenceOptions& options) {
@@ -148,12 +149,11 @@ FitInference Infer(const Moments& m, const InferenceOptions& options) {
   out.Weighted = m.Weighted;
   out.ThroughOrigin = options.ThroughOrigin;
   out.N = m.N;
+  for (const ResultKey& key : kResultKeys) {  // undefined until computed
+    if (key.Low) out.*key.Low = kNaN;
+    if (key.High) out.*key.High = kNaN;
+  }
   out.Level = options.Level;
-  for (long double* v : {&out.M,      &out.B,       &out.R,      &out.R2,      &out.SeM, &out.SeB,
-                         &out.S,      &out.R2Adj,   &out.TM,     &out.PM,      &out.TB,  &out.PB,
-                         &out.CiMLow, &out.CiMHigh, &out.CiBLow, &out.CiBHigh, &out.F,   &out.PF,
-                         &out.SSReg,  &out.SSRes,   &out.Chi2,   &out.Chi2Red})
-    *v = kNaN;
 
   // The model's sums of squares and what the variances of M and B are per unit of s².
   mpq_class mExact, bExact, ssRes, ssReg, r2Num, r2Den, mPerS2, bPerS2;
@@ -195,12 +195,12 @@ FitInference Infer(const Moments& m, const InferenceOptions& options) {
   Results results(out);
   out.M = results.Line(mExact);
   out.B = results.Line(bExact);
-  out.SSReg = results.Exact("SS_reg", ssReg);
-  out.SSRes = results.Exact("SS_res", ssRes);
+  out.SSReg = results.Exact(&FitInference::SSReg, ssReg);
+  out.SSRes = results.Exact(&FitInference::SSRes, ssRes);
   if (r2Den != 0) {
     const mpq_class r2 = r2Num / r2Den;
-    out.R2 = results.Exact("R2", r2);
-    out.R = results.Root("R", r2, mExact < 0);
+    out.R2 = results.Exact(&FitInference::R2, r2);
+    out.R = results.Root(&FitInference::R, r2, mExact < 0);
   }
   out.Df = m.N - fitted;
   if (m.Weighted) out.Chi2 = out.SSRes;
@@ -208,39 +208,49 @@ FitInference Infer(const Moments& m, const InferenceOptions& options) {
 
   const mpq_class df = FromCount(out.Df);
   const mpq_class s2 = ssRes / df;
-  out.S = results.Root("s", s2, false);
-  if (m.Weighted) out.Chi2Red = results.Exact("chi2_red", s2);
+  out.S = results.Root(&FitInference::S, s2, false);
+  if (m.Weighted) out.Chi2Red = results.Exact(&FitInference::Chi2Red, s2);
   if (r2Den != 0) {
     const mpq_class n = FromCount(m.N);
     const mpq_class unexplained = (r2Den - r2Num) / r2Den;  // 1 − R2
-    out.R2Adj = results.Exact("R2_adj", 1 - unexplained * (options.ThroughOrigin ? n : n - 1) / df);
+    out.R2Adj = results.Exact(&FitInference::R2Adj,
+                              1 - unexplained * (options.ThroughOrigin ? n : n - 1) / df);
   }
   const long double dfValue = static_cast<long double>(out.Df);
   const long double q = StudentTCritical(options.Level, dfValue);
   const mpq_class varM = s2 * mPerS2;
-  out.SeM = results.Root("se_M", varM, false);
-  out.TM = TValue(results, "t_M", mExact, varM);
+  out.SeM = results.Root(&FitInference::SeM, varM, false);
+  out.TM = TValue(results, &FitInference::TM, mExact, varM);
   out.PM = StudentTTwoSidedP(out.TM, dfValue);
-  out.CiMLow = results.Bound("ci_M_low", mExact, q, varM, -1);
-  out.CiMHigh = results.Bound("ci_M_high", mExact, q, varM, 1);
+  out.CiMLow = results.Bound(&FitInference::CiMLow, mExact, q, varM, -1);
+  out.CiMHigh = results.Bound(&FitInference::CiMHigh, mExact, q, varM, 1);
   if (!options.ThroughOrigin) {
     const mpq_class varB = s2 * bPerS2;
-    out.SeB = results.Root("se_B", varB, false);
-    out.TB = TValue(results, "t_B", bExact, varB);
+    out.SeB = results.Root(&FitInference::SeB, varB, false);
+    out.TB = TValue(results, &FitInference::TB, bExact, varB);
     out.PB = StudentTTwoSidedP(out.TB, dfValue);
-    out.CiBLow = results.Bound("ci_B_low", bExact, q, varB, -1);
-    out.CiBHigh = results.Bound("ci_B_high", bExact, q, varB, 1);
+    out.CiBLow = results.Bound(&FitInference::CiBLow, bExact, q, varB, -1);
+    out.CiBHigh = results.Bound(&FitInference::CiBHigh, bExact, q, varB, 1);
   }
   if (ssRes == 0) {
     out.F = ssReg == 0 ? kNaN : kInf;
   } else {
-    out.F = results.Exact("F", ssReg * df / ssRes);
+    out.F = results.Exact(&FitInference::F, ssReg * df / ssRes);
   }
   out.PF = FisherFUpperP(out.F, 1.0L, dfValue);
   return out;
 }
 
 }  // namespace
+
+std::string ResultColumnName(long double FitInference::*value) {
+  for (const ResultKey& key : kResultKeys) {
+    const bool interval = key.Type == ResultKey::Kind::Interval;
+    if (key.Low == value) return interval ? std::string(key.Name) + "_low" : key.Name;
+    if (key.High == value) return std::string(key.Name) + "_high";
+  }
+  return {};
+}
 
 void FittedAndResidual(const FitInference& fit, long double x, long double y, long double& fitted,
                        long double& residual) {

@@ -39,7 +39,7 @@
 //   (0,2), (1,2), (2,2)            -> Fitted false (all Y equal), every value NaN
 //
 // Undefined values are NaN. A value whose exact value lies past the extended range is
-// +-inf and its name (the results table's: "se_M", "t_M", ...) is listed in PastRange; an
+// +-inf and its name (ResultColumnName's: "se_M", "t_M", ...) is listed in PastRange; an
 // M or B past the range ends the fit with ArithError(Overflow) instead, as the fit does,
 // and sums that no points can have (read from a text) with ArithError(InvalidOp).
 #pragma once
@@ -80,6 +80,57 @@ struct FitInference {
   std::vector<std::string> PastRange;       // the names of the values past the range
   std::shared_ptr<const ExactLine> Line;    // null unless Fitted
 };
+
+// The keys of the results, in the order every format writes them (text/results_table.h):
+// each names a value of FitInference, or the count of rejected lines, which its caller
+// has. An interval is two values, its ends; as a column or in PastRange each end is named
+// by the key and "_low" or "_high".
+//
+//   ResultColumnName(&FitInference::SeM)     -> "se_M"
+//   ResultColumnName(&FitInference::CiBHigh) -> "ci_B_high"
+struct ResultKey {
+  enum class Kind { Integer, Real, Interval };
+  const char* Name;
+  Kind Type;
+  std::uint64_t FitInference::*Count = nullptr;  // Integer; null: the rejected lines
+  long double FitInference::*Low = nullptr;      // Real: the value; Interval: its low end
+  long double FitInference::*High = nullptr;     // Interval: its high end
+  bool WeightedOnly = false;
+
+  // Whether `fit` has this value.
+  constexpr bool Of(const FitInference& fit) const { return !WeightedOnly || fit.Weighted; }
+};
+
+inline constexpr ResultKey kResultKeys[] = {
+    {"n", ResultKey::Kind::Integer, &FitInference::N},
+    {"M", ResultKey::Kind::Real, nullptr, &FitInference::M},
+    {"B", ResultKey::Kind::Real, nullptr, &FitInference::B},
+    {"R", ResultKey::Kind::Real, nullptr, &FitInference::R},
+    {"R2", ResultKey::Kind::Real, nullptr, &FitInference::R2},
+    {"se_M", ResultKey::Kind::Real, nullptr, &FitInference::SeM},
+    {"se_B", ResultKey::Kind::Real, nullptr, &FitInference::SeB},
+    {"s", ResultKey::Kind::Real, nullptr, &FitInference::S},
+    {"rejected", ResultKey::Kind::Integer},
+    {"df", ResultKey::Kind::Integer, &FitInference::Df},
+    {"R2_adj", ResultKey::Kind::Real, nullptr, &FitInference::R2Adj},
+    {"t_M", ResultKey::Kind::Real, nullptr, &FitInference::TM},
+    {"p_M", ResultKey::Kind::Real, nullptr, &FitInference::PM},
+    {"t_B", ResultKey::Kind::Real, nullptr, &FitInference::TB},
+    {"p_B", ResultKey::Kind::Real, nullptr, &FitInference::PB},
+    {"level", ResultKey::Kind::Real, nullptr, &FitInference::Level},
+    {"ci_M", ResultKey::Kind::Interval, nullptr, &FitInference::CiMLow, &FitInference::CiMHigh},
+    {"ci_B", ResultKey::Kind::Interval, nullptr, &FitInference::CiBLow, &FitInference::CiBHigh},
+    {"F", ResultKey::Kind::Real, nullptr, &FitInference::F},
+    {"p_F", ResultKey::Kind::Real, nullptr, &FitInference::PF},
+    {"SS_reg", ResultKey::Kind::Real, nullptr, &FitInference::SSReg},
+    {"SS_res", ResultKey::Kind::Real, nullptr, &FitInference::SSRes},
+    {"chi2", ResultKey::Kind::Real, nullptr, &FitInference::Chi2, nullptr, true},
+    {"chi2_red", ResultKey::Kind::Real, nullptr, &FitInference::Chi2Red, nullptr, true},
+};
+
+// The name of the real value `value` as a column: its key's, an interval's end with its
+// suffix.
+std::string ResultColumnName(long double FitInference::*value);
 
 FitInference InferFit(const ExactFitSums& sums, const InferenceOptions& options);
 FitInference InferFit(const WeightedFitSums& sums, const InferenceOptions& options);

@@ -234,21 +234,49 @@ void InsertionSort(TRealPoint* points, std::size_t size) {
   }
 }
 
-// Fills bucket b's slots from heads[b] up to `end` by following the cycles of the moves:
-// each point taken out goes to the head of its own bucket (digitOf), the one found there
-// moves on, until a point of bucket b comes round. Every other bucket's head must point
-// at its first slot still to fill; the heads may be of any unsigned width.
-template <typename HeadIndex, typename DigitOf>
-void FillBucket(TRealPoint* points, unsigned b, std::size_t end, HeadIndex* heads,
-                DigitOf digitOf) {
-  while (heads[b] < end) {
-    RawPoint v = Load(points[heads[b]]);
-    for (unsigned d = digitOf(v.Bytes); d != b; d = digitOf(v.Bytes)) {
-      const RawPoint w = Load(points[heads[d]]);
-      Store(points[heads[d]++], v);
-      v = w;
+// Fills bucket b's slots from next[b] up to end[b] by following the cycles of the moves:
+// the point taken out of the first slot goes to next[d] of its own bucket d (digitOf), the
+// one found there moves on, until a point of bucket b comes round to fill the slot. The
+// indices may be of any unsigned width.
+//
+// Without stripes, every bucket's next[d] is its first slot still to fill, and there is a
+// slot for every point. With stripes, the slots of each bucket d run only to end[d] (the
+// caller's share of them): a point whose bucket has no slot left goes to the end of b's
+// instead, which shrinks, and stays there unplaced. The slots ahead of each write are
+// fetched early then, since stripes are filled far apart.
+template <bool kStripes, typename NextIndex, typename EndIndex, typename DigitOf>
+void FillBucket(TRealPoint* points, unsigned b, NextIndex* next, EndIndex* end, DigitOf digitOf) {
+  while (next[b] < end[b]) {
+    const std::size_t hole = next[b];
+    RawPoint v = Load(points[hole]);
+    unsigned d = digitOf(v.Bytes);
+    if (d == b) {
+      ++next[b];
+      continue;
     }
-    Store(points[heads[b]++], v);
+    for (;;) {
+      std::size_t to;
+      if (!kStripes || next[d] < end[d]) {
+        to = next[d]++;
+        if constexpr (kStripes)
+          if (to + 8 < end[d]) __builtin_prefetch(points + to + 8, 1);
+      } else {
+        to = --end[b];
+        if (to == hole) {
+          Store(points[hole], v);
+          break;
+        }
+      }
+      const RawPoint w = Load(points[to]);
+      Store(points[to], v);
+      v = w;
+      d = digitOf(v.Bytes);
+      if (d == b) {
+        Store(points[hole], v);
+        ++next[b];
+        break;
+      }
+    }
   }
 }
 
@@ -262,7 +290,8 @@ template <typename Bucket>
 void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket) {
   const int bits = std::clamp(static_cast<int>(std::bit_width(size)) - 1, 4, kMostDigitBits);
   const std::size_t buckets = std::size_t{1} << bits;
-  std::array<Index, std::size_t{1} << kMostDigitBits> next, begin;  // size < 2^32
+  std::array<Index, std::size_t{1} << kMostDigitBits> next;  // size < 2^32
+  std::array<Index, (std::size_t{1} << kMostDigitBits) + 1> begin;
   unsigned mask = 0;
   auto digitOf = [&](const unsigned char* bytes) {
     return static_cast<unsigned>(SortKeyOf(bytes) >> shift) & mask;
@@ -278,10 +307,11 @@ void Distribute(TRealPoint* points, std::size_t size, int shift, Bucket bucket) 
   for (std::size_t b = 0; b < buckets; ++b)
     start += std::exchange(next[b], static_cast<Index>(start));
   std::copy_n(next.begin(), buckets, begin.begin());
-  auto endOf = [&](unsigned b) { return b < mask ? begin[b + 1] : size; };
-  for (unsigned b = 0; b <= mask; ++b) FillBucket(points, b, endOf(b), next.data(), digitOf);
+  begin[buckets] = static_cast<Index>(size);
   for (unsigned b = 0; b <= mask; ++b)
-    if (endOf(b) - begin[b] > 1) bucket(begin[b], endOf(b) - begin[b], shift);
+    FillBucket<false>(points, b, next.data(), begin.data() + 1, digitOf);
+  for (unsigned b = 0; b <= mask; ++b)
+    if (begin[b + 1] - begin[b] > 1) bucket(begin[b], begin[b + 1] - begin[b], shift);
 }
 
 // Sorts points[0, size) by sort key, the keys agreeing in every bit from `shift` up; short
@@ -509,29 +539,24 @@ int BucketBitsFor(std::size_t size) {
   return std::clamp(static_cast<int>(std::bit_width(size)) - 10, 1, kMostBucketBits);
 }
 
-// Sorts points[0, size) by sort key on every core of the team.
-//
-// The range is cut into buckets of consecutive keys (Classifier), and the points are moved
-// to their buckets in rounds. In a round each bucket's unfinished part is cut into one
-// stripe per thread, and every thread follows the cycles of the moves within its own
-// stripes only; a point whose stripe in its bucket is full goes to the end of the stripe
-// it came from. Then each bucket gathers its placed points at its front, and the next
-// round works on what is left, the last few points on one thread. Buckets larger than a
-// share of the range are sorted again on every core, one after another, the others each
-// whole by the thread that takes it next.
-//
-// `scratch`: 2 * threads * 2^BucketBitsFor(size) counts. With numberFirst, each point
-// gets its index as its position first.
-void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, Index* scratch,
-                bool numberFirst = false) {
-  const unsigned threads = team.Size();
-  if (size < (std::size_t{1} << 14)) {
-    if (numberFirst)
-      for (std::size_t i = 0; i < size; ++i) SetPosition(points[i], static_cast<Index>(i));
-    SortWhole(points, size);
-    return;
-  }
-  std::vector<std::pair<Key, Key>> ranges(threads, {~Key{0}, Key{0}});
+// The layout of a range cut into buckets: bucket b holds the slots [Begin[b], Begin[b + 1]),
+// and those from Head[b] on are still to be filled with its points.
+struct BucketLayout {
+  std::vector<std::size_t> Begin, Head;  // Begin has one more entry, the range's size
+};
+
+// The 64-bit windows of the keys of one range (WindowOf at the range's shift).
+struct Windows {
+  int Shift;
+  std::uint64_t operator()(const TRealPoint& p) const { return WindowOf(SortKeyOf(p), Shift); }
+};
+
+// The phases of SortOnTeam, in their order.
+
+// The windows of points[0, size), from the range of its keys, found on every core; with
+// numberFirst, each point gets its index as its position first.
+Windows WindowsOnTeam(Team& team, TRealPoint* points, std::size_t size, bool numberFirst) {
+  std::vector<std::pair<Key, Key>> ranges(team.Size(), {~Key{0}, Key{0}});
   Chunks rangeChunks(size, kChunk);
   team.Run([&](unsigned k) {
     for (std::size_t from, to; rangeChunks.Next(from, to);) {
@@ -546,14 +571,13 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, Index* scratch
     low = std::min(low, l);
     high = std::max(high, h);
   }
-  const int shift = ShiftOf(low, high);
-  auto windowOf = [shift](const TRealPoint& p) { return WindowOf(SortKeyOf(p), shift); };
+  return Windows{ShiftOf(low, high)};
+}
 
-  // A sample of four points a bucket, one drawn from each of as many equal parts of the
-  // range.
-  const int bits = BucketBitsFor(size);
-  const std::size_t buckets = std::size_t{1} << bits;
-  std::vector<std::uint64_t> sample(4 * buckets);
+// The buckets' splitters from a sample of four points a bucket, one drawn from each of as
+// many equal parts of the range.
+Classifier SampleSplitters(const TRealPoint* points, std::size_t size, Windows windowOf, int bits) {
+  std::vector<std::uint64_t> sample(4 * (std::size_t{1} << bits));
   for (std::size_t s = 0; s < sample.size(); ++s) {
     const std::size_t from = SliceStart(size, s, sample.size());
     const std::size_t width = SliceStart(size, s + 1, sample.size()) - from;
@@ -561,147 +585,191 @@ void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, Index* scratch
     sample[s] = windowOf(points[from + (mixed >> 32) % width]);
   }
   std::sort(sample.begin(), sample.end());
-  Classifier classify(sample, bits);
+  return Classifier(sample, bits);
+}
 
-  // Every thread's count of its points in each bucket.
-  Index* const counts = scratch;
-  std::unique_ptr<Chunks> countChunks;
-  auto countBuckets = [&](unsigned k) {
-    Index* mine = counts + k * buckets;
+// Each point's bucket, kept in its padding, and every thread's count of its points in each
+// bucket (counts[k * buckets + b]); the layout the counts give.
+BucketLayout CountBuckets(Team& team, TRealPoint* points, std::size_t size,
+                          const Classifier& classify, Windows windowOf, std::size_t buckets,
+                          Index* counts) {
+  const unsigned threads = team.Size();
+  Chunks countChunks(size, kChunk);
+  team.Run([&](unsigned k) {
+    // Each thread works from its own copies: the caller's frame is the first thread's,
+    // whose writes would keep taking the cache lines of what is read here from the others.
+    TRealPoint* const data = points;
+    const Windows window = windowOf;
+    const Classifier classifier = classify;
+    Index* const mine = counts + k * buckets;
     std::fill_n(mine, buckets, 0);
     constexpr std::size_t kBatch = Classifier::kBatch;
-    for (std::size_t i, to; countChunks->Next(i, to);) {
+    for (std::size_t i, to; countChunks.Next(i, to);) {
       for (; i + kBatch <= to; i += kBatch) {
         std::uint64_t windows[kBatch];
         unsigned found[kBatch];
-        for (std::size_t j = 0; j < kBatch; ++j) windows[j] = windowOf(points[i + j]);
-        classify.Batch(windows, found);
+        for (std::size_t j = 0; j < kBatch; ++j) windows[j] = window(data[i + j]);
+        classifier.Batch(windows, found);
         for (std::size_t j = 0; j < kBatch; ++j) {
-          SetBucket(points[i + j], found[j]);
+          SetBucket(data[i + j], found[j]);
           ++mine[found[j]];
         }
       }
       for (; i < to; ++i) {
-        const unsigned b = classify(windowOf(points[i]));
-        SetBucket(points[i], b);
+        const unsigned b = classifier(window(data[i]));
+        SetBucket(data[i], b);
         ++mine[b];
       }
     }
-  };
-  std::vector<std::size_t> begin(buckets + 1), head(buckets);
-  auto sumCounts = [&] {
-    std::size_t start = 0;
-    for (std::size_t b = 0; b < buckets; ++b) {
-      begin[b] = head[b] = start;
-      for (unsigned k = 0; k < threads; ++k) start += counts[k * buckets + b];
-    }
-    begin[buckets] = size;
-  };
-  countChunks = std::make_unique<Chunks>(size, kChunk);
-  team.Run(countBuckets);
-  sumCounts();
-  std::size_t largest = 0;
-  for (std::size_t b = 0; b < buckets; ++b) largest = std::max(largest, begin[b + 1] - begin[b]);
-  if (largest > size / 2) {
-    classify.UseRadix();
-    countChunks = std::make_unique<Chunks>(size, kChunk);
-    team.Run(countBuckets);
-    sumCounts();
+  });
+  BucketLayout layout{std::vector<std::size_t>(buckets + 1), std::vector<std::size_t>(buckets)};
+  std::size_t start = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    layout.Begin[b] = layout.Head[b] = start;
+    for (unsigned k = 0; k < threads; ++k) start += counts[k * buckets + b];
   }
+  layout.Begin[buckets] = size;
+  return layout;
+}
 
-  // The rounds. stripeHead[k * buckets + b]: where thread k's placed points in bucket b
-  // end after the round.
-  Index* const stripeHead = counts + threads * buckets;
-  auto stripeStart = [&](std::size_t b, std::size_t k) {
-    return head[b] + SliceStart(begin[b + 1] - head[b], k, threads);
-  };
+std::size_t LargestBucket(const BucketLayout& layout) {
+  std::size_t largest = 0;
+  for (std::size_t b = 0; b + 1 < layout.Begin.size(); ++b)
+    largest = std::max(largest, layout.Begin[b + 1] - layout.Begin[b]);
+  return largest;
+}
+
+// What the threads of a round read; each job takes its own copy first, as in CountBuckets.
+struct Stripes {
+  TRealPoint* Points;
+  const std::size_t* Begin;  // the layout's
+  const std::size_t* Head;
+  // Next[k * Buckets + b]: where thread k's placed points in bucket b end after the round;
+  // End[k * Buckets + b]: where its stripe ends, less what it sent back.
+  Index* Next;
+  Index* End;
+  std::size_t Buckets;
+  unsigned Threads;
+
+  // Where thread k's stripe of bucket b starts.
+  std::size_t Start(std::size_t b, std::size_t k) const {
+    return Head[b] + SliceStart(Begin[b + 1] - Head[b], k, Threads);
+  }
+};
+
+// Moves the points to their buckets in rounds on every core, until few are left unplaced:
+// in a round each bucket's unfilled part is cut into one stripe per thread, every thread
+// fills its own stripes only (FillBucket's stripes), then each bucket gathers its placed
+// points at its front and its head moves past them. `scratch`: 2 * threads * buckets.
+void PlaceInRounds(Team& team, TRealPoint* points, std::size_t size, BucketLayout& layout,
+                   Index* scratch) {
+  const unsigned threads = team.Size();
+  const std::size_t buckets = layout.Head.size();
+  const Stripes stripes{points,
+                        layout.Begin.data(),
+                        layout.Head.data(),
+                        scratch + threads * buckets,
+                        scratch,
+                        buckets,
+                        threads};
   std::size_t left = size;
   for (int round = 0; round < 4 && left > size / 64; ++round) {
     team.Run([&](unsigned k) {
-      Index* const next = stripeHead + k * buckets;
-      Index* const end = counts + k * buckets;  // the counts are done with
-      for (std::size_t b = 0; b < buckets; ++b) {
-        next[b] = static_cast<Index>(stripeStart(b, k));
-        end[b] = static_cast<Index>(stripeStart(b, k + 1));
+      const Stripes s = stripes;
+      Index* const next = s.Next + k * s.Buckets;
+      Index* const end = s.End + k * s.Buckets;
+      for (std::size_t b = 0; b < s.Buckets; ++b) {
+        next[b] = static_cast<Index>(s.Start(b, k));
+        end[b] = static_cast<Index>(s.Start(b, k + 1));
       }
-      for (unsigned b = 0; b < buckets; ++b) {
-        while (next[b] < end[b]) {
-          const std::size_t hole = next[b];
-          RawPoint v = Load(points[hole]);
-          unsigned d = BucketOf(v.Bytes);
-          if (d == b) {
-            ++next[b];
-            continue;
-          }
-          for (;;) {
-            std::size_t to;
-            if (next[d] < end[d]) {
-              to = next[d]++;
-              // The next visits to this stripe find their points in the cache.
-              if (to + 8 < end[d]) __builtin_prefetch(points + to + 8, 1);
-            } else {  // v's stripe is full: it goes to the end of this one, for now
-              to = --end[b];
-              if (to == hole) {
-                Store(points[hole], v);
-                break;
-              }
-            }
-            const RawPoint w = Load(points[to]);
-            Store(points[to], v);
-            v = w;
-            d = BucketOf(v.Bytes);
-            if (d == b) {
-              Store(points[hole], v);
-              ++next[b];
-              break;
-            }
-          }
-        }
-      }
+      for (unsigned b = 0; b < s.Buckets; ++b) FillBucket<true>(s.Points, b, next, end, BucketOf);
     });
     // Each bucket's placed points to its front: the unplaced ones below the placed ones'
     // count swap with the placed ones above it.
     std::atomic<std::size_t> nextBucket{0};
     std::vector<std::size_t> placed(buckets);
     team.Run([&](unsigned) {
-      for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;) {
+      const Stripes s = stripes;
+      std::size_t* const placedOf = placed.data();
+      const unsigned n = s.Threads;
+      for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < s.Buckets;) {
         std::size_t total = 0;
-        for (unsigned k = 0; k < threads; ++k)
-          total += stripeHead[k * buckets + b] - stripeStart(b, k);
-        placed[b] = total;
-        unsigned low = 0, high = threads - 1;
-        std::size_t bad = stripeHead[b], good = stripeHead[high * buckets + b];
+        for (unsigned k = 0; k < n; ++k) total += s.Next[k * s.Buckets + b] - s.Start(b, k);
+        placedOf[b] = total;
+        unsigned low = 0, high = n - 1;
+        std::size_t bad = s.Next[b], good = s.Next[high * s.Buckets + b];
         for (;;) {
-          while (low < threads && bad >= stripeStart(b, low + 1))
-            if (++low < threads) bad = stripeHead[low * buckets + b];
-          while (high < threads && good <= stripeStart(b, high))
-            if (--high < threads) good = stripeHead[high * buckets + b];
-          if (low >= threads || high >= threads || bad >= good) break;
-          const RawPoint v = Load(points[bad]);
-          Store(points[bad++], Load(points[--good]));
-          Store(points[good], v);
+          while (low < n && bad >= s.Start(b, low + 1))
+            if (++low < n) bad = s.Next[low * s.Buckets + b];
+          while (high < n && good <= s.Start(b, high))
+            if (--high < n) good = s.Next[high * s.Buckets + b];
+          if (low >= n || high >= n || bad >= good) break;
+          const RawPoint v = Load(s.Points[bad]);
+          Store(s.Points[bad++], Load(s.Points[--good]));
+          Store(s.Points[good], v);
         }
       }
     });
     left = 0;
     for (std::size_t b = 0; b < buckets; ++b) {
-      head[b] += placed[b];
-      left += begin[b + 1] - head[b];
+      layout.Head[b] += placed[b];
+      left += layout.Begin[b + 1] - layout.Head[b];
     }
   }
-  // The rest on one thread: the unfinished parts of the buckets hold exactly the points
-  // still to place.
-  for (unsigned b = 0; b < buckets; ++b) FillBucket(points, b, begin[b + 1], head.data(), BucketOf);
+}
 
-  const std::size_t share = std::max<std::size_t>(size / threads, std::size_t{1} << 14);
+// The points still unplaced, on one thread: the unfilled parts of the buckets hold exactly
+// them.
+void PlaceTheRest(TRealPoint* points, BucketLayout& layout) {
+  for (unsigned b = 0; b < layout.Head.size(); ++b)
+    FillBucket<false>(points, b, layout.Head.data(), layout.Begin.data() + 1, BucketOf);
+}
+
+void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, Index* scratch, bool numberFirst);
+
+// Sorts each bucket: those larger than a share of the range again on every core, one after
+// another, the others each whole by the thread that takes it next.
+void SortBuckets(Team& team, TRealPoint* points, std::size_t size, const BucketLayout& layout,
+                 Index* scratch) {
+  const std::vector<std::size_t>& begin = layout.Begin;
+  const std::size_t buckets = layout.Head.size();
+  const std::size_t share = std::max<std::size_t>(size / team.Size(), std::size_t{1} << 14);
   for (std::size_t b = 0; b < buckets; ++b)
     if (begin[b + 1] - begin[b] > share)
-      SortOnTeam(team, points + begin[b], begin[b + 1] - begin[b], scratch);
+      SortOnTeam(team, points + begin[b], begin[b + 1] - begin[b], scratch, false);
   std::atomic<std::size_t> nextBucket{0};
   team.Run([&](unsigned) {
     for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;)
       if (begin[b + 1] - begin[b] <= share) SortWhole(points + begin[b], begin[b + 1] - begin[b]);
   });
+}
+
+// Sorts points[0, size) by sort key on every core of the team: the range is cut into
+// buckets of consecutive keys (Classifier), the points are moved to their buckets, and each
+// bucket is sorted.
+//
+// `scratch`: 2 * threads * 2^BucketBitsFor(size) counts. With numberFirst, each point
+// gets its index as its position first.
+void SortOnTeam(Team& team, TRealPoint* points, std::size_t size, Index* scratch,
+                bool numberFirst) {
+  if (size < (std::size_t{1} << 14)) {
+    if (numberFirst)
+      for (std::size_t i = 0; i < size; ++i) SetPosition(points[i], static_cast<Index>(i));
+    SortWhole(points, size);
+    return;
+  }
+  const Windows windowOf = WindowsOnTeam(team, points, size, numberFirst);
+  const int bits = BucketBitsFor(size);
+  const std::size_t buckets = std::size_t{1} << bits;
+  Classifier classify = SampleSplitters(points, size, windowOf, bits);
+  BucketLayout layout = CountBuckets(team, points, size, classify, windowOf, buckets, scratch);
+  if (LargestBucket(layout) > size / 2) {  // the sample says little: the top bits decide
+    classify.UseRadix();
+    layout = CountBuckets(team, points, size, classify, windowOf, buckets, scratch);
+  }
+  PlaceInRounds(team, points, size, layout, scratch);
+  PlaceTheRest(points, layout);
+  SortBuckets(team, points, size, layout, scratch);
 }
 
 // Up to this size a group of equal X builds its order by insertions into an array (each
@@ -814,6 +882,9 @@ void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, Positio
   }
 }
 
+// From this many points, a sort whose caller leaves the threads open runs on every core.
+constexpr std::size_t kEveryCoreFrom = std::size_t{1} << 17;
+
 // Every X must be ordered (no NaN). Besides the points, a bit per point (on every core one
 // per point and core), and 16 bytes per point of the largest group of equal X.
 //
@@ -821,11 +892,11 @@ void PlaceGroups(TRealPoint* points, std::size_t begin, std::size_t end, Positio
 // need the positions of all points with smaller X: those of the earlier slabs, fixed
 // before any slab starts (each slab's bits, then for each slab the union of the earlier
 // ones'), and those of its own earlier groups, which it collects itself.
-void SortOrdered(TRealPointArray& points, const PointOrderOptions& options) {
+void SortOrdered(TRealPointArray& points, unsigned threads) {
   const std::size_t n = points.size();
   TRealPoint* const data = points.data();
-  const unsigned threads = options.Threads != 0 ? options.Threads : UsableCores();
-  if (n < options.EveryCoreFrom || threads < 2) {
+  if (threads == 0) threads = n < kEveryCoreFrom ? 1 : UsableCores();
+  if (threads < 2) {
     for (std::size_t i = 0; i < n; ++i) SetPosition(data[i], static_cast<Index>(i));
     SortWhole(data, n);
     PlaceGroups(data, 0, n, PositionSet(n));
@@ -893,7 +964,7 @@ bool IsUnordered(long double x) {
 
 }  // namespace
 
-void SortPointsByX(TRealPointArray& points, const PointOrderOptions& options) {
+void SortPointsByX(TRealPointArray& points, unsigned threads) {
   if (points.size() > std::numeric_limits<Index>::max())
     throw std::length_error("SortPointsByX: more than 2^32 - 1 points");
 
@@ -901,7 +972,7 @@ void SortPointsByX(TRealPointArray& points, const PointOrderOptions& options) {
   // else move, so the ordered values are sorted among themselves in the slots they hold.
   if (std::none_of(points.begin(), points.end(),
                    [](const TRealPoint& p) { return IsUnordered(p.X); })) {
-    SortOrdered(points, options);
+    SortOrdered(points, threads);
     return;
   }
   std::vector<std::size_t> slots;
@@ -911,15 +982,8 @@ void SortPointsByX(TRealPointArray& points, const PointOrderOptions& options) {
     slots.push_back(i);
     ordered.push_back(points[i]);
   }
-  SortOrdered(ordered, options);
+  SortOrdered(ordered, threads);
   for (std::size_t i = 0; i < slots.size(); ++i) points[slots[i]] = ordered[i];
-}
-
-void SortPointsByExchange(TRealPointArray& points) {
-  const std::size_t n = points.size();
-  for (std::size_t a = 0; a + 1 < n; ++a)
-    for (std::size_t b = a + 1; b < n; ++b)
-      if (points[b].X < points[a].X) std::swap(points[a], points[b]);
 }
 
 }  // namespace fit

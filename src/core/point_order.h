@@ -14,15 +14,12 @@
 //
 // SortPointsByX gives exactly that permutation in O(n log n) time, worst case. It sorts
 // the points in place: besides them it needs a bit per point and thread, 16 bytes per point
-// of the largest group of equal X, and a few hundred kilobytes. From
-// PointOrderOptions::EveryCoreFrom points it uses one thread per core (or Threads).
-// SortPointsByExchange is the procedure itself, O(n^2), kept as the reference the fast
-// one is checked and measured against.
+// of the largest group of equal X, and a few hundred kilobytes.
 //
 // NaN never reaches the point list (the number reader rejects it). Should one be there
-// anyway, both functions leave it, and every other value that is unordered with itself, at
-// its index and order the rest around it, as the procedure does: such a value is never
-// less than anything and nothing is less than it.
+// anyway, it is left, with every other value that is unordered with itself, at its index,
+// and the rest is ordered around it, as the procedure does: such a value is never less
+// than anything and nothing is less than it.
 #pragma once
 
 #include <cstddef>
@@ -31,16 +28,15 @@
 
 namespace fit {
 
-struct PointOrderOptions {
-  std::size_t EveryCoreFrom = std::size_t{1} << 17;  // points
-  unsigned Threads = 0;  // from EveryCoreFrom points; 0: one per core, 1: the caller's only
-};
-
 // Any size that fits in memory; indices are held in 32 bits, so more than 2^32 - 1 points
-// throw std::length_error before anything is changed.
-void SortPointsByX(TRealPointArray& points, const PointOrderOptions& options = {});
-
-// The exchange procedure above, verbatim; about n^2/2 comparisons.
-void SortPointsByExchange(TRealPointArray& points);
+// throw std::length_error before anything is changed. `threads`: how many threads the sort
+// runs on, the caller's one of them, whatever the size; 0: as many as pay off, one per core
+// for a long list and only the caller's for a short one. The order is the same for any
+// count.
+//
+//   SortPointsByX(points)      the program's sort
+//   SortPointsByX(points, 1)   on the caller's thread only
+//   SortPointsByX(points, 4)   on four threads, even for a few points
+void SortPointsByX(TRealPointArray& points, unsigned threads = 0);
 
 }  // namespace fit

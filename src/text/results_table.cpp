@@ -7,52 +7,30 @@
 namespace fit {
 
 std::vector<ResultValue> ResultValues(const FitInference& f, std::uint64_t rejected) {
-  using Kind = ResultValue::Kind;
-  const auto real = [](const char* name, long double v) {
-    return ResultValue{name, Kind::Real, 0, v, 0.0L};
-  };
-  const auto integer = [](const char* name, std::uint64_t v) {
-    return ResultValue{name, Kind::Integer, v, 0.0L, 0.0L};
-  };
-  std::vector<ResultValue> values = {
-      integer("n", f.N),
-      real("M", f.M),
-      real("B", f.B),
-      real("R", f.R),
-      real("R2", f.R2),
-      real("se_M", f.SeM),
-      real("se_B", f.SeB),
-      real("s", f.S),
-      integer("rejected", rejected),
-      integer("df", f.Df),
-      real("R2_adj", f.R2Adj),
-      real("t_M", f.TM),
-      real("p_M", f.PM),
-      real("t_B", f.TB),
-      real("p_B", f.PB),
-      real("level", f.Level),
-      ResultValue{"ci_M", Kind::Interval, 0, f.CiMLow, f.CiMHigh},
-      ResultValue{"ci_B", Kind::Interval, 0, f.CiBLow, f.CiBHigh},
-      real("F", f.F),
-      real("p_F", f.PF),
-      real("SS_reg", f.SSReg),
-      real("SS_res", f.SSRes),
-  };
-  if (f.Weighted) {
-    values.push_back(real("chi2", f.Chi2));
-    values.push_back(real("chi2_red", f.Chi2Red));
+  std::vector<ResultValue> values;
+  for (const ResultKey& key : kResultKeys) {
+    if (!key.Of(f)) continue;
+    ResultValue v{key.Name, key.Type};
+    if (key.Type == ResultValue::Kind::Integer) {
+      v.Integer = key.Count ? f.*key.Count : rejected;
+    } else {
+      v.Low = f.*key.Low;
+      if (key.High) v.High = f.*key.High;
+    }
+    values.push_back(v);
   }
   return values;
 }
 
 std::vector<std::string> ResultColumnNames(const FitInference& fit) {
   std::vector<std::string> names;
-  for (const ResultValue& v : ResultValues(fit, 0)) {
-    if (v.Type == ResultValue::Kind::Interval) {
-      names.push_back(std::string(v.Name) + "_low");
-      names.push_back(std::string(v.Name) + "_high");
+  for (const ResultKey& key : kResultKeys) {
+    if (!key.Of(fit)) continue;
+    if (key.Type == ResultKey::Kind::Integer) {
+      names.emplace_back(key.Name);
     } else {
-      names.emplace_back(v.Name);
+      names.push_back(ResultColumnName(key.Low));
+      if (key.High) names.push_back(ResultColumnName(key.High));
     }
   }
   return names;
@@ -75,6 +53,12 @@ std::vector<std::string> ResultColumnTexts(const FitInference& fit, std::uint64_
     }
   }
   return texts;
+}
+
+std::vector<std::string> ResidualColumnNames(bool weighted) {
+  std::vector<std::string> names = {"X", "Y", "fitted", "residual"};
+  if (weighted) names.emplace_back("weight");
+  return names;
 }
 
 std::string ResultsTable(const FitInference& fit, std::uint64_t rejected) {

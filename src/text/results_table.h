@@ -1,5 +1,6 @@
-// The full-precision results, named once for every form that writes them: the batch
-// mode's values, tsv and json (app/batch.h) and the window's "Copy results". The names,
+// The full-precision results, by the one table of their keys (kResultKeys,
+// core/fit_inference.h), for every form that writes them: the batch mode's values, tsv and
+// json (app/batch.h), the results of --merge and the window's "Copy results". The names,
 // in this order (scripts rely on the first nine keeping their places):
 //
 //   n M B R R2 se_M se_B s rejected df R2_adj t_M p_M t_B p_B level ci_M ci_B F p_F
@@ -36,8 +37,9 @@
 namespace fit {
 
 struct ResultValue {
+  using Kind = ResultKey::Kind;
   const char* Name;
-  enum class Kind { Integer, Real, Interval } Type;
+  Kind Type;
   std::uint64_t Integer = 0;
   long double Low = 0.0L;   // Real: the value
   long double High = 0.0L;  // Interval only
@@ -50,6 +52,10 @@ std::vector<ResultValue> ResultValues(const FitInference& fit, std::uint64_t rej
 std::vector<std::string> ResultColumnNames(const FitInference& fit);
 // Each value's text, in the order of ResultColumnNames.
 std::vector<std::string> ResultColumnTexts(const FitInference& fit, std::uint64_t rejected);
+
+// The columns of the residuals (the batch mode's --residuals), one row a point after the
+// results: X Y fitted residual, and weight for a weighted fit.
+std::vector<std::string> ResidualColumnNames(bool weighted);
 
 // One labelled value a line, each name padded to 10 columns.
 std::string ResultsTable(const FitInference& fit, std::uint64_t rejected);

@@ -1,9 +1,7 @@
 #include "text/round_trip_text.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "base/extended.h"
@@ -78,12 +76,15 @@ bool SameBits(long double a, long double b) {
 // `exponent` the power of ten of the first digit.
 Digits NearestDigits(long double magnitude, int k, int& exponent) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*Le", k - 1, magnitude);  // d.ddd...e±x
+  const char* const end =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, k - 1)
+          .ptr;  // d.ddd...e±x
   Digits digits = 0;
   const char* p = buffer;
   for (; *p != 'e'; ++p)
     if (IsDecimalDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p - '0');
-  exponent = std::atoi(p + 1);
+  if (*++p == '+') ++p;  // from_chars takes a minus sign only
+  std::from_chars(p, end, exponent);
   return digits;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/text_bytes.h"
+#include "base/well_formed_utf8.h"
 
 namespace fit {
 
@@ -31,33 +32,8 @@ bool IsPlain(const std::string& decimal, const std::string& thousands) {
 }  // namespace
 
 bool IsOneUtf8Character(std::string_view text) {
-  if (text.empty()) return false;
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = b(0);
-  std::size_t length;
-  char32_t code;
-  if (lead < 0x80) {
-    return text.size() == 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return false;
-  }
-  if (text.size() != length) return false;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return false;
-    code = (code << 6) | (b(i) & 0x3F);
-  }
-  if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) return false;
-  if (length == 4 && (code < 0x10000 || code > 0x10FFFF)) return false;
-  return true;
+  const std::size_t length = WellFormedUtf8Length(text);
+  return length != 0 && length == text.size();
 }
 
 SeparatorPair::SeparatorPair(std::string decimal, std::string thousands)

@@ -1,35 +1,15 @@
 #include "text/terminal_text.h"
 
+#include "base/well_formed_utf8.h"
+
 namespace fit {
 namespace {
 
 // The length of the well-formed UTF-8 character at s[i] that may be shown as it is (U+00A0
 // and above), or 0.
 std::size_t KeptCharacter(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  std::size_t length;
-  unsigned code;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-    code = c & 0x1Fu;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    code = c & 0x0Fu;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    code = c & 0x07u;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3Fu);
-  }
-  const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return code >= 0xA0 ? length : 0;
+  const Utf8Character c = DecodeUtf8(s.substr(i));
+  return c.Code >= 0xA0 ? c.Length : 0;
 }
 
 }  // namespace

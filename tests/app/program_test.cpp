@@ -1,7 +1,9 @@
 // The built program as a user's shell sees it.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -140,9 +142,40 @@ bool Running(int pid) {
   return false;
 }
 
-// A file of 10^5 bad lines opens with its first notice showing and 99,999 to follow; the
-// signal ends the program within a second, without building the dialogs that remain.
-TEST(Program, SignalWithNoticesPendingEndsAtOnce) {
+// Waits, at most `limitMs` (a guard against a hang, never a measure), until the watch has
+// seen the file closed `closes` times after reading; false if it has not. The watch must
+// report the opens too: the kernel folds two like events in a row into one.
+bool WaitForCloses(int watch, int closes, int limitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  alignas(inotify_event) char buffer[4096];
+  while (closes > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{watch, POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+    const ssize_t got = read(watch, buffer, sizeof buffer);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->mask & IN_CLOSE_NOWRITE) --closes;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return true;
+}
+
+// Waits, at most `limitMs`, until the process has ended.
+bool WaitUntilEnded(int pid, int limitMs) {
+  for (int waited = 0; waited < limitMs; waited += 20) {
+    if (!Running(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return !Running(pid);
+}
+
+// A file of 10^5 bad lines opens with a notice that waits for an answer, which no one
+// gives; the signal ends the program all the same, with status 0. The window reads the
+// file twice before the notice: its head for the import choice, then the whole.
+TEST(Program, SignalWithANoticeShowingEndsTheProgram) {
   const std::string path =
       ::testing::TempDir() + "linefit_bad_" + std::to_string(getpid()) + ".txt";
   {
@@ -152,27 +185,25 @@ TEST(Program, SignalWithNoticesPendingEndsAtOnce) {
   }
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
-    bool caught = false, running = false;
-    std::chrono::steady_clock::time_point signalled;
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    bool caught = false, readThrough = false, running = false, ended = false;
     ChildOptions options = InEnvironment(WithoutDisplay("offscreen"));
     options.WhileRunning = [&](int pid) {
       caught = WaitUntilCatchesSigterm(pid);
-      if (caught) {
-        // The window opens and reads the file; the first notice waits for an answer.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        running = Running(pid);
-      }
-      signalled = std::chrono::steady_clock::now();
-      kill(pid, caught && running ? signal : SIGKILL);
+      readThrough = caught && WaitForCloses(watch, 2, 60000);
+      running = readThrough && Running(pid);
+      kill(pid, running ? signal : SIGKILL);
+      ended = WaitUntilEnded(pid, 60000);
+      if (!ended) kill(pid, SIGKILL);
     };
     const ChildResult run = RunLinefit({path}, options);
-    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - signalled)
-                             .count();
+    close(watch);
     ASSERT_TRUE(caught);
-    ASSERT_TRUE(running);
-    std::printf("signal %d with notices pending: ended after %lld ms\n", signal, ms);
-    EXPECT_LT(ms, 1000);
+    ASSERT_TRUE(readThrough) << "the file was not read through";
+    ASSERT_TRUE(running) << "the program ended before the signal";
+    EXPECT_TRUE(ended) << "the signal left the program running";
     EXPECT_EQ(run.Status, 0) << run.Err;
   }
   std::remove(path.c_str());

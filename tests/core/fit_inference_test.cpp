@@ -408,6 +408,28 @@ TEST(FitInference, DegenerateCases) {
   EXPECT_TRUE(std::isnan(zero.R) && std::isnan(zero.R2) && std::isnan(zero.TM));
 }
 
+// Each real value of the key table has a column name of its own, an interval's ends by
+// their suffixes.
+TEST(FitInference, ColumnNamesOfTheKeys) {
+  EXPECT_EQ(ResultColumnName(&FitInference::SeM), "se_M");
+  EXPECT_EQ(ResultColumnName(&FitInference::CiBHigh), "ci_B_high");
+  EXPECT_EQ(ResultColumnName(&FitInference::CiMLow), "ci_M_low");
+  EXPECT_EQ(ResultColumnName(&FitInference::Chi2Red), "chi2_red");
+  std::vector<std::string> names;
+  std::size_t reals = 0;
+  for (const ResultKey& key : kResultKeys) {
+    for (long double FitInference::*value : {key.Low, key.High}) {
+      if (value == nullptr) continue;
+      ++reals;
+      names.push_back(ResultColumnName(value));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+  EXPECT_EQ(reals, 23u);  // M to chi2_red, the intervals' four ends
+  EXPECT_EQ(std::count(names.begin(), names.end(), ""), 0);
+}
+
 // Values past the extended range are infinities and named; the line itself past the
 // range is the fit's overflow.
 TEST(FitInference, ValuesPastTheRange) {

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "base/extended.h"
+#include "base/usable_cores.h"
 #include "support/bits.h"
+#include "support/exchange_order.h"
 
 namespace fit {
 namespace {
+
+using testing::SortPointsByExchange;
 
 // Each point carries its original index in Y, so the result shows the permutation.
 TRealPointArray Tagged(const std::vector<long double>& xs) {
@@ -99,10 +103,11 @@ std::vector<long double> RandomTies(std::mt19937_64& rng, std::size_t length, bo
   return xs;
 }
 
+// threads: as SortPointsByX takes them.
 void ExpectSameAsProcedure(const std::vector<long double>& xs, std::uint64_t seed,
-                           const PointOrderOptions& options = {}) {
+                           unsigned threads = 0) {
   TRealPointArray fast = Tagged(xs), literal = Tagged(xs);
-  SortPointsByX(fast, options);
+  SortPointsByX(fast, threads);
   SortPointsByExchange(literal);
   ASSERT_EQ(Tags(fast), Tags(literal)) << "seed " << seed << ", length " << xs.size();
   ASSERT_EQ(XBits(fast), XBits(literal)) << "seed " << seed;
@@ -119,13 +124,10 @@ TEST(PointOrder, RandomShortListsWithTiesMatchProcedure) {
 // Lists shorter than the threads, and not much longer, through the sort on every core:
 // slabs that are empty or hold one group.
 TEST(PointOrder, ShortListsOnManyThreadsMatchProcedure) {
-  PointOrderOptions many;
-  many.EveryCoreFrom = 0;
-  many.Threads = 7;
   for (std::uint64_t seed = 1; seed <= 1000; ++seed) {
     std::mt19937_64 rng(7000000 + seed);
     const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 30)(rng);
-    ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, length, true), seed, many));
+    ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, length, true), seed, 7));
   }
 }
 
@@ -149,12 +151,11 @@ TEST(PointOrder, RandomDecimalListsMatchProcedure) {
   }
 }
 
-// Lists sorted on every core (from 2^12 points here, to keep the procedure short): the
+// Lists sorted on every core (lists of 10^4 points here, to keep the procedure short): the
 // pieces are split and joined across threads, the groups of ties placed in slabs on every
 // core, large groups of ties and "%.3f"-like values both.
 TEST(PointOrder, ListsSortedOnEveryCoreMatchProcedure) {
-  PointOrderOptions everyCore;
-  everyCore.EveryCoreFrom = std::size_t{1} << 12;
+  const unsigned everyCore = UsableCores();
   std::mt19937_64 rng(4000000);
   std::vector<long double> decimals(12000);
   std::uniform_int_distribution<int> milli(-3000, 3000);
@@ -229,16 +230,11 @@ TEST(PointOrder, LargeListsOnSeveralThreadsMatchOneThread) {
     std::mt19937_64 rng(5000000);
     const std::vector<long double> xs = row.make(rng);
     TRealPointArray single = Tagged(xs);
-    PointOrderOptions one;
-    one.Threads = 1;
-    SortPointsByX(single, one);
+    SortPointsByX(single, 1);
     for (unsigned threads : {2U, 3U, 15U}) {
       SCOPED_TRACE(threads);
-      PointOrderOptions several;
-      several.EveryCoreFrom = 1;
-      several.Threads = threads;
       TRealPointArray multi = Tagged(xs);
-      SortPointsByX(multi, several);
+      SortPointsByX(multi, threads);
       ASSERT_EQ(Tags(multi), Tags(single));
       ASSERT_EQ(XBits(multi), XBits(single));
     }
@@ -247,11 +243,8 @@ TEST(PointOrder, LargeListsOnSeveralThreadsMatchOneThread) {
 
 // The same against the procedure itself, at a size the procedure finishes quickly.
 TEST(PointOrder, ListOnTwoThreadsMatchesProcedure) {
-  PointOrderOptions two;
-  two.EveryCoreFrom = 1;
-  two.Threads = 2;
   std::mt19937_64 rng(6000000);
-  ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, 20000, false), 1, two));
+  ASSERT_NO_FATAL_FAILURE(ExpectSameAsProcedure(RandomTies(rng, 20000, false), 1, 2));
 }
 
 TEST(PointOrder, RandomListsWithNaNMatchProcedure) {
