@@ -129,9 +129,8 @@ class TMemo : public QPlainTextEdit {
   // The longest line (in characters) with which a word wider than the area is still broken
   // at the area's edge. Qt breaks such a word only after looking for a blank in the rest of
   // the line, once for every display line, so a blank-free line of n characters takes
-  // time in n squared: 14 ms at 4096 characters in the data area, 1.4 s at 65536 and
-  // minutes at a megabyte. While any line is longer, the area wraps at blanks only and
-  // such a word runs past the edge, as a single display line costs.
+  // time in n squared. While any line is longer, the area wraps at blanks only and such a
+  // word runs past the edge, as a single display line costs.
   static constexpr int kWrapAnywhereMax = 1 << 12;
 
   // Called with the reason of the focus change.
@@ -160,9 +159,9 @@ class TMemo : public QPlainTextEdit {
 
   // The area before a long insertion, when setting it back is all that Cancel needs: no
   // undo or redo history (which only Qt's undo would keep), no segments (positions are
-  // offsets in the text) and at most kQuickRestoreMost characters. Qt's undo of a long
-  // insertion removes its blocks one by one (3.9 s for 2x10^6 lines, where setting the
-  // text back took 0.3 s). Usable is false when the area is not such.
+  // offsets in the text) and at most kQuickRestoreMost characters: Qt's undo of a long
+  // insertion removes its blocks one by one, where setting the text back is one edit.
+  // Usable is false when the area is not such.
   //   TakeQuickRestore() on "1 2" with the cursor at 3, then a long paste, then
   //   Restore(r)  -> "1 2", the cursor at 3, no undo step, modified as before
   static constexpr int kQuickRestoreMost = 1 << 20;

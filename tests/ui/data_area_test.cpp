@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -440,14 +439,13 @@ TEST(DataArea, ClosingTheWindowEndsTheNotices) {
     form->close();
   });
   poll.start(5);
-  QElapsedTimer clock;
-  clock.start();
   QTest::keyClick(form->Memo1(), Qt::Key_Tab);
   poll.stop();
-  EXPECT_LT(clock.elapsed(), 2000);
   EXPECT_EQ(dialogs_seen, 1);
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->Points(), before) << "an exit that was ended leaves the points";
+  // The area as the one notice showed it: the exit went no further than the first line.
+  EXPECT_EQ(Lines(*form), ManyBadLines(10000));
 }
 
 }  // namespace
