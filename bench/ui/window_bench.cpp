@@ -9,8 +9,8 @@
 //   exit 1       Tab out of the data area (a real focus change: Memo1Exit)
 //   exit 2       back in, nothing edited, Tab again
 //   rule         the data area's rule (ReadDataArea) alone on the area's lines after the
-//                exits, with and without DataAreaOptions::SkipUnchangedLines, for what
-//                leaving unchanged lines alone saves
+//                exits, as they are and as not faithful (no line taken for its own
+//                normal form), for what leaving unchanged lines alone saves
 //   calculate    a click on the button (press and release)
 //   bare         the same Ctrl+A, Ctrl+V into the bare edit, and its setPlainText
 //
@@ -281,11 +281,12 @@ Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, b
     for (QTextBlock b = form.Memo1()->document()->begin(); b.isValid(); b = b.next())
       lines.push_back(b.text().toStdString());
     const std::vector<std::string_view> views(lines.begin(), lines.end());
-    fit::DataAreaOptions full;
-    full.SkipUnchangedLines = false;
+    // Handed in as not faithful, no line is taken for its own normal form: the rule's path
+    // without the skip.
+    const auto unfaithful = [&](std::size_t j) { return fit::AreaLine{views[j], false}; };
     std::size_t skipEdits = 0, fullEdits = 0;
     t.RuleSkip = Ms([&] { skipEdits = fit::ReadDataArea(views).Edits.size(); });
-    t.RuleFull = Ms([&] { fullEdits = fit::ReadDataArea(views, full).Edits.size(); });
+    t.RuleFull = Ms([&] { fullEdits = fit::ReadDataArea(views.size(), unfaithful).Edits.size(); });
     // Without the skip, every accepted line whose normal form reads back gets its edit.
     if (skipEdits != 0 || fullEdits == 0) Fail("the rule's edits with and without the skip");
   }

@@ -132,7 +132,7 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
       AssignNormalForm(normal, x, y);
       // A line that is its normal form reads back by itself: the common case after one
       // exit, and the cheapest.
-      if (options.SkipUnchangedLines && text.Faithful && normal == text.Utf8) continue;
+      if (text.Faithful && normal == text.Utf8) continue;
       capture.Muted = true;
       const bool back = ReadsBack(x, y, normal);
       capture.Muted = false;
