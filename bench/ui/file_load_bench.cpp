@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   const std::string path = WriteFile(lines, shape);
   QApplication app(argc, argv);
   auto form = fit::bench::ShownForm();
-  const QString before = form->Memo1()->toPlainText();
+  const QString before = Memo1(*form)->toPlainText();
   const long rssBefore = PeakRssMiB();
 
   QElapsedTimer clock;
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     longest = took - last;
     longestAt = took;
   }
-  const bool same = form->Memo1()->toPlainText() == before;
+  const bool same = Memo1(*form)->toPlainText() == before;
   std::printf(
       "lines %ld  load %.2f s  progress dialog at %s  longest event-loop gap %lld ms (ending "
       "at %lld ms; %d gaps over 200 ms)  peak RSS %ld MiB (%ld MiB before)  points %zu  data "

@@ -33,6 +33,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "base/line_break.h"
@@ -255,7 +256,8 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent) {
   setAutoFillBackground(true);
 }
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this) {
+TMemo::TMemo(QWidget* parent, std::function<void(Qt::FocusReason)> onExit)
+    : QPlainTextEdit(parent), onExit_(std::move(onExit)), lines_(this) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -658,7 +660,7 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
   // window, means the window is closing or the focus was cleared: no control took it.
   const QWidget* next = QApplication::focusWidget();
   if (!next || next == this || next->window() != window()) return;
-  if (OnExit) OnExit(reason);
+  if (onExit_) onExit_(reason);
 }
 
 namespace {

@@ -16,19 +16,19 @@
 //               as segments (ui/memo_lines.h), each shown from the start of a display line;
 //               its text, copied, read or saved, has no break there. Should a block longer
 //               than kWrapAnywhereMax characters come about all the same, words wider than
-//               the area run past its edge instead while it is there (see below). OnExit runs when
-//               the focus moves from it to another control of the window (not when the window loses
-//               activation or its context menu opens, nor when the focus goes to no control as the
-//               window closes). A paste (Ctrl+V, the context menu, middle-click) or a drop inserts
-//               plain text at the cursor (the drop point) as one undo step; local files, pasted or
-//               dropped, are read as data files and insert their points' lines (ui/file_load.h),
-//               on lines of their own, as one undo step; so does pasted text in which every line
-//               that is not blank holds a TAB (spreadsheet cells: IsSpreadsheetText). A file (or
-//               pasted cells) of more than two columns opens the import dialog first
-//               (ui/import_dialog.h), after the drop has ended. One that cannot be read inserts
-//               nothing (of any file of the drop) and gives the error report; a long text shows
-//               its progress and can be cancelled (InsertPlainText). In a line of over 2^21
-//               characters the cursor does not blink
+//               the area run past its edge instead while it is there (see below). Its exit runs
+//               when the focus moves from it to another control of the window (not when the window
+//               loses activation or its context menu opens, nor when the focus goes to no control
+//               as the window closes). A paste (Ctrl+V, the context menu, middle-click) or a drop
+//               inserts plain text at the cursor (the drop point) as one undo step; local files,
+//               pasted or dropped, are read as data files and insert their points' lines
+//               (ui/file_load.h), on lines of their own, as one undo step; so does pasted text in
+//               which every line that is not blank holds a TAB (spreadsheet cells:
+//               IsSpreadsheetText). A file (or pasted cells) of more than two columns opens the
+//               import dialog first (ui/import_dialog.h), after the drop has ended. One that cannot
+//               be read inserts nothing (of any file of the drop) and gives the error report; a
+//               long text shows its progress and can be cancelled (InsertPlainText). In a line of
+//               over 2^21 characters the cursor does not blink
 //   TButton     a push button that is neither default nor cancel; Space and Enter on it
 //               click it, one click per key press; DropPressInProgress() makes the mouse
 //               press being delivered produce no click
@@ -122,7 +122,9 @@ class TPanel : public QFrame {
 
 class TMemo : public QPlainTextEdit {
  public:
-  explicit TMemo(QWidget* parent);
+  // `onExit` runs, with the reason of the focus change, when the focus moves from the area
+  // to another control of the window (see above); none for an area whose exit means nothing.
+  explicit TMemo(QWidget* parent, std::function<void(Qt::FocusReason)> onExit = {});
   ~TMemo() override;
   MemoLines& Lines() { return lines_; }
 
@@ -132,9 +134,6 @@ class TMemo : public QPlainTextEdit {
   // time in n squared. While any line is longer, the area wraps at blanks only and such a
   // word runs past the edge, as a single display line costs.
   static constexpr int kWrapAnywhereMax = 1 << 12;
-
-  // Called with the reason of the focus change.
-  std::function<void(Qt::FocusReason)> OnExit;
 
   // Replaces the selection by `text` (line breaks "\n", "\r\n", "\r" each start a line)
   // in one undo step, without Qt's rich-text fragment: the paths of a paste and a drop, and
@@ -253,6 +252,7 @@ class TMemo : public QPlainTextEdit {
   void SetPendingViewTop();
   int pendingViewTop_ = -1;
 
+  std::function<void(Qt::FocusReason)> onExit_;
   MemoLines lines_;
   bool inserting_ = false;
   bool dropping_ = false;    // inside a drop from another program

@@ -18,10 +18,10 @@
 #include <functional>
 #include <memory>
 
+#include "support/window_support.h"
 #include "ui/close_request.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {
@@ -98,9 +98,9 @@ void EndsTheNotices(const std::function<void(QWidget&)>& send) {
   const CloseRequestFilter filter(form.get());
   ASSERT_TRUE(filter.Active());
   const TRealPointArray before = form->Points();
-  form->Memo1()->setPlainText(ManyBadLines(10000));
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  ASSERT_EQ(QApplication::focusWidget(), form->Memo1());
+  Memo1(*form)->setPlainText(ManyBadLines(10000));
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), Memo1(*form));
 
   NoticeCounter counter;
   int seen = 0;
@@ -126,7 +126,7 @@ void EndsTheNotices(const std::function<void(QWidget&)>& send) {
     }
   });
   poll.start(5);
-  QTest::keyClick(form->Memo1(), Qt::Key_Tab);
+  QTest::keyClick(Memo1(*form), Qt::Key_Tab);
   const qint64 toEnd = sinceRequest.isValid() ? sinceRequest.elapsed() : -1;
   const bool hiddenAtEnd = !form->isVisible();
   poll.stop();

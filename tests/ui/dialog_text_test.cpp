@@ -9,9 +9,9 @@
 #include "base/text_bytes.h"
 #include "report/notice.h"
 #include "support/notice_recorder.h"
+#include "support/window_support.h"
 #include "ui/dialog_text.h"
 #include "ui/dialogs.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {
