@@ -53,6 +53,7 @@
 namespace fit {
 
 // What the window's owner chooses; the defaults are the program's.
+//   TForm1 form(nullptr, {.LoadProgressDelayMs = 0});  // a load shows its dialog at once
 struct WindowSettings {
   // How long a file's load runs before its progress dialog shows (ui/file_load.h).
   int LoadProgressDelayMs = kLoadProgressDelayMs;
