@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -104,7 +103,6 @@ void EndsTheNotices(const std::function<void(QWidget&)>& send) {
 
   NoticeCounter counter;
   int seen = 0;
-  QElapsedTimer sinceRequest;
   QTimer poll;
   QElapsedTimer overall;
   overall.start();
@@ -121,24 +119,19 @@ void EndsTheNotices(const std::function<void(QWidget&)>& send) {
     } else if (seen == 1) {
       ++seen;
       EXPECT_EQ(box->buttons().size(), 2);
-      sinceRequest.start();
       send(*form);
     }
   });
   poll.start(5);
   QTest::keyClick(Memo1(*form), Qt::Key_Tab);
-  const qint64 toEnd = sinceRequest.isValid() ? sinceRequest.elapsed() : -1;
   const bool hiddenAtEnd = !form->isVisible();
   poll.stop();
 
   ASSERT_EQ(seen, 2);
   EXPECT_TRUE(hiddenAtEnd);
-  EXPECT_GE(toEnd, 0) << "the close request was sent";
   EXPECT_EQ(counter.Shown, 2);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(form->Points(), before) << "an exit that was ended leaves the points";
-  ::testing::Test::RecordProperty("close_request_to_end_ms", static_cast<int>(toEnd));
-  std::printf("close request to the end of the exit: %lld ms\n", static_cast<long long>(toEnd));
 }
 
 TEST(CloseRequest, EndsTheNoticesAndClosesTheWindow) {
