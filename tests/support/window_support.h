@@ -242,6 +242,7 @@ inline void EnterPoints(TForm1& form, const TRealPointArray& points) {
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   ExitDataArea(form, lines.join(QLatin1Char('\n')));
+  EXPECT_EQ(form.Points().size(), points.size()) << "every typed line gives its point";
 }
 
 inline QString MemoText(TForm1& form) {
