@@ -7,8 +7,8 @@
 // are "%.6e" of magnitudes near 1E-34 (as SI data files hold them); with --digits, "%.21Lg" of
 // thirds, 21 digits that only RoundTripText's search writes back.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench/ui/file_load_bench 10000000 \
-//       [--cancel|--cancel-late|--small|--digits]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench/ui/file_load_bench 10000000 --cancel
+//   (or --cancel-late, --small, --digits, or none of them)
 #include <sys/resource.h>
 
 #include <QApplication>
