@@ -4,6 +4,21 @@
 
 namespace fit {
 
+AreaLine AreaLineOf(QStringView line, std::string& buffer) {
+  // Plain ASCII, the common case, is copied unit by unit.
+  buffer.resize(static_cast<std::size_t>(line.size()));
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const char16_t unit = line[i].unicode();
+    if (unit >= 0x80) {
+      const QByteArray bytes = line.toUtf8();
+      buffer.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+      return AreaLine{buffer, line.isValidUtf16()};
+    }
+    buffer[static_cast<std::size_t>(i)] = static_cast<char>(unit);
+  }
+  return AreaLine{buffer, true};
+}
+
 void ApplyLineEdits(MemoLines& lines, std::span<const LineEdit> edits) {
   for (const LineEdit& edit : edits) {
     const int j = static_cast<int>(edit.Line);

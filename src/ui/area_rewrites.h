@@ -1,6 +1,6 @@
-// What an exit of the data area does with the rule's result (area/data_area.h): the edits
-// go into the area's lines, by groups, and the exit's progress bar counts the reading as its
-// first half and the rewrites as its second.
+// What an exit of the data area hands the rule (area/data_area.h) and does with its result:
+// each line goes in as UTF-8, the edits go into the area's lines, by groups, and the exit's
+// progress bar counts the reading as its first half and the rewrites as its second.
 //
 // The rewrites go in by groups, each one flush of MemoLines (one document edit, one undo
 // step with the others), the window painted between them, since a single edit of a million
@@ -18,14 +18,23 @@
 //   SortWaitProgress(100)           -> {199, 200}
 #pragma once
 
+#include <QStringView>
 #include <QtGlobal>
 #include <cstddef>
 #include <span>
+#include <string>
 
 #include "area/data_area.h"
 #include "ui/memo_lines.h"
 
 namespace fit {
+
+// One line of the area for the rule, its UTF-8 in `buffer` (reused from line to line; the
+// view is valid until its next use). Faithful unless the line holds a lone surrogate, which
+// UTF-8 cannot hold (Qt writes it as "?").
+//   "1 2"          -> "1 2", faithful        "\u00e9 1" -> "\xC3\xA9 1", faithful
+//   "1\xD800 2"    -> "1? 2", not faithful
+AreaLine AreaLineOf(QStringView line, std::string& buffer);
 
 inline constexpr std::size_t kMostEditsPerFlush = 4096;
 inline constexpr std::size_t kFewestEditsPerFlush = 64;

@@ -121,22 +121,6 @@ class NoticeHook {
   int shown_ = 0;
 };
 
-// `line` as UTF-8 in `out` (its buffer reused from line to line); true when every unit is
-// ASCII, so that the bytes are the units.
-bool ToUtf8(QStringView line, std::string& out) {
-  out.resize(static_cast<std::size_t>(line.size()));
-  for (qsizetype i = 0; i < line.size(); ++i) {
-    const char16_t unit = line[i].unicode();
-    if (unit >= 0x80) {
-      const QByteArray bytes = line.toUtf8();
-      out.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-      return false;
-    }
-    out[static_cast<std::size_t>(i)] = static_cast<char>(unit);
-  }
-  return true;
-}
-
 // The exit's temporaries (the copy of the area's text, the sort's index) come to tens of MB
 // at a million lines. glibc keeps freed blocks of that size in its heap once it has seen
 // one, so each exit would otherwise leave the resident size a little higher than the one
@@ -447,11 +431,7 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     // lines after the noticed one alone.
     result = ReadDataArea(
         static_cast<std::size_t>(lines.Count()),
-        [&](std::size_t j) {
-          const QStringView line = lines.LineView(static_cast<int>(j));
-          const bool ascii = ToUtf8(line, bytes);
-          return AreaLine{bytes, ascii || line.isValidUtf16()};
-        },
+        [&](std::size_t j) { return AreaLineOf(lines.LineView(static_cast<int>(j)), bytes); },
         options);
     // The program is closing: the area stays as the last notice showed it.
     if (result.Aborted) return;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QString>
+#include <string>
 #include <vector>
 
 #include "ui/area_rewrites.h"
@@ -10,6 +12,31 @@
 
 namespace fit {
 namespace {
+
+// One buffer for every line, as the exit reads them: a line shorter than the one before
+// leaves nothing of it behind.
+TEST(AreaRewrites, LinesGoToTheRuleAsUtf8) {
+  const struct {
+    const char* name;
+    QString line;
+    std::string utf8;
+    bool faithful;
+  } rows[] = {
+      {"ascii", QStringLiteral("1 2.5"), "1 2.5", true},
+      {"beyond ascii", QString::fromUtf8("\xC3\xA9 1"), "\xC3\xA9 1", true},
+      {"shorter after longer", QStringLiteral("5"), "5", true},
+      {"lone surrogate", QStringLiteral("1") + QChar(0xD800) + QStringLiteral(" 2"),
+       "1? 2", false},
+      {"surrogate pair", QString::fromUtf8("\xF0\x9D\x84\x9E 7"), "\xF0\x9D\x84\x9E 7", true},
+      {"empty", QString(), "", true},
+  };
+  std::string buffer;
+  for (const auto& row : rows) {
+    const AreaLine line = AreaLineOf(row.line, buffer);
+    EXPECT_EQ(line.Utf8, row.utf8) << row.name;
+    EXPECT_EQ(line.Faithful, row.faithful) << row.name;
+  }
+}
 
 TEST(AreaRewrites, EditsGoIntoTheirLines) {
   QPlainTextEdit edit;
