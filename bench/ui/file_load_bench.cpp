@@ -7,8 +7,8 @@
 // are "%.6e" of magnitudes near 1E-34 (as SI data files hold them); with --digits, "%.21Lg" of
 // thirds, 21 digits that only RoundTripText's search writes back.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench/ui/file_load_bench 10000000 \
-//       [--cancel|--cancel-late|--small|--digits]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench/ui/file_load_bench 10000000 --cancel
+//   (or --cancel-late, --small, --digits, or none of them)
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   const std::string path = WriteFile(lines, shape);
   QApplication app(argc, argv);
   auto form = fit::bench::ShownForm();
-  const QString before = form->Memo1()->toPlainText();
+  const QString before = Memo1(*form)->toPlainText();
   const long rssBefore = PeakRssMiB();
 
   QElapsedTimer clock;
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     longest = took - last;
     longestAt = took;
   }
-  const bool same = form->Memo1()->toPlainText() == before;
+  const bool same = Memo1(*form)->toPlainText() == before;
   std::printf(
       "lines %ld  load %.2f s  progress dialog at %s  longest event-loop gap %lld ms (ending "
       "at %lld ms; %d gaps over 200 ms)  peak RSS %ld MiB (%ld MiB before)  points %zu  data "

@@ -141,15 +141,15 @@ class DialogCloser : public QObject {
 };
 
 void FocusData(TForm1& form) {
-  form.Memo1()->setFocus(Qt::MouseFocusReason);
+  Memo1(form)->setFocus(Qt::MouseFocusReason);
   Settle();
-  if (QApplication::focusWidget() != form.Memo1()) Fail("the data area did not take the focus");
+  if (QApplication::focusWidget() != Memo1(form)) Fail("the data area did not take the focus");
 }
 
 double Exit(TForm1& form) {
   FocusData(form);
   const double ms = Ms([&] {
-    QTest::keyClick(form.Memo1(), Qt::Key_Tab);
+    QTest::keyClick(Memo1(form), Qt::Key_Tab);
     Settle();
   });
   // The offscreen platform gives the activation to no window when a dialog closes; a
@@ -158,13 +158,13 @@ double Exit(TForm1& form) {
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form)) Fail("the window did not become active");
   }
-  if (QApplication::focusWidget() != form.CalcBtn()) Fail("Tab did not move the focus on");
+  if (QApplication::focusWidget() != CalcBtn(form)) Fail("Tab did not move the focus on");
   return ms;
 }
 
 // The cursor at the end of the text and the area scrolled there, as a paste leaves them.
 void ToEnd(TForm1& form) {
-  form.Memo1()->moveCursor(QTextCursor::End);
+  Memo1(form)->moveCursor(QTextCursor::End);
   Settle();
 }
 
@@ -193,11 +193,11 @@ CopyMs Copy(TForm1& form, const QString& want) {
   QString got;
   CopyMs t;
   t.Select = Ms([&] {
-    QTest::keyClick(form.Memo1(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Memo1(form), Qt::Key_A, Qt::ControlModifier);
     Settle();
   });
   t.Copy = Ms([&] {
-    QTest::keyClick(form.Memo1(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(Memo1(form), Qt::Key_C, Qt::ControlModifier);
     got = QGuiApplication::clipboard()->text();
     Settle();
   });
@@ -207,7 +207,7 @@ CopyMs Copy(TForm1& form, const QString& want) {
 
 double PlainText(TForm1& form, const QString& want) {
   QString got;
-  const double ms = Ms([&] { got = form.Memo1()->toPlainText(); });
+  const double ms = Ms([&] { got = Memo1(form)->toPlainText(); });
   if (got != want) Fail("toPlainText differs from the text set");
   return ms;
 }
@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
     const QString many = Lines(lines, 0);
     const QString longLine = QStringLiteral("x ") + QString(mb << 20, QLatin1Char('7'));
     for (const auto& [name, text] : {std::pair{"10^6 lines", &many}, {"long line", &longLine}}) {
-      form->Memo1()->setPlainText(*text);
+      Memo1(*form)->setPlainText(*text);
       Settle();
       Ratio r;
       std::vector<double> select, copy;
@@ -292,19 +292,19 @@ int main(int argc, char** argv) {
     const QString good = Lines(lines, 0), bad = Lines(lines, 1000), small = Lines(5, 5);
     std::vector<double> tGood, tBad, tSmall;
     for (int i = 0; i < rounds; ++i) {
-      form->Memo1()->setPlainText(good);
+      Memo1(*form)->setPlainText(good);
       ToEnd(*form);
       closer.Notices = 0;
       tGood.push_back(Exit(*form));
       if (closer.Notices != 0) Fail("a notice in the good area");
-      form->Memo1()->setPlainText(bad);
+      Memo1(*form)->setPlainText(bad);
       ToEnd(*form);
       tBad.push_back(Exit(*form));
       if (closer.Notices != lines / 1000 || closer.Closed < lines / 1000)
         Fail("not one notice per bad line");
       closer.Notices = closer.Closed = 0;
       for (int k = 0; k < 5; ++k) {
-        form->Memo1()->setPlainText(small);
+        Memo1(*form)->setPlainText(small);
         ToEnd(*form);
         tSmall.push_back(Exit(*form));
       }
@@ -333,14 +333,14 @@ int main(int argc, char** argv) {
     Ratio dialog;
     std::vector<double> exitLong, typing, scroll, idle, idleShort, peak;
     for (int i = 0; i < rounds; ++i) {
-      form->Memo1()->setPlainText(shortLine);
+      Memo1(*form)->setPlainText(shortLine);
       closer.Notices = 0;
       Exit(*form);
       if (closer.Notices != 1) Fail("no notice for the short line");
       dialog.bottom.push_back(closer.LastMs);
 
       // The idle window with the short line, as the baseline of the long line's.
-      form->Memo1()->setPlainText(shortLine);
+      Memo1(*form)->setPlainText(shortLine);
       FocusData(*form);
       Settle();
       closer.Pause();
@@ -348,15 +348,15 @@ int main(int argc, char** argv) {
       QTest::qWait(2000);
       idleShort.push_back((CpuMs() - shortCpu0) / 2000 * 100);
       closer.Resume();
-      form->Memo1()->clear();
+      Memo1(*form)->clear();
       Settle();
 
       const double base = ResidentMb("VmRSS");
       ResetPeak();
-      form->Memo1()->setPlainText(longLine);
+      Memo1(*form)->setPlainText(longLine);
       FocusData(*form);
       Settle();
-      form->Memo1()->moveCursor(QTextCursor::End);
+      Memo1(*form)->moveCursor(QTextCursor::End);
       Settle();
       closer.Pause();
       const double cpu0 = CpuMs();
@@ -364,16 +364,16 @@ int main(int argc, char** argv) {
       idle.push_back((CpuMs() - cpu0) / 2000 * 100);
       closer.Resume();
       typing.push_back(Ms([&] {
-        QTest::keyClicks(form->Memo1(), QStringLiteral("123"));
+        QTest::keyClicks(Memo1(*form), QStringLiteral("123"));
         Settle();
       }));
       scroll.push_back(Ms([&] {
         for (int step : {-120, 120}) {  // one wheel notch down, one up
           const QPointF at(20, 20);
-          QWheelEvent wheel(at, form->Memo1()->viewport()->mapToGlobal(at), QPoint(),
+          QWheelEvent wheel(at, Memo1(*form)->viewport()->mapToGlobal(at), QPoint(),
                             QPoint(0, step), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                             false);
-          QApplication::sendEvent(form->Memo1()->viewport(), &wheel);
+          QApplication::sendEvent(Memo1(*form)->viewport(), &wheel);
           Settle();
         }
       }));
@@ -387,7 +387,7 @@ int main(int argc, char** argv) {
         Fail("the notice handed over was not whole");
       dialog.top.push_back(closer.LastMs);
       closer.Notices = closer.Closed = 0;
-      form->Memo1()->clear();
+      Memo1(*form)->clear();
       Settle();
     }
     const double ratio = dialog.Top() / dialog.Bottom();

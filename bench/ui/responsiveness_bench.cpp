@@ -116,31 +116,31 @@ int main(int argc, char** argv) {
   const auto count = [&](std::string_view) { ++notices; };
   auto form = ShownForm({count, count});
   QGuiApplication::clipboard()->setText(MakeText(n, whole));
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  QTest::keyClick(form->Memo1(), Qt::Key_A, Qt::ControlModifier);
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(Memo1(*form), Qt::Key_A, Qt::ControlModifier);
 
   QElapsedTimer clock;
   const double pasteAt = Monotonic();
   Ping pastePing(*form);
   pastePing.Start();
   clock.start();
-  QTest::keyClick(form->Memo1(), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(Memo1(*form), Qt::Key_V, Qt::ControlModifier);
   QCoreApplication::processEvents();
   const qint64 pasteMs = clock.elapsed();
   pastePing.Stop();
-  if (form->Memo1()->document()->blockCount() != n) Fail("the paste did not give N lines");
+  if (Memo1(*form)->document()->blockCount() != n) Fail("the paste did not give N lines");
 
   // The offscreen platform does not give the activation back to the window once the
   // progress dialog has closed; a window system does.
   form->activateWindow();
   if (!QTest::qWaitForWindowActive(form.get())) Fail("the window did not become active again");
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
 
   const double exitAt = Monotonic();
   Ping exitPing(*form);
   exitPing.Start();
   clock.restart();
-  QTest::keyClick(form->Memo1(), Qt::Key_Tab);
+  QTest::keyClick(Memo1(*form), Qt::Key_Tab);
   QCoreApplication::processEvents();
   const qint64 exitMs = clock.elapsed();
   exitPing.Stop();
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
   Ping calculatePing(*form);
   calculatePing.Start();
   clock.restart();
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   QCoreApplication::processEvents();
   const qint64 calculateMs = clock.elapsed();
   calculatePing.Stop();
@@ -163,11 +163,11 @@ int main(int argc, char** argv) {
   // The baseline: the same text into the emptied area in one insertion, the window
   // answering nothing until it is done.
   const QString text = QGuiApplication::clipboard()->text();
-  form->Memo1()->clear();
+  Memo1(*form)->clear();
   QCoreApplication::processEvents();
   const double baselineAt = Monotonic();
   clock.restart();
-  QTextCursor(form->Memo1()->document()).insertText(text);
+  QTextCursor(Memo1(*form)->document()).insertText(text);
   QCoreApplication::processEvents();
   const qint64 oneMs = clock.elapsed();
 

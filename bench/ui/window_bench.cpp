@@ -9,8 +9,8 @@
 //   exit 1       Tab out of the data area (a real focus change: Memo1Exit)
 //   exit 2       back in, nothing edited, Tab again
 //   rule         the data area's rule (ReadDataArea) alone on the area's lines after the
-//                exits, with and without DataAreaOptions::SkipUnchangedLines, for what
-//                leaving unchanged lines alone saves
+//                exits, as they are and as not faithful (no line taken for its own
+//                normal form), for what leaving unchanged lines alone saves
 //   calculate    a click on the button (press and release)
 //   bare         the same Ctrl+A, Ctrl+V into the bare edit, and its setPlainText
 //
@@ -57,7 +57,7 @@
 
 #include "area/data_area.h"
 #include "bench/stopwatch.h"
-#include "support/window_support.h"
+#include "report/notice.h"
 #include "ui/form.h"
 #include "window_driver.h"
 
@@ -107,7 +107,7 @@ class NoticeCounter {
 class CursorWatch : public QObject {
  public:
   explicit CursorWatch(TForm1& form) : form_(form) {
-    connect(form.Memo1()->document(), &QTextDocument::contentsChange, this, [this] { Look(); });
+    connect(Memo1(form)->document(), &QTextDocument::contentsChange, this, [this] { Look(); });
     for (QWidget* w : Captions()) w->installEventFilter(this);
   }
   ~CursorWatch() override {
@@ -127,7 +127,7 @@ class CursorWatch : public QObject {
 
  private:
   std::array<fit::TLabel*, 3> Captions() const {
-    return {form_.EquationLbl(), form_.RLbl(), form_.R2Lbl()};
+    return {EquationLbl(form_), RLbl(form_), R2Lbl(form_)};
   }
   void Look() {
     if (!Running) return;
@@ -171,15 +171,15 @@ void CtrlV(QPlainTextEdit& edit) {
 }
 
 void EnterData(TForm1& form) {
-  form.Memo1()->setFocus(Qt::MouseFocusReason);
+  Memo1(form)->setFocus(Qt::MouseFocusReason);
   Settle();
-  if (QApplication::focusWidget() != form.Memo1()) Fail("the data area did not take the focus");
+  if (QApplication::focusWidget() != Memo1(form)) Fail("the data area did not take the focus");
 }
 
 void TabOut(TForm1& form) {
-  QTest::keyClick(form.Memo1(), Qt::Key_Tab);
+  QTest::keyClick(Memo1(form), Qt::Key_Tab);
   Settle();
-  if (QApplication::focusWidget() != form.CalcBtn()) Fail("Tab did not move the focus on");
+  if (QApplication::focusWidget() != CalcBtn(form)) Fail("Tab did not move the focus on");
 }
 
 double Median(std::vector<double> v) {
@@ -230,14 +230,12 @@ Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, b
   CursorWatch watch(form);
   int clicks = 0;
   const QMetaObject::Connection counting =
-      QObject::connect(form.CalcBtn(), &QPushButton::clicked, [&] { ++clicks; });
+      QObject::connect(CalcBtn(form), &QPushButton::clicked, [&] { ++clicks; });
   Round t;
 
-  ReadyForPaste(*form.Memo1());
-  t.Paste = Ms([&] { CtrlV(*form.Memo1()); });
-  if (form.Memo1()->Lines().Count() != n) Fail("the paste did not give N lines");
-  // Emptied outside the timing, so that the checks below see what this round built.
-  fit::TForm1TestAccess::ClearResults(form);
+  ReadyForPaste(*Memo1(form));
+  t.Paste = Ms([&] { CtrlV(*Memo1(form)); });
+  if (Memo1(form)->Lines().Count() != n) Fail("the paste did not give N lines");
 
   watch.Running = warmUp;
   t.Exit1 = Ms([&] { TabOut(form); });
@@ -245,7 +243,7 @@ Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, b
   if (form.Points().size() != static_cast<std::size_t>(n)) Fail("the exit lost points");
   busy.RestoredAfter = busy.RestoredAfter && !QApplication::overrideCursor();
   t.RssAfterExit1 = static_cast<double>(StatusKb("VmRSS:"));
-  t.UndoAfterExit1 = form.Memo1()->document()->availableUndoSteps();
+  t.UndoAfterExit1 = Memo1(form)->document()->availableUndoSteps();
 
   // Ten exits without edits; the first of them is the timed second exit. It reads the
   // one-decimal values the first exit wrote; the others must read the same. They are
@@ -254,7 +252,6 @@ Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, b
   std::uint64_t second = 0;
   for (int i = 0; i < 10; ++i) {
     EnterData(form);
-    fit::TForm1TestAccess::SetPoints(form, {});
     const double ms = Ms([&] { TabOut(form); });
     if (form.Points().size() != static_cast<std::size_t>(n)) Fail("an exit lost points");
     const std::uint64_t hash = PointsHash(form.Points());
@@ -266,21 +263,22 @@ Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, b
     }
   }
   t.RssAfterTen = static_cast<double>(StatusKb("VmRSS:"));
-  t.UndoAfterTen = form.Memo1()->document()->availableUndoSteps();
+  t.UndoAfterTen = Memo1(form)->document()->availableUndoSteps();
 
   // The rule alone on the area's lines, every accepted one already as the exits leave it:
   // with the skip it edits none of them, without it each one its normal form reads back for.
   {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(n));
-    for (QTextBlock b = form.Memo1()->document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = Memo1(form)->document()->begin(); b.isValid(); b = b.next())
       lines.push_back(b.text().toStdString());
     const std::vector<std::string_view> views(lines.begin(), lines.end());
-    fit::DataAreaOptions full;
-    full.SkipUnchangedLines = false;
+    // Handed in as not faithful, no line is taken for its own normal form: the rule's path
+    // without the skip.
+    const auto unfaithful = [&](std::size_t j) { return fit::AreaLine{views[j], false}; };
     std::size_t skipEdits = 0, fullEdits = 0;
     t.RuleSkip = Ms([&] { skipEdits = fit::ReadDataArea(views).Edits.size(); });
-    t.RuleFull = Ms([&] { fullEdits = fit::ReadDataArea(views, full).Edits.size(); });
+    t.RuleFull = Ms([&] { fullEdits = fit::ReadDataArea(views.size(), unfaithful).Edits.size(); });
     // Without the skip, every accepted line whose normal form reads back gets its edit.
     if (skipEdits != 0 || fullEdits == 0) Fail("the rule's edits with and without the skip");
   }
@@ -293,7 +291,7 @@ Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, b
   }
   watch.Running = warmUp;
   t.Calc = Ms([&] {
-    QTest::mouseClick(form.CalcBtn(), Qt::LeftButton);
+    QTest::mouseClick(CalcBtn(form), Qt::LeftButton);
     Settle();
   });
   watch.Running = false;
@@ -306,7 +304,7 @@ Round OneRound(TForm1& form, QPlainTextEdit& bare, const QString& text, int n, b
   if (clicks != 1) Fail("the click did not reach the button");
   QObject::disconnect(counting);
   // Emptied before the bare edit's turn, so that the two never hold the text at once.
-  form.Memo1()->clear();
+  Memo1(form)->clear();
   Settle();
 
   // The bare edit: its own paste, then setPlainText of the same text.
@@ -335,8 +333,8 @@ int PeakCase(const char* what, int n) {
   if (std::strcmp(what, "window") == 0) {
     NoticeCounter notices;
     auto form = ShownForm(notices.Messages());
-    ReadyForPaste(*form->Memo1());
-    CtrlV(*form->Memo1());
+    ReadyForPaste(*Memo1(*form));
+    CtrlV(*Memo1(*form));
     EnterData(*form);
     TabOut(*form);
     if (notices.Count != 0) Fail("notices shown");

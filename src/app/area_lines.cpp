@@ -1,5 +1,6 @@
 #include "app/area_lines.h"
 
+#include "base/line_break.h"
 #include "base/well_formed_utf8.h"
 
 namespace fit {
@@ -7,14 +8,14 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The characters besides LF that end a line of the area, in UTF-8: CR, U+2029, U+FDD0 and
-// U+FDD1. Their length at `at` in the well-formed `text`, 0 when none stands there.
+// The length of the line break (base/line_break.h) at `at` in the well-formed `text`, 0
+// when none stands there. Every break is one byte or three.
 std::size_t LineEndAt(std::string_view text, std::size_t at) {
-  if (text[at] == '\r') return 1;
-  const std::string_view rest = text.substr(at);
-  for (const std::string_view end : {"\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"})
-    if (rest.starts_with(end)) return end.size();
-  return 0;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  if (byte(0) < 0x80) return IsLineBreak(byte(0)) ? 1 : 0;
+  if (WellFormedUtf8Length(text.substr(at)) != 3) return 0;
+  const char32_t code = (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+  return IsLineBreak(code) ? 3 : 0;
 }
 
 }  // namespace

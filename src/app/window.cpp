@@ -24,7 +24,7 @@ int RunWindow(int& argc, char** argv, const std::string& file) {
   QString path = QCoreApplication::applicationFilePath();
   if (path.isEmpty() && argc > 0) path = QString::fromLocal8Bit(argv[0]);
   TForm1 Form1(DialogMessages(QString::fromStdString(ApplicationTitle(path.toStdString()))),
-               separators);
+               {.Separators = separators});
   const CloseRequestFilter closeRequests(&Form1);  // the close button during notices
   if (!file.empty()) Form1.StartWithFile(file);
   Form1.show();

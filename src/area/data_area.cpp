@@ -93,7 +93,7 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
       AssignNormalForm(normal, x, y, options.Separators);
       // A line that is its normal form reads back by itself: the common case after one
       // exit, and the cheapest.
-      if (options.SkipUnchangedLines && text.Faithful && normal == text.Utf8) continue;
+      if (text.Faithful && normal == text.Utf8) continue;
       if (ReadsBack(x, y, normal, options.Separators))
         result.Edits.push_back({j, LineEditKind::NormalForm, normal});
     } else if (kind == DataLineKind::BadX && options.Edits) {

@@ -96,9 +96,6 @@ struct DataAreaOptions {
       OnNotice;
   std::function<void(std::size_t done, std::size_t total)> OnProgress;
   std::size_t ProgressEvery = 4096;
-  // Off: every accepted line whose normal form reads back gets its edit, even when it
-  // already is that text (the window's benchmark times what leaving them saves).
-  bool SkipUnchangedLines = true;
   // Off: no edit is worked out (Edits stays empty), for a reader that wants the points only.
   bool Edits = true;
   // Off: Points stay in line order, for a reader that joins several reads and then sorts

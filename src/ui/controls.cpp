@@ -33,8 +33,10 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "base/line_break.h"
 #include "io/file_write.h"
 #include "report/notice.h"
 #include "ui/dialogs.h"
@@ -255,8 +257,12 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent) {
   setAutoFillBackground(true);
 }
 
-TMemo::TMemo(QWidget* parent, UserMessages messages)
-    : QPlainTextEdit(parent), lines_(this), messages_(std::move(messages)) {
+TMemo::TMemo(QWidget* parent, UserMessages messages,
+             std::function<void(Qt::FocusReason)> onExit)
+    : QPlainTextEdit(parent),
+      onExit_(std::move(onExit)),
+      lines_(this),
+      messages_(std::move(messages)) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -309,7 +315,7 @@ namespace {
 int LongestLine(QStringView text) {
   qsizetype longest = 0, start = 0;
   for (qsizetype i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r')) continue;
+    if (i < text.size() && !IsLineBreak(text[i].unicode())) continue;
     longest = std::max(longest, i - start);
     if (i + 1 < text.size() && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n'))
       ++i;
@@ -659,23 +665,24 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
   // window, means the window is closing or the focus was cleared: no control took it.
   const QWidget* next = QApplication::focusWidget();
   if (!next || next == this || next->window() != window()) return;
-  if (OnExit) OnExit(reason);
+  if (onExit_) onExit_(reason);
 }
 
 namespace {
 
 // Where a piece of `text` that starts at `from` and takes at least `want` characters ends:
-// after the first line break from there on ("\r\n" counting as one) when one comes within
-// `want` more characters, else inside the long line there (between two characters, never
-// in a surrogate pair, whose halves would go in separately), or at the end. A long line
-// goes in as segments, so a piece that ends inside it costs no layout of the whole line.
+// after the first line break (base/line_break.h) from there on ("\r\n" counting as one) when one
+// comes within `want` more characters, else inside the long line there (between two characters,
+// never in a surrogate pair, whose halves would go in separately), or at the end. A long line goes
+// in as segments, so a piece that ends inside it costs no layout of the whole line.
 qsizetype PieceEnd(const QString& text, qsizetype from, qsizetype want) {
   const qsizetype cut = from + 2 * want;
   for (qsizetype end = from + want; end < text.size(); ++end) {
     const QChar c = text[end];
-    if (c == QLatin1Char('\n')) return end + 1;
-    if (c == QLatin1Char('\r'))
-      return end + 1 < text.size() && text[end + 1] == QLatin1Char('\n') ? end + 2 : end + 1;
+    if (IsLineBreak(c.unicode()))
+      return c == QLatin1Char('\r') && end + 1 < text.size() && text[end + 1] == QLatin1Char('\n')
+                 ? end + 2
+                 : end + 1;
     if (end == cut) return text[end - 1].isHighSurrogate() && c.isLowSurrogate() ? end + 1 : end;
   }
   return text.size();

@@ -16,19 +16,19 @@
 //               as segments (ui/memo_lines.h), each shown from the start of a display line;
 //               its text, copied, read or saved, has no break there. Should a block longer
 //               than kWrapAnywhereMax characters come about all the same, words wider than
-//               the area run past its edge instead while it is there (see below). OnExit runs when
-//               the focus moves from it to another control of the window (not when the window loses
-//               activation or its context menu opens, nor when the focus goes to no control as the
-//               window closes). A paste (Ctrl+V, the context menu, middle-click) or a drop inserts
-//               plain text at the cursor (the drop point) as one undo step; local files, pasted or
-//               dropped, are read as data files and insert their points' lines (ui/file_load.h),
-//               on lines of their own, as one undo step; so does pasted text in which every line
-//               that is not blank holds a TAB (spreadsheet cells: IsSpreadsheetText). A file (or
-//               pasted cells) of more than two columns opens the import dialog first
-//               (ui/import_dialog.h), after the drop has ended. One that cannot be read inserts
-//               nothing (of any file of the drop) and gives the error report; a long text shows
-//               its progress and can be cancelled (InsertPlainText). In a line of over 2^21
-//               characters the cursor does not blink
+//               the area run past its edge instead while it is there (see below). Its exit runs
+//               when the focus moves from it to another control of the window (not when the window
+//               loses activation or its context menu opens, nor when the focus goes to no control
+//               as the window closes). A paste (Ctrl+V, the context menu, middle-click) or a drop
+//               inserts plain text at the cursor (the drop point) as one undo step; local files,
+//               pasted or dropped, are read as data files and insert their points' lines
+//               (ui/file_load.h), on lines of their own, as one undo step; so does pasted text in
+//               which every line that is not blank holds a TAB (spreadsheet cells:
+//               IsSpreadsheetText). A file (or pasted cells) of more than two columns opens the
+//               import dialog first (ui/import_dialog.h), after the drop has ended. One that cannot
+//               be read inserts nothing (of any file of the drop) and gives the error report; a
+//               long text shows its progress and can be cancelled (InsertPlainText). In a line of
+//               over 2^21 characters the cursor does not blink
 //   TButton     a push button that is neither default nor cancel; Space and Enter on it
 //               click it, one click per key press; DropPressInProgress() makes the mouse
 //               press being delivered produce no click
@@ -124,21 +124,20 @@ class TPanel : public QFrame {
 
 class TMemo : public QPlainTextEdit {
  public:
-  // `messages` tells of what a paste or a drop of files could not take in.
-  TMemo(QWidget* parent, UserMessages messages);
+  // `messages` tells of what a paste or a drop of files could not take in. `onExit` runs,
+  // with the reason of the focus change, when the focus moves from the area to another
+  // control of the window (see above); none for an area whose exit means nothing.
+  TMemo(QWidget* parent, UserMessages messages,
+        std::function<void(Qt::FocusReason)> onExit = {});
   ~TMemo() override;
   MemoLines& Lines() { return lines_; }
 
   // The longest line (in characters) with which a word wider than the area is still broken
   // at the area's edge. Qt breaks such a word only after looking for a blank in the rest of
   // the line, once for every display line, so a blank-free line of n characters takes
-  // time in n squared: 14 ms at 4096 characters in the data area, 1.4 s at 65536 and
-  // minutes at a megabyte. While any line is longer, the area wraps at blanks only and
-  // such a word runs past the edge, as a single display line costs.
+  // time in n squared. While any line is longer, the area wraps at blanks only and such a
+  // word runs past the edge, as a single display line costs.
   static constexpr int kWrapAnywhereMax = 1 << 12;
-
-  // Called with the reason of the focus change.
-  std::function<void(Qt::FocusReason)> OnExit;
 
   // The separators that the points of a dropped or pasted data file are written with
   // (ui/file_load.h): the window's, so that its exit reads them back. "." and "," until set.
@@ -167,9 +166,9 @@ class TMemo : public QPlainTextEdit {
 
   // The area before a long insertion, when setting it back is all that Cancel needs: no
   // undo or redo history (which only Qt's undo would keep), no segments (positions are
-  // offsets in the text) and at most kQuickRestoreMost characters. Qt's undo of a long
-  // insertion removes its blocks one by one (3.9 s for 2x10^6 lines, where setting the
-  // text back took 0.3 s). Usable is false when the area is not such.
+  // offsets in the text) and at most kQuickRestoreMost characters: Qt's undo of a long
+  // insertion removes its blocks one by one, where setting the text back is one edit.
+  // Usable is false when the area is not such.
   //   TakeQuickRestore() on "1 2" with the cursor at 3, then a long paste, then
   //   Restore(r)  -> "1 2", the cursor at 3, no undo step, modified as before
   static constexpr int kQuickRestoreMost = 1 << 20;
@@ -261,6 +260,7 @@ class TMemo : public QPlainTextEdit {
   void SetPendingViewTop();
   int pendingViewTop_ = -1;
 
+  std::function<void(Qt::FocusReason)> onExit_;
   MemoLines lines_;
   UserMessages messages_;
   bool inserting_ = false;

@@ -229,28 +229,29 @@ FileLoad LoadTextIntoMemo(QPlainTextEdit* memo, const QString& text, const std::
 
 namespace {
 
-FileLoad Load(QPlainTextEdit* memo, std::vector<LoadSource>& sources, LoadPlace place,
-              const LoadSettings& settings) {
-  FileLoad load;
-  if (sources.empty()) return load;
-  // The options of each file, chosen before any is read (a dialog may ask).
-  if (settings.Choose) {
-    for (LoadSource& source : sources) {
-      std::string head;
-      bool complete = true;
-      if (source.Bytes) {
-        head = source.Bytes->substr(0, kLoadHeadBytes);
-        complete = head.size() == source.Bytes->size();
-      } else if (!ReadLoadHead(source.Path, head, complete)) {
-        continue;
-      }
-      if (!settings.Choose(source.Name, head, complete, source.Options)) return load;
+// The options of each source, chosen before any is read (a dialog may ask); false when
+// the choice was cancelled. A file whose start cannot be read is left to the reading,
+// which says why.
+bool ChooseOptions(std::vector<LoadSource>& sources, const LoadSettings& settings) {
+  if (!settings.Choose) return true;
+  for (LoadSource& source : sources) {
+    std::string head;
+    bool complete = true;
+    if (source.Bytes) {
+      head = source.Bytes->substr(0, kLoadHeadBytes);
+      complete = head.size() == source.Bytes->size();
+    } else if (!ReadLoadHead(source.Path, head, complete)) {
+      continue;
     }
+    if (!settings.Choose(source.Name, head, complete, source.Options)) return false;
   }
-  LoadProgress progress(memo->window(), sources.front().Name, settings.ProgressDelayMs);
+  return true;
+}
 
-  // Every file is read before the area changes: one that cannot be read leaves it as it was.
-  std::vector<DataFileResult> results;
+// Every source read, in order, into `results`, the first kReadShare of the progress bar;
+// false when one cannot be read (`load` then Refused with its error) or Cancel was pressed.
+bool ReadSources(const std::vector<LoadSource>& sources, LoadProgress& progress,
+                 std::vector<DataFileResult>& results, FileLoad& load) {
   const int readShare = kReadShare / static_cast<int>(sources.size());
   for (std::size_t f = 0; f < sources.size(); ++f) {
     const LoadSource& source = sources[f];
@@ -279,113 +280,140 @@ FileLoad Load(QPlainTextEdit* memo, std::vector<LoadSource>& sources, LoadPlace 
       load.Error = read == FileRead::Refused
                        ? error
                        : "Cannot read " + source.Path + ": " + reader.Result().Fatal;
-      return load;
+      return false;
     }
-    if (read == FileRead::Cancelled) return load;
+    if (read == FileRead::Cancelled) return false;
     reader.Finish();
     results.push_back(reader.TakeResult());
   }
-  TRealPointArray& points = load.Points;
-  if (results.size() == 1) {
-    points = std::move(results.front().Points);
-  } else {
-    std::size_t total = 0;
-    for (const DataFileResult& r : results) total += r.Points.size();
-    points.reserve(total);
-    for (DataFileResult& r : results) {
-      points.insert(points.end(), r.Points.begin(), r.Points.end());
-      TRealPointArray().swap(r.Points);
-    }
-  }
+  return true;
+}
 
-  // The lines go in step by step, each step an edit block joined to the first one: one
-  // undo step in all, and the area's layout follows each step, so the area repaints with
-  // the lines that are in and no step leaves a long layout for the end.
-  QTextDocument* document = memo->document();
-  auto* const area = dynamic_cast<TMemo*>(memo);
-  const TMemo::QuickRestore quick = area ? area->TakeQuickRestore() : TMemo::QuickRestore{};
-  QTextCursor cursor = memo->textCursor();
-  if (place == LoadPlace::Replace) cursor.select(QTextCursor::Document);
-  // At the cursor the lines are lines of their own: a break before them inside a line,
-  // one after them before the rest of a line.
-  const bool atCursor = place == LoadPlace::AtCursor;
-  const bool breakBefore = atCursor && !AtLineStart(document, cursor.selectionStart());
-  const bool breakAfter = atCursor && !AtLineEnd(document, cursor.selectionEnd());
-  const std::size_t firstLine =
-      atCursor ? static_cast<std::size_t>(MemoLines(memo).LineAt(cursor.selectionStart())) + 1 +
-                     (breakBefore ? 1 : 0)
-               : 1;
-  bool edited = false;
-  // Closed however a step ends, a failed allocation included.
-  struct EditStep {
-    QTextCursor& Cursor;
-    explicit EditStep(QTextCursor& cursor, bool join) : Cursor(cursor) {
-      if (join)
-        Cursor.joinPreviousEditBlock();
-      else
-        Cursor.beginEditBlock();
-    }
-    ~EditStep() { Cursor.endEditBlock(); }
-    EditStep(const EditStep&) = delete;
-    EditStep& operator=(const EditStep&) = delete;
-  };
-  std::vector<std::size_t> inexact;
-  std::string lines;
+// The points of every result, in order; the results keep none.
+TRealPointArray JoinPoints(std::vector<DataFileResult>& results) {
+  if (results.size() == 1) return std::move(results.front().Points);
+  TRealPointArray points;
+  std::size_t total = 0;
+  for (const DataFileResult& r : results) total += r.Points.size();
+  points.reserve(total);
+  for (DataFileResult& r : results) {
+    points.insert(points.end(), r.Points.begin(), r.Points.end());
+    TRealPointArray().swap(r.Points);
+  }
+  return points;
+}
+
+// Where the lines go: the cursor over what they replace, whether a line break goes before
+// and after them (at the cursor they are lines of their own), and the area's line number
+// (from 1) of the first point's line.
+struct LinePlace {
+  QTextCursor Cursor;
+  bool AtCursor = false, BreakBefore = false, BreakAfter = false;
+  std::size_t FirstLine = 1;
+};
+
+LinePlace PlaceLines(QPlainTextEdit* memo, LoadPlace place) {
+  const QTextDocument* document = memo->document();
+  LinePlace at;
+  at.Cursor = memo->textCursor();
+  if (place == LoadPlace::Replace) at.Cursor.select(QTextCursor::Document);
+  at.AtCursor = place == LoadPlace::AtCursor;
+  at.BreakBefore = at.AtCursor && !AtLineStart(document, at.Cursor.selectionStart());
+  at.BreakAfter = at.AtCursor && !AtLineEnd(document, at.Cursor.selectionEnd());
+  if (at.AtCursor)
+    at.FirstLine = static_cast<std::size_t>(MemoLines(memo).LineAt(at.Cursor.selectionStart())) +
+                   1 + (at.BreakBefore ? 1 : 0);
+  return at;
+}
+
+// Closed however a step ends, a failed allocation included.
+class EditStep {
+ public:
+  EditStep(QTextCursor& cursor, bool join) : cursor_(cursor) {
+    if (join)
+      cursor_.joinPreviousEditBlock();
+    else
+      cursor_.beginEditBlock();
+  }
+  ~EditStep() { cursor_.endEditBlock(); }
+  EditStep(const EditStep&) = delete;
+  EditStep& operator=(const EditStep&) = delete;
+
+ private:
+  QTextCursor& cursor_;
+};
+
+// The points' lines into the area at `at`, the rest of the progress bar. The lines go in
+// step by step, each step an edit block joined to the first one: one undo step in all, and
+// the area's layout follows each step, so the area repaints with the lines that are in and
+// no step leaves a long layout for the end. A step takes about kStepMs: its number of
+// points is halved or doubled after each. `inexact`: the points whose line does not read
+// back to them; `edited`: whether the area changed. False when Cancel was pressed.
+bool InsertPointLines(LinePlace& at, const TRealPointArray& points, LoadProgress& progress,
+                      std::vector<std::size_t>& inexact, bool& edited,
+                      const SeparatorPair& separators) {
   const std::size_t count = points.size();
-  bool cancelled = false;
   // Replacing the area by a file without points still empties it.
-  if (count == 0 && cursor.hasSelection()) {
-    const EditStep step(cursor, false);
-    cursor.removeSelectedText();
+  if (count == 0 && at.Cursor.hasSelection()) {
+    const EditStep step(at.Cursor, false);
+    at.Cursor.removeSelectedText();
     edited = true;
   }
+  std::string lines;
   std::size_t stepPoints = kFirstStepPoints;
   QElapsedTimer stepClock;
   for (std::size_t from = 0, to = 0; from < count; from = to) {
     to = std::min(count, from + stepPoints);
     stepClock.start();
     lines.clear();
-    if (from == 0 && breakBefore) lines += '\n';
-    AppendPointLines(points, from, to, lines, inexact, settings.Separators);
-    if (to == count && atCursor && !breakAfter) lines.pop_back();
+    if (from == 0 && at.BreakBefore) lines += '\n';
+    AppendPointLines(points, from, to, lines, inexact, separators);
+    if (to == count && at.AtCursor && !at.BreakAfter) lines.pop_back();
     {
-      const EditStep step(cursor, edited);
-      InsertLines(cursor, QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())));
+      const EditStep step(at.Cursor, edited);
+      InsertLines(at.Cursor, QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())));
       edited = true;
     }
     const qint64 took = stepClock.elapsed();
     if (took > 2 * kStepMs && stepPoints > kFewestStepPoints) stepPoints /= 2;
     if (took < kStepMs / 2 && stepPoints < kMostStepPoints) stepPoints *= 2;
-    if (!progress.Step(kReadShare + static_cast<int>((1000 - kReadShare) * to / count))) {
-      cancelled = true;
-      break;
-    }
+    if (!progress.Step(kReadShare + static_cast<int>((1000 - kReadShare) * to / count)))
+      return false;
   }
-  if (!cancelled && settings.SortByX) {
-    std::future<void> sorted = std::async(std::launch::async, [&points] { SortPointsByX(points); });
-    while (sorted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-      cancelled = !progress.Step(999) || cancelled;
-    sorted.get();  // a failure of the sort (memory) goes on as the handler's
-  }
-  if (cancelled && edited) {
-    progress.ShowUndoing();
-    if (quick.Usable) {
-      area->Restore(quick);
-    } else {
-      document->undo();
-      document->clearUndoRedoStacks(QTextDocument::RedoStack);
-      if (area) area->SetViewTop(quick.ViewTop);
-    }
-  }
-  if (cancelled) {
-    TRealPointArray().swap(points);
-    return load;
-  }
-  memo->setTextCursor(cursor);
-  memo->ensureCursorVisible();
+  return true;
+}
 
-  load.Result = FileLoad::Outcome::Loaded;
-  // One notice for the whole load; each file's part names its file and its own lines.
+// The points sorted on a thread of their own, the window answering meanwhile; false when
+// Cancel was pressed during the sort (which still ends first).
+bool SortShowingProgress(TRealPointArray& points, LoadProgress& progress) {
+  bool cancelled = false;
+  std::future<void> sorted = std::async(std::launch::async, [&points] { SortPointsByX(points); });
+  while (sorted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    cancelled = !progress.Step(999) || cancelled;
+  sorted.get();  // a failure of the sort (memory) goes on as the handler's
+  return !cancelled;
+}
+
+// The area as it was before the insertion: set back when that is all it needs, else by
+// Qt's undo of the insertion's one step.
+void UndoInsertion(QPlainTextEdit* memo, TMemo* area, const TMemo::QuickRestore& quick,
+                   LoadProgress& progress) {
+  progress.ShowUndoing();
+  if (quick.Usable) {
+    area->Restore(quick);
+    return;
+  }
+  QTextDocument* document = memo->document();
+  document->undo();
+  document->clearUndoRedoStacks(QTextDocument::RedoStack);
+  if (area) area->SetViewTop(quick.ViewTop);
+}
+
+// One notice for the whole load and its count of rejected lines; each file's part names its
+// file and its own lines.
+void TellOfTheLoad(const std::vector<LoadSource>& sources,
+                   const std::vector<DataFileResult>& results,
+                   const std::vector<std::size_t>& inexact, std::size_t firstLine, FileLoad& load) {
   std::size_t first = 0;
   for (std::size_t f = 0; f < results.size(); ++f) {
     const std::size_t n = results[f].LinesUsed;
@@ -397,6 +425,35 @@ FileLoad Load(QPlainTextEdit* memo, std::vector<LoadSource>& sources, LoadPlace 
     if (!part.empty()) load.Notice += (load.Notice.empty() ? "" : "\n\n") + part;
     first += n;
   }
+}
+
+FileLoad Load(QPlainTextEdit* memo, std::vector<LoadSource>& sources, LoadPlace place,
+              const LoadSettings& settings) {
+  FileLoad load;
+  if (sources.empty() || !ChooseOptions(sources, settings)) return load;
+  LoadProgress progress(memo->window(), sources.front().Name, settings.ProgressDelayMs);
+  // Every file is read before the area changes: one that cannot be read leaves it as it was.
+  std::vector<DataFileResult> results;
+  if (!ReadSources(sources, progress, results, load)) return load;
+  load.Points = JoinPoints(results);
+
+  auto* const area = dynamic_cast<TMemo*>(memo);
+  const TMemo::QuickRestore quick = area ? area->TakeQuickRestore() : TMemo::QuickRestore{};
+  LinePlace at = PlaceLines(memo, place);
+  std::vector<std::size_t> inexact;
+  bool edited = false;
+  bool cancelled =
+      !InsertPointLines(at, load.Points, progress, inexact, edited, settings.Separators);
+  if (!cancelled && settings.SortByX) cancelled = !SortShowingProgress(load.Points, progress);
+  if (cancelled) {
+    if (edited) UndoInsertion(memo, area, quick, progress);
+    TRealPointArray().swap(load.Points);
+    return load;
+  }
+  memo->setTextCursor(at.Cursor);
+  memo->ensureCursorVisible();
+  load.Result = FileLoad::Outcome::Loaded;
+  TellOfTheLoad(sources, results, inexact, at.FirstLine, load);
   return load;
 }
 

@@ -79,7 +79,8 @@ inline constexpr std::size_t kLoadHeadBytes = kLayoutSampleBytes;
 // false when it cannot be read, the load's own reading then saying why.
 bool ReadLoadHead(const std::string& path, std::string& head, bool& complete);
 
-// How a load shows itself: the progress dialog's delay (tests and benchmarks shorten it).
+// How a load shows itself: the progress dialog's delay (the window passes its own,
+// WindowSettings in ui/form.h).
 struct LoadSettings {
   int ProgressDelayMs = kLoadProgressDelayMs;
   // Points sorted by SortPointsByX (core/point_order.h), as an exit sorts them. The sort

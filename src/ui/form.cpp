@@ -40,6 +40,7 @@
 #include "text/normal_form.h"
 #include "text/results_table.h"
 #include "text/separators.h"
+#include "ui/area_rewrites.h"
 #include "ui/dialogs.h"
 #include "ui/file_load.h"
 #include "ui/file_text.h"
@@ -91,21 +92,6 @@ QString FromUtf8(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// `line` as UTF-8 in `out` (its buffer reused from line to line); true when every unit is
-// ASCII, so that the bytes are the units.
-bool ToUtf8(QStringView line, std::string& out) {
-  out.resize(static_cast<std::size_t>(line.size()));
-  for (qsizetype i = 0; i < line.size(); ++i) {
-    const char16_t unit = line[i].unicode();
-    if (unit >= 0x80) {
-      const QByteArray bytes = line.toUtf8();
-      out.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-      return false;
-    }
-    out[static_cast<std::size_t>(i)] = static_cast<char>(unit);
-  }
-  return true;
-}
 
 // The exit's temporaries (the copy of the area's text, the sort's index) come to tens of MB
 // at a million lines. glibc keeps freed blocks of that size in its heap once it has seen
@@ -142,8 +128,11 @@ class MemoBatch {
 
 }  // namespace
 
-TForm1::TForm1(UserMessages messages, const SeparatorPair& separators, QWidget* parent)
-    : QWidget(parent), messages_(std::move(messages)), separators_(separators) {
+TForm1::TForm1(UserMessages messages, WindowSettings settings, QWidget* parent)
+    : QWidget(parent),
+      messages_(std::move(messages)),
+      separators_(settings.Separators),
+      settings_(std::move(settings)) {
   InstallAccessibleRoles();
   // The layout's lengths are those of a screen of 96 pixels per inch; the screen the
   // window opens on gives their scale once (window_scale.h). Qt applies the device pixel
@@ -162,6 +151,7 @@ TForm1::TForm1(UserMessages messages, const SeparatorPair& separators, QWidget* 
   setAutoFillBackground(true);
 
   StaticText1_ = new TStaticText(this);
+  StaticText1_->setObjectName(QStringLiteral("StaticText1"));
   StaticText1_->setFont(Arial(L(15), true, true));
   SetTextColour(StaticText1_, QPalette::WindowText, QColor(0, 0, 255));
   StaticText1_->setCursor(Qt::PointingHandCursor);
@@ -169,15 +159,18 @@ TForm1::TForm1(UserMessages messages, const SeparatorPair& separators, QWidget* 
   StaticText1_->setAccessibleDescription(QString::fromUtf8(kCreditDescription));
 
   Panel1_ = new TPanel(this);
+  Panel1_->setObjectName(QStringLiteral("Panel1"));
 
   // The plot's bitmap in device pixels, at the whole scale.
   const qreal ratio = onScreen ? onScreen->devicePixelRatio() : 1.0;
   Image1_ = new TImage(Panel1_, PlotBitmapSize(WindowScale(onScreen)), ratio, messages_);
+  Image1_->setObjectName(QStringLiteral("Image1"));
   Image1_->move(L(35), L(216));
   Image1_->setAccessibleName(QString::fromUtf8(kPlotName));
   Image1_->setAccessibleDescription(QString::fromUtf8(kEmptyPlotDescription));
 
   Label1_ = new TLabel(Panel1_);
+  Label1_->setObjectName(QStringLiteral("Label1"));
   Label1_->setFont(Arial(L(16)));
   Label1_->move(L(752), L(24));
   Label1_->SetCaption(QStringLiteral("  X      Y"));
@@ -185,6 +178,7 @@ TForm1::TForm1(UserMessages messages, const SeparatorPair& separators, QWidget* 
   Label1_->setAccessibleDescription(QString::fromUtf8(kHeadingDescription));
 
   EquationLbl_ = new TLabel(Panel1_);
+  EquationLbl_->setObjectName(QStringLiteral("EquationLbl"));
   EquationLbl_->SetSelectable();
   EquationLbl_->setFont(Arial(L(19)));
   SetTextColour(EquationLbl_, QPalette::WindowText, QColor(255, 0, 0));
@@ -193,6 +187,7 @@ TForm1::TForm1(UserMessages messages, const SeparatorPair& separators, QWidget* 
   EquationLbl_->setAccessibleDescription(QString::fromUtf8(kEquationDescription));
 
   RLbl_ = new TLabel(Panel1_);
+  RLbl_->setObjectName(QStringLiteral("RLbl"));
   RLbl_->SetSelectable();
   RLbl_->setFont(Arial(L(16)));
   RLbl_->move(L(48), L(528));
@@ -200,6 +195,7 @@ TForm1::TForm1(UserMessages messages, const SeparatorPair& separators, QWidget* 
   RLbl_->setAccessibleDescription(QString::fromUtf8(kRDescription));
 
   R2Lbl_ = new TLabel(Panel1_);
+  R2Lbl_->setObjectName(QStringLiteral("R2Lbl"));
   R2Lbl_->SetSelectable();
   R2Lbl_->setFont(Arial(L(16)));
   R2Lbl_->move(L(464), L(528));
@@ -220,6 +216,7 @@ TForm1::TForm1(UserMessages messages, const SeparatorPair& separators, QWidget* 
   Image1_->setToolTip(QString::fromUtf8(kPlotToolTip));
 
   Memo5_ = new TMemo(Panel1_, messages_);
+  Memo5_->setObjectName(QStringLiteral("Memo5"));
   Memo5_->setFont(Arial(L(15)));
   SetTextColour(Memo5_, QPalette::Base, QColor(0xFF, 0xFF, 0xDD));
   Geometry(Memo5_, 28, 32, 661, 177);
@@ -236,18 +233,19 @@ TForm1::TForm1(UserMessages messages, const SeparatorPair& separators, QWidget* 
     Memo5_->setPlainText(lines.join(QLatin1Char('\n')));
   }
 
-  Memo1_ = new TMemo(Panel1_, messages_);
+  Memo1_ = new TMemo(Panel1_, messages_, [this](Qt::FocusReason reason) {
+    RunEventHandler(messages_.Report, [&] { Memo1Exit(reason); });
+  });
+  Memo1_->setObjectName(QStringLiteral("Memo1"));
   Memo1_->setFont(Arial(L(16)));
   Geometry(Memo1_, 726, 50, 162, 415);
   Memo1_->setAccessibleName(QString::fromUtf8(kDataAreaName));
   Memo1_->setAccessibleDescription(QString::fromUtf8(kDataAreaDescription));
-  Memo1_->OnExit = [this](Qt::FocusReason reason) {
-    RunEventHandler(messages_.Report, [&] { Memo1Exit(reason); });
-  };
   // A data file dropped on either text area is written with the window's separators.
   for (TMemo* memo : {Memo5_, Memo1_}) memo->UseSeparators(separators_);
 
   CalcBtn_ = new TButton(Panel1_);
+  CalcBtn_->setObjectName(QStringLiteral("CalcBtn"));
   CalcBtn_->setFont(Arial(L(16), true));
   SetTextColour(CalcBtn_, QPalette::ButtonText, QColor(255, 0, 0));
   CalcBtn_->setText(QStringLiteral("Calculate best fit line"));
@@ -333,7 +331,8 @@ void TForm1::StartWithFile(const std::string& path) {
 }
 
 void TForm1::OpenDataFile(const std::string& path) {
-  LoadSettings settings = FileLoadSettings_;
+  LoadSettings settings;
+  settings.ProgressDelayMs = settings_.LoadProgressDelayMs;
   settings.SortByX = true;
   settings.Separators = separators_;
   settings.Choose = [this](const std::string& name, std::string_view head, bool complete,
@@ -382,16 +381,10 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
   int shown = 0;
   {
     MemoBatch batch(lines);
-    std::size_t applied = 0;
+    std::size_t applied = 0;  // the edits in the area so far, a prefix of the result's
     const auto apply = [&](std::span<const LineEdit> edits) {
-      for (; applied < edits.size(); ++applied) {
-        const LineEdit& edit = edits[applied];
-        const int j = static_cast<int>(edit.Line);
-        if (edit.Kind == LineEditKind::Mark)
-          lines.Replace(j, QStringLiteral("Err. ").append(lines.LineView(j)));
-        else
-          lines.Replace(j, FromUtf8(edit.Text));
-      }
+      ApplyLineEdits(lines, edits.subspan(applied));
+      applied = edits.size();
     };
     DataAreaOptions options;
     options.SortPoints = false;  // sorted below, off the event loop
@@ -403,7 +396,8 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     lines.ReadAllAside([&] { work.Step(0, 1); });
     // The reading is the first half of the bar, the rewrites the second.
     options.OnProgress = [&](std::size_t done, std::size_t total) {
-      work.Step(static_cast<qint64>(done), 2 * static_cast<qint64>(total));
+      const ExitProgress at = ReadingProgress(done, total);
+      work.Step(at.Done, at.Total);
     };
     // What the user sees behind a notice is the data area as far as the exit got.
     options.OnNotice = [&](const AreaNotice& notice, std::span<const LineEdit> earlier) {
@@ -422,11 +416,7 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     // lines after the noticed one alone.
     result = ReadDataArea(
         static_cast<std::size_t>(lines.Count()),
-        [&](std::size_t j) {
-          const QStringView line = lines.LineView(static_cast<int>(j));
-          const bool ascii = ToUtf8(line, bytes);
-          return AreaLine{bytes, ascii || line.isValidUtf16()};
-        },
+        [&](std::size_t j) { return AreaLineOf(lines.LineView(static_cast<int>(j)), bytes); },
         options);
     // The program is closing: the area stays as the last notice showed it.
     if (result.Aborted) return;
@@ -435,37 +425,23 @@ void TForm1::Memo1Exit(Qt::FocusReason reason) {
     // seconds); the exit waits for it at the end, the window painted meanwhile.
     std::future<void> sorted =
         std::async(std::launch::async, [&points = result.Points] { SortPointsByX(points); });
-    // The rewrites go in by groups, each one flush (one document edit, one undo step with
-    // the others), the window painted between them: at a million rewritten lines a single
-    // edit would hold it for seconds. A group holds at most 4096 rewrites, fewer while a
-    // flush takes longer than kFlushMs (with a screen reader's bridge on, Qt tells it of
-    // every edit), and spans at most kLinesPerFlush lines: Qt lays out again every block
-    // between an edit's first and last line, so a thousand rewrites spread over 10^7 lines
-    // would take half a second as one edit.
-    constexpr std::size_t kMostEditsPerFlush = 4096, kFewestEditsPerFlush = 64;
-    constexpr qint64 kFlushMs = 40;
-    constexpr std::size_t kLinesPerFlush = 1 << 16;
+    // The rewrites go in by groups (ui/area_rewrites.h), the window painted between them.
     std::size_t editsPerFlush = kMostEditsPerFlush;
     const std::span<const LineEdit> edits(result.Edits);
     const qint64 lineCount = static_cast<qint64>(lines.Count());
     QElapsedTimer flushClock;
     while (applied < edits.size()) {
-      std::size_t end = applied + 1;
-      while (end < edits.size() && end - applied < editsPerFlush &&
-             edits[end].Line - edits[applied].Line < kLinesPerFlush)
-        ++end;
       flushClock.start();
-      apply(edits.first(end));
+      apply(edits.first(RewriteGroupEnd(edits, applied, editsPerFlush)));
       lines.Flush();
-      const qint64 took = flushClock.elapsed();
-      if (took > kFlushMs && editsPerFlush > kFewestEditsPerFlush) editsPerFlush /= 2;
-      if (took < kFlushMs / 4 && editsPerFlush < kMostEditsPerFlush) editsPerFlush *= 2;
-      work.Step(
-          lineCount + lineCount * static_cast<qint64>(applied) / static_cast<qint64>(edits.size()),
-          2 * lineCount);
+      editsPerFlush = NextGroupSize(editsPerFlush, flushClock.elapsed());
+      const ExitProgress at = RewriteProgress(lineCount, applied, edits.size());
+      work.Step(at.Done, at.Total);
     }
-    while (sorted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-      work.Step(2 * lineCount - 1, 2 * lineCount);
+    while (sorted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+      const ExitProgress at = SortWaitProgress(lineCount);
+      work.Step(at.Done, at.Total);
+    }
     sorted.get();  // a failure of the sort (memory) ends the handler
     batch.End();
   }

@@ -54,26 +54,24 @@
 
 namespace fit {
 
+// What the window's owner chooses; the defaults are the program's.
+//   TForm1 form(messages, {.LoadProgressDelayMs = 0});  // a load shows its dialog at once
+struct WindowSettings {
+  // What the window reads and writes numbers with until the next change of the system's
+  // settings (QEvent::LocaleChange), which reads the locale's pair again
+  // (text/separators.h: LoadSeparators).
+  SeparatorPair Separators = {};
+  // How long a file's load runs before its progress dialog shows (ui/file_load.h).
+  int LoadProgressDelayMs = kLoadProgressDelayMs;
+};
+
+// The controls have these object names (QObject::findChild), each its member's:
+//   "StaticText1" "Panel1" "Image1" "Label1" "EquationLbl" "RLbl" "R2Lbl" "Memo5" "Memo1"
+//   "CalcBtn"
 class TForm1 : public QWidget {
  public:
   // `messages` tells the user of every notice and report of the window's handlers.
-  // `separators`: what the window reads and writes numbers with until the next change of
-  // the system's settings (QEvent::LocaleChange), which reads the locale's pair again
-  // (text/separators.h: LoadSeparators).
-  explicit TForm1(UserMessages messages, const SeparatorPair& separators = {},
-                  QWidget* parent = nullptr);
-
-  // The controls, in the order the window creates them; the window owns them.
-  TStaticText* StaticText1() const { return StaticText1_; }
-  TPanel* Panel1() const { return Panel1_; }
-  TImage* Image1() const { return Image1_; }
-  TLabel* Label1() const { return Label1_; }
-  TLabel* EquationLbl() const { return EquationLbl_; }
-  TLabel* RLbl() const { return RLbl_; }
-  TLabel* R2Lbl() const { return R2Lbl_; }
-  TMemo* Memo5() const { return Memo5_; }
-  TMemo* Memo1() const { return Memo1_; }
-  TButton* CalcBtn() const { return CalcBtn_; }
+  explicit TForm1(UserMessages messages, WindowSettings settings = {}, QWidget* parent = nullptr);
 
   // The points the next calculation fits, and the pixels of the last plot's dots.
   const TRealPointArray& Points() const { return Points_; }
@@ -87,10 +85,6 @@ class TForm1 : public QWidget {
   // context menu puts it on the clipboard (disabled while it is empty).
   std::string ResultsText() const { return resultsText_; }
 
-  // The handlers; each may throw ArithError. The window calls them inside one guard
-  // that reports the error, so no exception reaches Qt.
-  void FormCreate();
-
   // Once the window runs, the data area is replaced by the points of the data file at
   // `path` (OpenDataFile); the built-in points stay when it cannot be read.
   void StartWithFile(const std::string& path);
@@ -100,12 +94,9 @@ class TForm1 : public QWidget {
   // that gave no point are told of in one notice after the load; a file that cannot be
   // read is reported ("Cannot read PATH: reason.") and changes nothing, nor does Cancel in
   // the load's progress dialog. A file of more than two columns opens the import dialog
-  // first (ui/import_dialog.h), whose Cancel changes nothing either.
+  // first (ui/import_dialog.h), whose Cancel changes nothing either. Ctrl+O does this after
+  // a file dialog (kOpenFileDialogName). May throw ArithError, as the handlers below.
   void OpenDataFile(const std::string& path);
-  // Ctrl+O: a file dialog (kOpenFileDialogName), then OpenDataFile.
-  void OpenFileDialog();
-  void Memo1Exit(Qt::FocusReason reason);
-  void CalcBtnClick();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -113,8 +104,12 @@ class TForm1 : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  // Lets tests set what no data area gives (points, a load's progress delay).
-  friend struct TForm1TestAccess;
+  // The handlers, each named by the event it answers; each may throw ArithError. The
+  // window calls them inside one guard that reports the error, so no exception reaches Qt.
+  void FormCreate();
+  void OpenFileDialog();                   // Ctrl+O
+  void Memo1Exit(Qt::FocusReason reason);  // the focus leaves the data area
+  void CalcBtnClick();
 
   std::string CalculatedResultsText() const;
 
@@ -132,10 +127,8 @@ class TForm1 : public QWidget {
   UserMessages messages_;
   TRealPointArray Points_;
   TPointArray ScreenPoints_;
-  SeparatorPair separators_;
-  // How OpenDataFile shows a long load (ui/file_load.h); it sorts the points itself,
-  // whatever SortByX says here.
-  LoadSettings FileLoadSettings_;
+  SeparatorPair separators_;  // settings_.Separators until the locale changes
+  const WindowSettings settings_;
 
   int creditHeight_ = 0;             // the credit line's height at the window's scale
   std::uint64_t linesRejected_ = 0;  // at the last reading of the data area

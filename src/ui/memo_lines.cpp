@@ -11,6 +11,8 @@
 #include <future>
 #include <limits>
 
+#include "base/line_break.h"
+
 namespace fit {
 
 namespace {
@@ -24,12 +26,6 @@ QTextBlockFormat WithContinuation(QTextBlockFormat format, bool continuation) {
   else
     format.clearProperty(kContinuationProperty);
   return format;
-}
-
-// Where Qt's insertText starts a block: the characters it takes as a line break.
-bool IsBreak(QChar c) {
-  return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
-         c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
 }
 
 }  // namespace
@@ -117,7 +113,7 @@ void InsertLines(QTextCursor& cursor, const QString& text) {
   qsizetype rest = 0;
   if (HasSegments(doc) && IsContinuation(cursor.block())) {
     qsizetype i = 0;
-    while (i < text.size() && !IsBreak(text[i])) ++i;
+    while (i < text.size() && !IsLineBreak(text[i].unicode())) ++i;
     if (i < text.size()) {
       cursor.insertText(text.left(i));
       rest = i + (text[i] == QLatin1Char('\r') && i + 1 < text.size() &&

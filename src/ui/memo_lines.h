@@ -21,7 +21,7 @@
 // Clear() and Add() set the area up as start-up does: no undo step is left afterwards.
 //
 // Segments. Qt lays out a whole block at every change in it, and the layout of a block of
-// n characters takes time and memory in n (2.3 s and 1.9 GB at 50 MB), so no block of the
+// n characters takes time and memory in n, so no block of the
 // document holds more than kSegmentMax characters: a longer typed line is held as several
 // blocks, its segments, each after the first marked as the continuation of the block before
 // it (a block-format property, which undo and redo keep). The area shows a segment's end
@@ -113,7 +113,7 @@ class MemoLines {
   void EndBatch();
   // Inside a batch, before the first LineView: the copy of the area's text that a batch
   // reads its lines from is made now, on another thread, `wait` called every 10 ms until
-  // it is done (at 10^7 lines the copy takes about 0.4 s). `wait` must not change the
+  // it is done. `wait` must not change the
   // document: LongWork::Step, which runs paint events and timers, not the user's input.
   void ReadAllAside(const std::function<void()>& wait);
   // Ends a batch without applying what is pending and without touching the document: for a

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <iterator>
 #include <random>
@@ -57,6 +58,29 @@ TEST(AreaLines, SplitAsTheDocumentDoes) {
       {"empty lines", "\n\n\r\n"},
   };
   for (const auto& row : rows) EXPECT_EQ(AreaLines(row.text), DocumentLines(row.text)) << row.name;
+}
+
+// Every character of the basic plane and a few beyond, each between two letters: the
+// lines end where the document ends them, whether the text is set whole or typed in at a
+// cursor (the two ways the area takes text).
+TEST(AreaLines, EveryCharacterEndsALineWhereTheDocumentEndsOne) {
+  QString text;
+  for (char32_t c = 0; c <= 0xFFFF; ++c)
+    if (c < 0xD800 || c > 0xDFFF) text += QLatin1Char('x') + QString::fromUcs4(&c, 1);
+  for (const char32_t c : {0x10000u, 0x1F600u, 0xE0001u, 0x10FFFFu})
+    text += QLatin1Char('x') + QString::fromUcs4(&c, 1);
+  const QByteArray utf8 = text.toUtf8();
+  const std::string bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  const std::vector<std::string> lines = AreaLines(bytes);
+  EXPECT_EQ(lines, DocumentLines(bytes));
+  EXPECT_EQ(lines.size(), 6u) << "LF, CR, U+2029, U+FDD0 and U+FDD1 end a line";
+
+  QTextDocument typed;
+  QTextCursor(&typed).insertText(text);
+  std::vector<std::string> typedLines;
+  for (QTextBlock block = typed.begin(); block.isValid(); block = block.next())
+    typedLines.push_back(block.text().toUtf8().toStdString());
+  EXPECT_EQ(lines, typedLines);
 }
 
 // Texts made of the pieces where the line split and the decoding could go wrong: line

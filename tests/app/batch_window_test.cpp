@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "../ui/ui_support.h"
 #include "app/area_lines.h"
 #include "app/image_plotter.h"
 #include "area/data_area.h"
@@ -25,6 +24,7 @@
 #include "core/fit_statistics.h"
 #include "core/least_squares.h"
 #include "support/run_linefit.h"
+#include "support/window_support.h"
 #include "text/parse_real.h"
 #include "text/round_trip_text.h"
 #include "ui/import_dialog.h"
@@ -75,9 +75,9 @@ struct WindowRun {
 WindowRun RunWindow(const std::string& text, const SeparatorPair& separators) {
   Recorder recorder;
   auto form = testing::ShownForm(separators);
-  const QString before = form->EquationLbl()->text();
+  const QString before = EquationLbl(*form)->text();
   testing::ExitDataArea(*form, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   WindowRun run;
   bool reported = false;
   for (const std::string& entry : recorder.Log) {
@@ -85,13 +85,12 @@ WindowRun RunWindow(const std::string& text, const SeparatorPair& separators) {
     reported = reported || entry[0] == 'R';
   }
   if (!reported) {
-    run.Out = form->EquationLbl()->text().toStdString() + "\n" +
-              form->RLbl()->text().toStdString() + "\n" + form->R2Lbl()->text().toStdString() +
-              "\n";
+    run.Out = EquationLbl(*form)->text().toStdString() + "\n" + RLbl(*form)->text().toStdString() +
+              "\n" + R2Lbl(*form)->text().toStdString() + "\n";
   } else {
-    EXPECT_EQ(form->EquationLbl()->text(), before);
+    EXPECT_EQ(EquationLbl(*form)->text(), before);
   }
-  run.Plot = form->Image1()->Picture();
+  run.Plot = Image1(*form)->Picture();
   run.Points = form->Points();
   return run;
 }
@@ -370,7 +369,7 @@ TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
   for (const SeparatorPair& separators : {SeparatorPair{".", ","}, SeparatorPair{",", "."}}) {
     SCOPED_TRACE(separators.Decimal());
     Recorder recorder;
-    TForm1 form(testing::TestMessages(), separators);
+    TForm1 form(testing::TestMessages(), {.Separators = separators});
     form.StartWithFile(input.Path());
     EXPECT_TRUE(recorder.Log.empty()) << "nothing is read before the window runs";
     // Three columns: the import dialog asks first, and Enter takes the columns it offers,
@@ -403,10 +402,10 @@ TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
         // The offscreen platform does not give the activation back after the dialog.
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        form.Memo1()->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(form.Memo1(), Qt::Key_Tab);
+        Memo1(form)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(Memo1(form), Qt::Key_Tab);
       }
-      QTest::mouseClick(form.CalcBtn(), Qt::LeftButton);
+      QTest::mouseClick(CalcBtn(form), Qt::LeftButton);
       long double windowM = 0.0L, windowB = 0.0L, windowR = 0.0L;
       ASSERT_TRUE(FitLine(form.Points(), windowM, windowB, windowR));
       EXPECT_EQ(ExtendedBits::Of(windowM), ExtendedBits::Of(batchM)) << m;

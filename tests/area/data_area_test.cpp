@@ -44,6 +44,16 @@ DataAreaResult Read(const std::vector<std::string>& lines, const SeparatorPair& 
   return Read(lines, options);
 }
 
+// The same lines handed in as not faithful: none is taken for its own normal form, so every
+// accepted line whose normal form reads back gets its edit.
+DataAreaResult ReadEveryLineAsEdited(const std::vector<std::string>& lines,
+                                     const SeparatorPair& separators) {
+  DataAreaOptions options;
+  options.Separators = separators;
+  return ReadDataArea(
+      lines.size(), [&](std::size_t j) { return AreaLine{lines[j], false}; }, options);
+}
+
 // The area after the result's edits.
 std::vector<std::string> Applied(std::vector<std::string> lines, const DataAreaResult& r) {
   for (const LineEdit& e : r.Edits)
@@ -274,10 +284,8 @@ TEST_F(DataArea, SkippingUnchangedLinesChangesNoResult) {
     for (int pass = 0; pass < 2; ++pass) {
       DataAreaResult r[2];
       for (const bool skip : {false, true}) {
-        DataAreaOptions options;
-        options.SkipUnchangedLines = skip;
-        options.Separators = row.separators;
-        r[skip] = Read(lines[skip], options);
+        r[skip] = skip ? Read(lines[skip], row.separators)
+                       : ReadEveryLineAsEdited(lines[skip], row.separators);
         lines[skip] = Applied(lines[skip], r[skip]);
       }
       EXPECT_EQ(lines[true], lines[false]) << "pass " << pass;
@@ -292,21 +300,16 @@ TEST_F(DataArea, SkippingUnchangedLinesChangesNoResult) {
 
 TEST_F(DataArea, LinesAlreadyInNormalForm) {
   const std::string_view normal = "   1.0,   2.0";
-  // Skipped unless the caller's bytes are not an exact image of its line, or skipping is off.
+  // Skipped unless the caller's bytes are not an exact image of its line.
   struct Case {
-    bool faithful, skip;
+    bool faithful;
     std::size_t edits;
-  } cases[] = {{true, true, 0}, {false, true, 1}, {true, false, 1}};
+  } cases[] = {{true, 0}, {false, 1}};
   for (const Case& c : cases) {
-    DataAreaOptions options;
-    options.SkipUnchangedLines = c.skip;
-    const DataAreaResult r = ReadDataArea(
-        1,
-        [&](std::size_t) {
-          return AreaLine{normal, c.faithful};
-        },
-        options);
-    EXPECT_EQ(r.Edits.size(), c.edits) << c.faithful << c.skip;
+    const DataAreaResult r = ReadDataArea(1, [&](std::size_t) {
+      return AreaLine{normal, c.faithful};
+    });
+    EXPECT_EQ(r.Edits.size(), c.edits) << c.faithful;
   }
 }
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "base/extended.h"
+#include "support/window_support.h"
 #include "text/parse_real.h"
 #include "ui/dialog_text.h"
-#include "ui_support.h"
 
 namespace fit::testing {
 namespace {
@@ -61,20 +61,20 @@ TEST_F(HostileInteraction, CopyOffersOnlyThePlainTextOfEitherArea) {
   const QString big(1 << 20, QLatin1Char('7'));
   const QString text = QStringLiteral("1 2\n") + big + QStringLiteral("\n\n1\u00a0x ") +
                        QChar(0xD800) + QStringLiteral("\n3 4");
-  form->Memo1()->setPlainText(text);
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->setPlainText(text);
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
   Tab();
   ASSERT_EQ(closer.Seen.size(), 2u);
   const QString marked = Lines(*form);
   ASSERT_TRUE(marked.startsWith(QStringLiteral("   1.0,   2.0\nErr. 777")));
 
-  const QMimeData* data = CopyAll(form->Memo1());
+  const QMimeData* data = CopyAll(Memo1(*form));
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
   EXPECT_EQ(data->text(), marked);
 
   // The read-me area: its nine lines.
-  data = CopyAll(form->Memo5());
+  data = CopyAll(Memo5(*form));
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
   QStringList readMe;
@@ -82,10 +82,10 @@ TEST_F(HostileInteraction, CopyOffersOnlyThePlainTextOfEitherArea) {
   EXPECT_EQ(data->text(), readMe.join(QLatin1Char('\n')));
 
   // A part of a line, from the keyboard's selection.
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  form->Memo1()->moveCursor(QTextCursor::Start);
-  for (int i = 0; i < 6; ++i) QTest::keyClick(form->Memo1(), Qt::Key_Right, Qt::ShiftModifier);
-  QTest::keyClick(form->Memo1(), Qt::Key_C, Qt::ControlModifier);
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->moveCursor(QTextCursor::Start);
+  for (int i = 0; i < 6; ++i) QTest::keyClick(Memo1(*form), Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(Memo1(*form), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("   1.0"));
 }
 
@@ -93,18 +93,18 @@ TEST_F(HostileInteraction, CopyOfManyLinesIsTheirText) {
   QStringList lines;
   for (int j = 0; j < 200000; ++j) lines << QStringLiteral("%1.5 -%2").arg(j).arg(j % 977);
   const QString text = lines.join(QLatin1Char('\n'));
-  form->Memo1()->setPlainText(text);
-  const QMimeData* data = CopyAll(form->Memo1());
+  Memo1(*form)->setPlainText(text);
+  const QMimeData* data = CopyAll(Memo1(*form));
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
   EXPECT_TRUE(data->text() == text);
 
   // From inside the first line to inside the last one, with the keyboard.
-  form->Memo1()->moveCursor(QTextCursor::Start);
-  for (int i = 0; i < 2; ++i) QTest::keyClick(form->Memo1(), Qt::Key_Right);
-  QTest::keyClick(form->Memo1(), Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
-  QTest::keyClick(form->Memo1(), Qt::Key_Left, Qt::ShiftModifier);
-  QTest::keyClick(form->Memo1(), Qt::Key_C, Qt::ControlModifier);
+  Memo1(*form)->moveCursor(QTextCursor::Start);
+  for (int i = 0; i < 2; ++i) QTest::keyClick(Memo1(*form), Qt::Key_Right);
+  QTest::keyClick(Memo1(*form), Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(Memo1(*form), Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(Memo1(*form), Qt::Key_C, Qt::ControlModifier);
   EXPECT_TRUE(QGuiApplication::clipboard()->text() == text.mid(2, text.size() - 3));
 }
 
@@ -113,10 +113,10 @@ TEST_F(HostileInteraction, CopyOfManyLinesIsTheirText) {
 TEST_F(HostileInteraction, TypingIntoALineOfAMegabyte) {
   DialogCloser closer({DialogCloser::How::Enter});
   const QString zeros(1 << 20, QLatin1Char('0'));
-  form->Memo1()->setPlainText(QStringLiteral("0.") + zeros + QStringLiteral("1"));
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  form->Memo1()->moveCursor(QTextCursor::End);
-  QTest::keyClicks(form->Memo1(), QStringLiteral(" 2"));
+  Memo1(*form)->setPlainText(QStringLiteral("0.") + zeros + QStringLiteral("1"));
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->moveCursor(QTextCursor::End);
+  QTest::keyClicks(Memo1(*form), QStringLiteral(" 2"));
   Tab();
   EXPECT_TRUE(closer.Seen.empty());
   EXPECT_EQ(Lines(*form), QStringLiteral("   0.0,   2.0"));
@@ -124,10 +124,10 @@ TEST_F(HostileInteraction, TypingIntoALineOfAMegabyte) {
 
   // Typed in front of the line's megabyte: a bad X, shown and marked.
   const QString line = QStringLiteral("0.") + zeros + QStringLiteral("1 2");
-  form->Memo1()->setPlainText(line);
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  form->Memo1()->moveCursor(QTextCursor::Start);
-  QTest::keyClicks(form->Memo1(), QStringLiteral("y"));
+  Memo1(*form)->setPlainText(line);
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->moveCursor(QTextCursor::Start);
+  QTest::keyClicks(Memo1(*form), QStringLiteral("y"));
   Tab();
   const std::string typed = (QStringLiteral("y") + line).toStdString();
   const std::string whole = "The string " + typed.substr(0, typed.size() - 2) + " in position " +
@@ -162,8 +162,8 @@ TEST_F(HostileInteraction, ManyNoticesInALargeArea) {
       lines << QStringLiteral("%1 %2.5").arg(j).arg(j % 7);
     }
   }
-  form->Memo1()->setPlainText(lines.join(QLatin1Char('\n')));
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->setPlainText(lines.join(QLatin1Char('\n')));
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
   Tab();
   EXPECT_FALSE(closer.Expired);
   EXPECT_EQ(notices, want);
@@ -200,10 +200,10 @@ TEST_F(HostileInteraction, EveryWrittenLineReadsBack) {
     for (const TRealPoint& q : p) out.emplace_back(ExtendedBits::Of(q.X), ExtendedBits::Of(q.Y));
     return out;
   };
-  form->Memo1()->setPlainText(typed.join(QLatin1Char('\n')));
+  Memo1(*form)->setPlainText(typed.join(QLatin1Char('\n')));
   for (int exit = 0; exit < 3; ++exit) {
     SCOPED_TRACE(exit);
-    form->Memo1()->setFocus(Qt::MouseFocusReason);
+    Memo1(*form)->setFocus(Qt::MouseFocusReason);
     Tab();
     EXPECT_EQ(Lines(*form), shown.join(QLatin1Char('\n')));
     EXPECT_EQ(bits(form->Points()), bits(points));

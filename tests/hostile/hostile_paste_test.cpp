@@ -13,7 +13,7 @@
 
 #include "area/data_area.h"
 #include "base/extended.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace fit::testing {
 namespace {
@@ -157,7 +157,7 @@ TEST_F(HostilePaste, TenThousandBadLinesInARow) {
 
   // A marked line stays bad: the next exit reports each again and marks it twice.
   notices.clear();
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
   LeaveDataArea();
   EXPECT_EQ(notices.size(), 10000u);
   EXPECT_EQ(Lines()[0], QStringLiteral("Err. Err. bad0 1"));
@@ -221,7 +221,7 @@ TEST_F(HostilePaste, GarbageUnderOtherSeparators) {
   for (const auto& p : pairs) {
     SCOPED_TRACE(p.decimal);
     ShowForm({p.decimal, p.thousands});
-    form->Memo1()->setFocus(Qt::MouseFocusReason);
+    Memo1(*form)->setFocus(Qt::MouseFocusReason);
     PasteAndLeave(Garbage(20000, 7));
   }
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "support/built_in_points.h"
+#include "support/window_fixture.h"
 #include "text/normal_form.h"
-#include "window_fixture.h"
 
 namespace fit::testing {
 namespace {
@@ -30,7 +30,7 @@ const std::string kFitNotice = "LeastSquares() Error - X or Y  values cannot all
 class WindowLimits : public WindowTest {
  protected:
   QStringList Captions() const {
-    return {form->EquationLbl()->text(), form->RLbl()->text(), form->R2Lbl()->text()};
+    return {EquationLbl(*form)->text(), RLbl(*form)->text(), R2Lbl(*form)->text()};
   }
 
   void Calculate(const QString& text) {
@@ -39,7 +39,7 @@ class WindowLimits : public WindowTest {
     ClickCalculate();
   }
 
-  QColor Pixel(int x, int y) const { return form->Image1()->Picture().pixelColor(x, y); }
+  QColor Pixel(int x, int y) const { return Image1(*form)->Picture().pixelColor(x, y); }
 
   // The built-in points, calculated: their captions and a black dot at (65, 242).
   void ExpectUsable() {

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "canvas/calculation.h"
-#include "ui_support.h"
+#include "support/window_support.h"
 
 namespace fit {
 namespace {
@@ -41,17 +41,17 @@ TEST(Accessibility, EveryControlHasARoleANameAndADescription) {
   // clang-format off
   const Row rows[] = {
       {"Form1",       &f,            QAccessible::Window,     "Linear Least Squares",  kWindowDescription},
-      {"StaticText1", f.StaticText1(), QAccessible::StaticText, f.StaticText1()->text(),   kCreditDescription},
-      {"Panel1",      f.Panel1(),      QAccessible::Pane,       "",                      ""},
-      {"Image1",      f.Image1(),      QAccessible::Graphic,    "Plot",                  "Empty plot"},
-      {"Label1",      f.Label1(),      QAccessible::StaticText, "X and Y",               kHeadingDescription},
-      {"EquationLbl", f.EquationLbl(), QAccessible::StaticText, "Best fit line:  y = Mx + B", kEquationDescription},
-      {"RLbl",        f.RLbl(),        QAccessible::StaticText, "Corelation Coefficient (R)", kRDescription},
-      {"R2Lbl",       f.R2Lbl(),       QAccessible::StaticText, "R Squared",             kR2Description},
-      {"Memo5",       f.Memo5(),       QAccessible::EditableText, "Read me",             kReadMeDescription},
-      {"Memo1",       f.Memo1(),       QAccessible::EditableText,
+      {"StaticText1", StaticText1(f), QAccessible::StaticText, StaticText1(f)->text(),   kCreditDescription},
+      {"Panel1",      Panel1(f),      QAccessible::Pane,       "",                      ""},
+      {"Image1",      Image1(f),      QAccessible::Graphic,    "Plot",                  "Empty plot"},
+      {"Label1",      Label1(f),      QAccessible::StaticText, "X and Y",               kHeadingDescription},
+      {"EquationLbl", EquationLbl(f), QAccessible::StaticText, "Best fit line:  y = Mx + B", kEquationDescription},
+      {"RLbl",        RLbl(f),        QAccessible::StaticText, "Corelation Coefficient (R)", kRDescription},
+      {"R2Lbl",       R2Lbl(f),       QAccessible::StaticText, "R Squared",             kR2Description},
+      {"Memo5",       Memo5(f),       QAccessible::EditableText, "Read me",             kReadMeDescription},
+      {"Memo1",       Memo1(f),       QAccessible::EditableText,
        "Data points: one X and one Y value per line",                                  kDataAreaDescription},
-      {"CalcBtn",     f.CalcBtn(),     QAccessible::Button,     "Calculate best fit line", kButtonDescription},
+      {"CalcBtn",     CalcBtn(f),     QAccessible::Button,     "Calculate best fit line", kButtonDescription},
   };
   // clang-format on
   for (const Row& r : rows) {
@@ -61,7 +61,7 @@ TEST(Accessibility, EveryControlHasARoleANameAndADescription) {
     EXPECT_EQ(Text(r.w, QAccessible::Description), r.description);
   }
   // The two text areas are told apart by name, and both are editable text fields.
-  EXPECT_NE(Text(f.Memo1(), QAccessible::Name), Text(f.Memo5(), QAccessible::Name));
+  EXPECT_NE(Text(Memo1(f), QAccessible::Name), Text(Memo5(f), QAccessible::Name));
 }
 
 // After each calculation the plot's description says how many points it shows and which
@@ -70,16 +70,16 @@ TEST(Accessibility, PlotDescribedAfterEachCalculation) {
   Recorder recorder;
   auto form = ShownForm();
   TForm1& f = *form;
-  QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
-  EXPECT_EQ(Text(f.Image1(), QAccessible::Description),
+  QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
+  EXPECT_EQ(Text(Image1(f), QAccessible::Description),
             "Plot of 5 points and the best fit line Y= 2.2X - 0.3");
-  EXPECT_EQ(Text(f.RLbl(), QAccessible::Name), "Correlation Coefficient (R)= 0.9946");
+  EXPECT_EQ(Text(RLbl(f), QAccessible::Name), "Correlation Coefficient (R)= 0.9946");
 
   testing::ExitDataArea(f, "0 -1\n1 1\n2 3\n3 5");
-  QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
-  EXPECT_EQ(Text(f.Image1(), QAccessible::Description),
+  QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
+  EXPECT_EQ(Text(Image1(f), QAccessible::Description),
             "Plot of 4 points and the best fit line Y= 2.0X - 1.0");
-  EXPECT_EQ(Text(f.EquationLbl(), QAccessible::Name), "Best fit line Y=   2.0X -    1.0");
+  EXPECT_EQ(Text(EquationLbl(f), QAccessible::Name), "Best fit line Y=   2.0X -    1.0");
   EXPECT_TRUE(recorder.Log.empty());
 }
 
@@ -105,8 +105,8 @@ TEST(TextAreas, WordWiderThanTheAreaWrapsAtItsEdge) {
   auto form = ShownForm();
   const QString word = QStringLiteral("1234567890abcdefghij1234567890ABCDEFGHIJ");  // 40
   ASSERT_EQ(word.size(), 40);
-  for (TMemo* memo : {form->Memo1(), form->Memo5()}) {
-    SCOPED_TRACE(memo == form->Memo1() ? "data area" : "read-me");
+  for (TMemo* memo : {Memo1(*form), Memo5(*form)}) {
+    SCOPED_TRACE(memo == Memo1(*form) ? "data area" : "read-me");
     memo->setPlainText(word + QStringLiteral(" 1\n2 3"));
     memo->resize(120, memo->height());  // the read-me is wide: make the word wider than it
     QApplication::processEvents();
@@ -139,7 +139,7 @@ void SelectAndDelete(TMemo* memo, int from, int to) {
 // came: set, typed past the limit, pasted, joined by a deletion; its text stays whole.
 TEST(TextAreas, VeryLongLinesKeepTheFastWrap) {
   auto form = ShownForm();
-  TMemo* memo = form->Memo1();
+  TMemo* memo = Memo1(*form);
   const QString longLine(TMemo::kWrapAnywhereMax + 1, QLatin1Char('7'));
   const QString edge(TMemo::kWrapAnywhereMax, QLatin1Char('7'));
   struct Row {
@@ -203,7 +203,7 @@ TEST(TextAreas, VeryLongLinesKeepTheFastWrap) {
 TEST(WindowKeys, ControlQClosesTheWindow) {
   auto form = ShownForm();
   for (QWidget* focus :
-       {static_cast<QWidget*>(form->Memo1()), static_cast<QWidget*>(form->CalcBtn())}) {
+       {static_cast<QWidget*>(Memo1(*form)), static_cast<QWidget*>(CalcBtn(*form))}) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     focus->setFocus();

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "app/app_title.h"
-#include "ui_support.h"
+#include "support/window_support.h"
 
 namespace fit {
 namespace {
@@ -51,7 +51,7 @@ struct Captions {
   friend bool operator==(const Captions&, const Captions&) = default;
 };
 Captions CaptionsOf(const TForm1& f) {
-  return {f.EquationLbl()->text(), f.RLbl()->text(), f.R2Lbl()->text()};
+  return {EquationLbl(f)->text(), RLbl(f)->text(), R2Lbl(f)->text()};
 }
 
 // A zero range after the fit's failure: the notice, then the division-by-zero report; the
@@ -73,22 +73,22 @@ TEST(Calculation, ZeroRangeAfterFitFailureThroughRealDialogs) {
   auto form = ShownForm();
   {
     DialogCloser none;
-    QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);  // the built-in points
+    QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);  // the built-in points
     ASSERT_TRUE(none.Seen.empty());
   }
-  const QImage before = form->Image1()->Picture().copy();
+  const QImage before = Image1(*form)->Picture().copy();
   const Captions shown = CaptionsOf(*form);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TForm1TestAccess::SetPoints(*form, row.points);
+    testing::EnterPoints(*form, row.points);
     // Esc closes the notice, Enter the report.
     DialogCloser closer({DialogCloser::How::Escape, DialogCloser::How::Enter});
-    QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+    QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
     ASSERT_EQ(closer.Seen.size(), 2u);
     EXPECT_FALSE(closer.Expired);
     ExpectNotice(closer.Seen[0], kFitFailure);
     ExpectReport(closer.Seen[1], "Floating point division by zero.");
-    EXPECT_EQ(form->Image1()->Picture(), before);
+    EXPECT_EQ(Image1(*form)->Picture(), before);
     EXPECT_EQ(CaptionsOf(*form), shown);
     EXPECT_EQ(form->ScreenPoints().size(), row.points.size());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -101,11 +101,11 @@ TEST(Calculation, NoAcceptableLineThenClick) {
   auto form = ShownForm();
   testing::ExitDataArea(*form, "7\n\n8");
   EXPECT_TRUE(form->Points().empty());
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   EXPECT_EQ(recorder.Log, (std::vector<std::string>{std::string("N:") + kFitFailure,
                                                     "R:Floating point division by zero."}));
-  EXPECT_TRUE(form->Image1()->Picture().isNull()) << "nothing drawn";
-  EXPECT_EQ(form->EquationLbl()->text(), "Best fit line:  y = Mx + B");
+  EXPECT_TRUE(Image1(*form)->Picture().isNull()) << "nothing drawn";
+  EXPECT_EQ(EquationLbl(*form)->text(), "Best fit line:  y = Mx + B");
 }
 
 // All Y equal fail the fit (its notice, M = B = R = 0), and their range of zero then stops
@@ -113,12 +113,12 @@ TEST(Calculation, NoAcceptableLineThenClick) {
 TEST(Calculation, FitFailureThenTheScalingsDivisionByZero) {
   Recorder recorder;
   auto form = ShownForm();
-  TForm1TestAccess::SetPoints(*form, {{1, 0.1L}, {2, 0.1L}, {3, 0.1L}});
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  testing::EnterPoints(*form, {{1, 0.1L}, {2, 0.1L}, {3, 0.1L}});
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   EXPECT_EQ(recorder.Log, (std::vector<std::string>{std::string("N:") + kFitFailure,
                                                     "R:Floating point division by zero."}));
-  EXPECT_TRUE(form->Image1()->Picture().isNull()) << "nothing drawn";
-  EXPECT_EQ(form->EquationLbl()->text(), "Best fit line:  y = Mx + B");
+  EXPECT_TRUE(Image1(*form)->Picture().isNull()) << "nothing drawn";
+  EXPECT_EQ(EquationLbl(*form)->text(), "Best fit line:  y = Mx + B");
 }
 
 // The fit's own overflow (M past the range) and the scaling's division by zero, through
@@ -131,18 +131,18 @@ TEST(Calculation, ArithmeticErrorsThroughTheRealReport) {
   for (int i = 0; i < 5; ++i) five.push_back({static_cast<long double>(i), 0.1L});
 
   DialogCloser closer({DialogCloser::How::Click});
-  TForm1TestAccess::SetPoints(*form, {{0, -kMax}, {1, kMax}});
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
-  TForm1TestAccess::SetPoints(*form, five);
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  testing::EnterPoints(*form, {{0, -kMax}, {1, kMax}});
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
+  testing::EnterPoints(*form, five);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   ASSERT_EQ(closer.Seen.size(), 4u);
   EXPECT_FALSE(closer.Expired);
   ExpectReport(closer.Seen[0], "Floating point overflow.");
   ExpectReport(closer.Seen[1], "Floating point overflow.");
   ExpectReport(closer.Seen[3], "Floating point division by zero.");
-  EXPECT_TRUE(form->Image1()->Picture().isNull());
-  EXPECT_EQ(form->RLbl()->text(), "Corelation Coefficient (R)");
+  EXPECT_TRUE(Image1(*form)->Picture().isNull());
+  EXPECT_EQ(RLbl(*form)->text(), "Corelation Coefficient (R)");
 }
 
 // An error in the line step leaves the pen red and 3 pixels wide and the brush white; the
@@ -153,28 +153,28 @@ TEST(Calculation, ArithmeticErrorsThroughTheRealReport) {
 TEST(Calculation, PenLeftByAnErrorInTheLineStepDrawsTheNextFrame) {
   Recorder recorder;
   auto form = ShownForm();
-  const long double xScale = form->Image1()->Width() * 0.8L;
+  const long double xScale = Image1(*form)->Width() * 0.8L;
   const long double x0 = std::floor(1.05L * 0x1p31L / xScale);
   const long double slope = 0.75L * std::numeric_limits<long double>::max() / x0;
-  TForm1TestAccess::SetPoints(*form, {{x0, 0}, {x0 + 1, slope}});
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  testing::EnterPoints(*form, {{x0, 0}, {x0 + 1, slope}});
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   EXPECT_EQ(recorder.Log, (std::vector<std::string>{"R:Floating point overflow."}));
-  EXPECT_EQ(form->EquationLbl()->text(), "Best fit line:  y = Mx + B");
-  const QImage& img = form->Image1()->Picture();
+  EXPECT_EQ(EquationLbl(*form)->text(), "Best fit line:  y = Mx + B");
+  const QImage& img = Image1(*form)->Picture();
   EXPECT_EQ(img.pixel(0, 100) & 0xFFFFFF, 0x000000u) << "frame and dots stay drawn";
-  TCanvas& canvas = form->Image1()->Canvas();
+  TCanvas& canvas = Image1(*form)->Canvas();
   EXPECT_EQ(canvas.Pen.Color, QColor(255, 0, 0));
   EXPECT_EQ(canvas.Pen.Width, 3);
   EXPECT_EQ(canvas.Brush.Color, QColor(Qt::white));
 
-  TForm1TestAccess::SetPoints(*form, {{0, 3}, {1, 1}, {2, -1}});
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  testing::EnterPoints(*form, {{0, 3}, {1, 1}, {2, -1}});
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   EXPECT_EQ(recorder.Log.size(), 1u);
   EXPECT_EQ(img.pixel(0, 100) & 0xFFFFFF, 0xFF0000u) << "frame in the red pen";
   EXPECT_EQ(img.pixel(1, 100) & 0xFFFFFF, 0xFF0000u) << "3 pixels wide";
   EXPECT_EQ(canvas.Pen.Color, QColor(Qt::black));
   EXPECT_EQ(canvas.Pen.Width, 1);
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   EXPECT_EQ(img.pixel(0, 100) & 0xFFFFFF, 0x000000u);
   EXPECT_EQ(img.pixel(1, 100) & 0xFFFFFF, 0xFFFFFFu);
 }
@@ -200,8 +200,8 @@ TEST(Calculation, CaptionSigns) {
   auto form = ShownForm();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TForm1TestAccess::SetPoints(*form, row.points);
-    QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+    testing::EnterPoints(*form, row.points);
+    QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
     EXPECT_EQ(CaptionsOf(*form), row.captions);
   }
   EXPECT_TRUE(recorder.Log.empty());

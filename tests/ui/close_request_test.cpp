@@ -12,16 +12,15 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 
+#include "support/window_support.h"
 #include "ui/close_request.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {
@@ -98,13 +97,12 @@ void EndsTheNotices(const std::function<void(QWidget&)>& send) {
   const CloseRequestFilter filter(form.get());
   ASSERT_TRUE(filter.Active());
   const TRealPointArray before = form->Points();
-  form->Memo1()->setPlainText(ManyBadLines(10000));
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  ASSERT_EQ(QApplication::focusWidget(), form->Memo1());
+  Memo1(*form)->setPlainText(ManyBadLines(10000));
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), Memo1(*form));
 
   NoticeCounter counter;
   int seen = 0;
-  QElapsedTimer sinceRequest;
   QTimer poll;
   QElapsedTimer overall;
   overall.start();
@@ -121,25 +119,19 @@ void EndsTheNotices(const std::function<void(QWidget&)>& send) {
     } else if (seen == 1) {
       ++seen;
       EXPECT_EQ(box->buttons().size(), 2);
-      sinceRequest.start();
       send(*form);
     }
   });
   poll.start(5);
-  QTest::keyClick(form->Memo1(), Qt::Key_Tab);
-  const qint64 toEnd = sinceRequest.isValid() ? sinceRequest.elapsed() : -1;
+  QTest::keyClick(Memo1(*form), Qt::Key_Tab);
   const bool hiddenAtEnd = !form->isVisible();
   poll.stop();
 
   ASSERT_EQ(seen, 2);
   EXPECT_TRUE(hiddenAtEnd);
-  EXPECT_GE(toEnd, 0);
-  EXPECT_LT(toEnd, 1000);
   EXPECT_EQ(counter.Shown, 2);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(form->Points(), before) << "an exit that was ended leaves the points";
-  ::testing::Test::RecordProperty("close_request_to_end_ms", static_cast<int>(toEnd));
-  std::printf("close request to the end of the exit: %lld ms\n", static_cast<long long>(toEnd));
 }
 
 TEST(CloseRequest, EndsTheNoticesAndClosesTheWindow) {

@@ -20,8 +20,8 @@
 #include <functional>
 
 #include "support/built_in_points.h"
+#include "support/window_support.h"
 #include "ui/controls.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {
@@ -37,7 +37,7 @@ using testing::ShownForm;
 std::pair<bool, bool> ChooseFromPlotMenu(TForm1& form, const QString& text) {
   std::pair<bool, bool> enabled{false, false};
   const QStringList items =
-      ChooseFromMenuAt(form, form.Image1()->mapTo(&form, QPoint(100, 100)), text, [&](QMenu& menu) {
+      ChooseFromMenuAt(form, Image1(form)->mapTo(&form, QPoint(100, 100)), text, [&](QMenu& menu) {
         const QList<QAction*> actions = menu.actions();
         if (actions.size() == 2) enabled = {actions[0]->isEnabled(), actions[1]->isEnabled()};
       });
@@ -59,8 +59,8 @@ const QStringList kCaptionMenu = {QString::fromUtf8(kCopyCaptionText),
 
 TEST(CopyResults, CaptionsSelectedWithTheMouseAndCopied) {
   auto form = ShownForm();
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
-  TLabel* label = form->RLbl();
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
+  TLabel* label = RLbl(*form);
   ASSERT_EQ(label->text(), "Correlation Coefficient (R)= 0.9946");
   // A drag from the left edge to the middle selects the first part of the text.
   QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, label->height() / 2));
@@ -73,7 +73,7 @@ TEST(CopyResults, CaptionsSelectedWithTheMouseAndCopied) {
   ASSERT_FALSE(selected.isEmpty());
   EXPECT_TRUE(label->text().startsWith(selected)) << selected.toStdString();
   EXPECT_LT(selected.size(), label->text().size());
-  EXPECT_EQ(QApplication::focusWidget(), form->CalcBtn()) << "the caption took the focus";
+  EXPECT_EQ(QApplication::focusWidget(), CalcBtn(*form)) << "the caption took the focus";
   QGuiApplication::clipboard()->clear();
   EXPECT_EQ(ChooseFromCaptionMenu(*form, label, QString::fromUtf8(kCopyCaptionText)), kCaptionMenu);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), selected);
@@ -83,8 +83,8 @@ TEST(CopyResults, CaptionsSelectedWithTheMouseAndCopied) {
 // caption; Select all then Copy gives it as well.
 TEST(CopyResults, CaptionMenuCopiesTheCaption) {
   auto form = ShownForm();
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
-  for (TLabel* label : {form->EquationLbl(), form->RLbl(), form->R2Lbl()}) {
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
+  for (TLabel* label : {EquationLbl(*form), RLbl(*form), R2Lbl(*form)}) {
     SCOPED_TRACE(label->text().toStdString());
     QGuiApplication::clipboard()->clear();
     EXPECT_EQ(ChooseFromCaptionMenu(*form, label, QString::fromUtf8(kCopyCaptionText)),
@@ -96,7 +96,7 @@ TEST(CopyResults, CaptionMenuCopiesTheCaption) {
     ChooseFromCaptionMenu(*form, label, QString::fromUtf8(kCopyCaptionText));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), label->text());
   }
-  EXPECT_EQ(form->EquationLbl()->text(), "Best fit line Y=   2.2X -    0.3");
+  EXPECT_EQ(EquationLbl(*form)->text(), "Best fit line Y=   2.2X -    0.3");
 }
 
 // Actions the window adds come after the caption's own, below a separator, and act.
@@ -105,25 +105,25 @@ TEST(CopyResults, CaptionMenuTakesAddedActions) {
   QAction extra(QStringLiteral("Extra"));
   int triggered = 0;
   QObject::connect(&extra, &QAction::triggered, [&] { ++triggered; });
-  form->RLbl()->AddMenuAction(&extra);
+  RLbl(*form)->AddMenuAction(&extra);
   const QStringList withExtra = kCaptionMenu + QStringList{"Extra"};
-  EXPECT_EQ(ChooseFromCaptionMenu(*form, form->RLbl(), QStringLiteral("Extra")), withExtra);
+  EXPECT_EQ(ChooseFromCaptionMenu(*form, RLbl(*form), QStringLiteral("Extra")), withExtra);
   EXPECT_EQ(triggered, 1);
-  EXPECT_EQ(ChooseFromCaptionMenu(*form, form->R2Lbl(), QString()), kCaptionMenu);
+  EXPECT_EQ(ChooseFromCaptionMenu(*form, R2Lbl(*form), QString()), kCaptionMenu);
 }
 
 // Selectable captions never take the focus: Tab still runs read-me, data area, button;
 // the captions keep the sizes of plain ones.
 TEST(CopyResults, CaptionsStayOutOfTheTabOrder) {
   auto form = ShownForm();
-  for (TLabel* label : {form->EquationLbl(), form->RLbl(), form->R2Lbl()})
+  for (TLabel* label : {EquationLbl(*form), RLbl(*form), R2Lbl(*form)})
     EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
-  form->CalcBtn()->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(form->CalcBtn(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), form->Memo5());
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
-  for (TLabel* label : {form->EquationLbl(), form->RLbl(), form->R2Lbl()}) {
-    TLabel plain(form->Panel1());  // the same caption, not selectable
+  CalcBtn(*form)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(CalcBtn(*form), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Memo5(*form));
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
+  for (TLabel* label : {EquationLbl(*form), RLbl(*form), R2Lbl(*form)}) {
+    TLabel plain(Panel1(*form));  // the same caption, not selectable
     plain.setFont(label->font());
     plain.SetCaption(label->text());
     EXPECT_EQ(label->size(), plain.size()) << label->text().toStdString();
@@ -136,20 +136,20 @@ TEST(CopyResults, CaptionsStayOutOfTheTabOrder) {
 TEST(CopyResults, ClickOnACaptionKeepsTheDataArea) {
   Recorder recorder;
   auto form = ShownForm();
-  form->Memo1()->setPlainText("3 4\nabc");
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  QTest::mouseClick(form->R2Lbl(), Qt::LeftButton, {}, QPoint(2, 2));
-  QTest::mouseDClick(form->EquationLbl(), Qt::LeftButton, {}, QPoint(2, 2));
-  ChooseFromCaptionMenu(*form, form->RLbl(), QString::fromUtf8(kCopyCaptionText));
+  Memo1(*form)->setPlainText("3 4\nabc");
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  QTest::mouseClick(R2Lbl(*form), Qt::LeftButton, {}, QPoint(2, 2));
+  QTest::mouseDClick(EquationLbl(*form), Qt::LeftButton, {}, QPoint(2, 2));
+  ChooseFromCaptionMenu(*form, RLbl(*form), QString::fromUtf8(kCopyCaptionText));
   // The window's own focus: the offscreen platform may leave the window inactive after a
   // popup, and then no widget of the application has the focus.
-  EXPECT_EQ(form->focusWidget(), form->Memo1());
+  EXPECT_EQ(form->focusWidget(), Memo1(*form));
   EXPECT_TRUE(recorder.Log.empty()) << recorder.Log.front();
   EXPECT_EQ(testing::MemoText(*form), "3 4\nabc");
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  EXPECT_EQ(QApplication::focusWidget(), form->Memo1());
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), Memo1(*form));
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   ASSERT_EQ(recorder.Log.size(), 1u);
   EXPECT_TRUE(recorder.Log[0].starts_with("N:")) << recorder.Log[0];
   EXPECT_EQ(testing::MemoText(*form), "   3.0,   4.0\nErr. abc");
@@ -160,20 +160,20 @@ TEST(CopyResults, PlotMenuCopiesTheImage) {
   EXPECT_EQ(ChooseFromPlotMenu(*form, QString::fromUtf8(kCopyImageText)),
             std::make_pair(false, false))
       << "nothing to copy before the first calculation";
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   QGuiApplication::clipboard()->clear();
   EXPECT_EQ(ChooseFromPlotMenu(*form, QString::fromUtf8(kCopyImageText)),
             std::make_pair(true, true));
   const QImage copied = QGuiApplication::clipboard()->image();
   ASSERT_FALSE(copied.isNull());
   EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32),
-            form->Image1()->Picture().convertToFormat(QImage::Format_RGB32));
+            Image1(*form)->Picture().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(CopyResults, PlotMenuSavesThePngThroughTheFileDialog) {
   Recorder recorder;
   auto form = ShownForm();
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   const QString dir = QDir::tempPath() + "/linefit_save_test";
   QDir().mkpath(dir);
   const QString path = dir + "/plot.png";
@@ -198,9 +198,9 @@ TEST(CopyResults, PlotMenuSavesThePngThroughTheFileDialog) {
   }
   const QImage saved(path, "PNG");
   ASSERT_FALSE(saved.isNull());
-  EXPECT_EQ(saved.size(), form->Image1()->Picture().size());
+  EXPECT_EQ(saved.size(), Image1(*form)->Picture().size());
   EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
-            form->Image1()->Picture().convertToFormat(QImage::Format_RGB32));
+            Image1(*form)->Picture().convertToFormat(QImage::Format_RGB32));
   ASSERT_EQ(recorder.Log.size(), 1u) << "the write that failed is reported";
   EXPECT_TRUE(recorder.Log[0].starts_with("R:Cannot write " + dir.toStdString() +
                                           "/no/such/dir/plot.png: "))
@@ -238,11 +238,11 @@ TEST(CopyResults, CaptionMenuCopiesTheResultsTable) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 2000));
     return enabled;
   };
-  EXPECT_FALSE(choose(form->RLbl(), false)) << "nothing to copy before the first calculation";
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  EXPECT_FALSE(choose(RLbl(*form), false)) << "nothing to copy before the first calculation";
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   const std::string table = BuiltInResultsTable();
   EXPECT_EQ(form->ResultsText(), table);
-  for (TLabel* label : {form->EquationLbl(), form->RLbl(), form->R2Lbl()}) {
+  for (TLabel* label : {EquationLbl(*form), RLbl(*form), R2Lbl(*form)}) {
     QGuiApplication::clipboard()->clear();
     EXPECT_TRUE(choose(label, true));
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), table);
@@ -256,18 +256,18 @@ TEST(CopyResults, CaptionMenuCopiesTheResultsTable) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   testing::ExitDataArea(*form, "1 2\n1 3\n");
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   EXPECT_EQ(form->ResultsText(), "");
-  EXPECT_FALSE(choose(form->RLbl(), false));
+  EXPECT_FALSE(choose(RLbl(*form), false));
 }
 
 // The picture is written whole or not at all: a device that is full reports it, and a
 // full file system leaves no file (the menu path reports the reason, as above).
 TEST(CopyResults, SavingToAFullDiskFailsAndLeavesNoFile) {
   auto form = ShownForm();
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   QString reason;
-  EXPECT_FALSE(form->Image1()->SaveImage("/dev/full", reason));
+  EXPECT_FALSE(Image1(*form)->SaveImage("/dev/full", reason));
   EXPECT_EQ(reason.toStdString(), std::strerror(ENOSPC));
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   const QString dir = QDir::tempPath() + "/linefit_full_test";
@@ -280,7 +280,7 @@ TEST(CopyResults, SavingToAFullDiskFailsAndLeavesNoFile) {
     EXPECT_EQ(filler.write(QByteArray(4096, 'f')), 4096);
   }
   reason.clear();
-  const bool saved = form->Image1()->SaveImage(dir + "/plot.png", reason);
+  const bool saved = Image1(*form)->SaveImage(dir + "/plot.png", reason);
   const QStringList left =
       QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   umount(dir.toLocal8Bit().constData());

@@ -12,7 +12,7 @@
 #include <QTextBlock>
 #include <QUrl>
 
-#include "ui_support.h"
+#include "support/window_support.h"
 
 namespace fit {
 namespace {
@@ -24,15 +24,15 @@ using testing::ShownForm;
 // The data area holds `text` with an empty undo history and the focus; the cursor at the
 // end of the text.
 void Ready(TForm1& form, const QString& text) {
-  form.Memo1()->setPlainText(text);
-  form.Memo1()->moveCursor(QTextCursor::End);
-  form.Memo1()->setFocus(Qt::MouseFocusReason);
-  ASSERT_EQ(QApplication::focusWidget(), form.Memo1());
+  Memo1(form)->setPlainText(text);
+  Memo1(form)->moveCursor(QTextCursor::End);
+  Memo1(form)->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), Memo1(form));
 }
 
 // A real exit: the focus goes from the data area to the button by Tab.
 void TabOut(TForm1& form) {
-  form.Memo1()->setFocus(Qt::MouseFocusReason);
+  Memo1(form)->setFocus(Qt::MouseFocusReason);
   testing::LeaveDataArea(form);
 }
 
@@ -78,19 +78,19 @@ TEST(DataAreaEdit, SkippingUnchangedLinesChangesNoResult) {
     SCOPED_TRACE(row.name);
     Ready(*form, QString::fromUtf8(row.text));
     const ExitResult first = ExitOnce(*form);
-    const int revision = form->Memo1()->document()->revision();
+    const int revision = Memo1(*form)->document()->revision();
     const ExitResult second = ExitOnce(*form);
     if (row.settles) {
       EXPECT_EQ(second, first);
-      EXPECT_EQ(form->Memo1()->document()->revision(), revision);
+      EXPECT_EQ(Memo1(*form)->document()->revision(), revision);
     } else {
       EXPECT_EQ(second.Points, first.Points);
     }
   }
   Ready(*form, QString::fromUtf8(rows[0].text));
-  const int revision = form->Memo1()->document()->revision();
+  const int revision = Memo1(*form)->document()->revision();
   TabOut(*form);
-  EXPECT_EQ(form->Memo1()->document()->revision(), revision) << "an area in normal form";
+  EXPECT_EQ(Memo1(*form)->document()->revision(), revision) << "an area in normal form";
 }
 
 // In a decimal-comma locale the normal form joins X and Y by a blank: the skip compares
@@ -99,9 +99,9 @@ TEST(DataAreaEdit, SkippingUnchangedLinesUnderADecimalComma) {
   auto form = ShownForm({",", "."});
   Ready(*form, "1 2,1\n   1,0    2,1\n   1.0,   2.1\n1.234,5 -100");
   const ExitResult first = ExitOnce(*form);
-  const int revision = form->Memo1()->document()->revision();
+  const int revision = Memo1(*form)->document()->revision();
   EXPECT_EQ(ExitOnce(*form), first);
-  EXPECT_EQ(form->Memo1()->document()->revision(), revision);
+  EXPECT_EQ(Memo1(*form)->document()->revision(), revision);
   EXPECT_EQ(first.Lines.toStdString(),
             "   1,0    2,1\n   1,0    2,1\n  10,0   21,0\n1234,5 -100,0");
 }
@@ -140,19 +140,19 @@ TEST(DataAreaEdit, PasteInsertsPlainTextAsOneUndoStep) {
     QApplication::clipboard()->setMimeData(data);
     Ready(*form, before);
     // The selection "3.9" on line 2 is replaced.
-    QTextCursor cursor = form->Memo1()->textCursor();
+    QTextCursor cursor = Memo1(*form)->textCursor();
     cursor.setPosition(before.indexOf("3.9"));
     cursor.setPosition(before.indexOf("3.9") + 3, QTextCursor::KeepAnchor);
-    form->Memo1()->setTextCursor(cursor);
-    way.paste(form->Memo1());
+    Memo1(*form)->setTextCursor(cursor);
+    way.paste(Memo1(*form));
     EXPECT_EQ(Lines(*form), after);
-    for (QTextBlock b = form->Memo1()->document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = Memo1(*form)->document()->begin(); b.isValid(); b = b.next())
       for (auto f = b.begin(); !f.atEnd(); ++f)
         EXPECT_FALSE(f.fragment().charFormat().font().bold()) << "no rich text";
-    EXPECT_EQ(form->Memo1()->textCursor().position(), after.size()) << "the cursor after the paste";
-    CtrlKey(form->Memo1(), Qt::Key_Z);
+    EXPECT_EQ(Memo1(*form)->textCursor().position(), after.size()) << "the cursor after the paste";
+    CtrlKey(Memo1(*form), Qt::Key_Z);
     EXPECT_EQ(Lines(*form), before);
-    EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
+    EXPECT_FALSE(Memo1(*form)->document()->isUndoAvailable());
   }
 }
 
@@ -243,11 +243,11 @@ TEST(DataAreaEdit, DropInsertsTextAndFilesAtTheDropPoint) {
       data.setUrls(urls);
       data.setText(row.files.join('\n'));  // a file manager offers the paths as text too
     }
-    Drop(form->Memo1(), &data, LineStart(form->Memo1(), 1));
+    Drop(Memo1(*form), &data, LineStart(Memo1(*form), 1));
     EXPECT_EQ(Lines(*form), row.lines);
     EXPECT_EQ(recorder.Log, row.log);
     if (row.lines != before) {
-      form->Memo1()->undo();
+      Memo1(*form)->undo();
       EXPECT_EQ(Lines(*form), before) << "one undo step";
     }
   }
@@ -263,50 +263,50 @@ TEST(DataAreaEdit, ExitsKeepOneUndoLevel) {
   QStringList many;
   for (int i = 0; i < 300; ++i) many << QString("%1.5 %2").arg(i).arg(i % 7 ? "3" : "y");
   QApplication::clipboard()->setText(many.join('\n'));
-  CtrlKey(form->Memo1(), Qt::Key_V);
-  QTest::keyClicks(form->Memo1(), "9");
+  CtrlKey(Memo1(*form), Qt::Key_V);
+  QTest::keyClicks(Memo1(*form), "9");
   const QString typed = Lines(*form);
-  CtrlKey(form->Memo1(), Qt::Key_Z);
+  CtrlKey(Memo1(*form), Qt::Key_Z);
   EXPECT_EQ(Lines(*form), many.join('\n')) << "typing undone before the exit";
-  CtrlKey(form->Memo1(), Qt::Key_Z);
+  CtrlKey(Memo1(*form), Qt::Key_Z);
   EXPECT_EQ(Lines(*form), "") << "and the paste";
-  form->Memo1()->redo();
-  form->Memo1()->redo();
+  Memo1(*form)->redo();
+  Memo1(*form)->redo();
   ASSERT_EQ(Lines(*form), typed);
 
   TabOut(*form);
   ASSERT_EQ(recorder.Log.size(), 43u) << "one notice per bad Y";
   ASSERT_NE(Lines(*form), typed);
   const QString rewritten = Lines(*form);
-  const int steps = form->Memo1()->document()->availableUndoSteps();
+  const int steps = Memo1(*form)->document()->availableUndoSteps();
   for (int i = 0; i < 10; ++i) TabOut(*form);
-  EXPECT_EQ(form->Memo1()->document()->availableUndoSteps(), steps);
+  EXPECT_EQ(Memo1(*form)->document()->availableUndoSteps(), steps);
   EXPECT_EQ(Lines(*form), rewritten);
 
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  CtrlKey(form->Memo1(), Qt::Key_Z);
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  CtrlKey(Memo1(*form), Qt::Key_Z);
   EXPECT_EQ(Lines(*form), typed) << "the exit's rewrite, flushed at each notice, is one step";
-  EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable()) << "and the only one";
+  EXPECT_FALSE(Memo1(*form)->document()->isUndoAvailable()) << "and the only one";
 
   // Typing after an exit is undoable again until the next exit that rewrites it.
   Ready(*form, "   1.0,   2.0");
   TabOut(*form);
-  EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable()) << "a normal-form area is left alone";
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  form->Memo1()->moveCursor(QTextCursor::End);
-  QTest::keyClicks(form->Memo1(), "0");
+  EXPECT_FALSE(Memo1(*form)->document()->isUndoAvailable()) << "a normal-form area is left alone";
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->moveCursor(QTextCursor::End);
+  QTest::keyClicks(Memo1(*form), "0");
   ASSERT_EQ(Lines(*form), "   1.0,   2.00");
   TabOut(*form);
   EXPECT_EQ(Lines(*form), "   1.0,   2.0");
-  form->Memo1()->undo();
+  Memo1(*form)->undo();
   EXPECT_EQ(Lines(*form), "   1.0,   2.00");
-  EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
+  EXPECT_FALSE(Memo1(*form)->document()->isUndoAvailable());
 }
 
 // Start-up writes the built-in lines as the program's own text: nothing to undo.
 TEST(DataAreaEdit, StartUpLeavesNothingToUndo) {
   auto form = ShownForm();
-  EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
+  EXPECT_FALSE(Memo1(*form)->document()->isUndoAvailable());
 }
 
 }  // namespace

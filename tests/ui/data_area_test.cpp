@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -12,8 +11,8 @@
 #include <QTimer>
 
 #include "app/app_title.h"
+#include "support/window_support.h"
 #include "text/normal_form.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {
@@ -95,7 +94,7 @@ TEST(DataArea, SameValueOnEveryExit) {
   auto form = ShownForm();
   ExitDataArea(*form, "1.23 4.56\n2 5\n3 7");
   EXPECT_EQ(form->Points()[0], (TRealPoint{1.23L, 4.56L}));
-  ExitDataArea(*form, form->Memo1()->toPlainText());
+  ExitDataArea(*form, Memo1(*form)->toPlainText());
   EXPECT_EQ(form->Points()[0], (TRealPoint{1.23L, 4.56L}));
   EXPECT_EQ(Lines(*form), "1.23 4.56\n   2.0,   5.0\n   3.0,   7.0");
   EXPECT_TRUE(recorder.Log.empty());
@@ -162,12 +161,12 @@ TEST(DataArea, UntouchedLinesKeepTheirExactText) {
   const QString noBreak = QString("1 x") + QChar(0x00A0);
   const QString badX = loneSurrogate + " 1";
   ExitDataArea(*form, "1 2\n" + badY + "\n" + noBreak + "\n3 4\n" + badX);
-  ASSERT_EQ(form->Memo1()->Lines().Count(), 5);
-  EXPECT_EQ(form->Memo1()->Lines().Line(0), "   1.0,   2.0");
-  EXPECT_EQ(form->Memo1()->Lines().Line(1), badY);
-  EXPECT_EQ(form->Memo1()->Lines().Line(2), noBreak);
-  EXPECT_EQ(form->Memo1()->Lines().Line(3), "   3.0,   4.0");
-  EXPECT_EQ(form->Memo1()->Lines().Line(4), "Err. " + badX);
+  ASSERT_EQ(Memo1(*form)->Lines().Count(), 5);
+  EXPECT_EQ(Memo1(*form)->Lines().Line(0), "   1.0,   2.0");
+  EXPECT_EQ(Memo1(*form)->Lines().Line(1), badY);
+  EXPECT_EQ(Memo1(*form)->Lines().Line(2), noBreak);
+  EXPECT_EQ(Memo1(*form)->Lines().Line(3), "   3.0,   4.0");
+  EXPECT_EQ(Memo1(*form)->Lines().Line(4), "Err. " + badX);
   EXPECT_EQ(recorder.Log.size(), 3u);
 }
 
@@ -199,11 +198,11 @@ TEST(DataArea, OneUndoStepPerExit) {
   for (int i = 0; i < 2000; ++i) many << QString("%1 %2").arg(i).arg(2 * i);
   const QString typed = many.join('\n');
   ExitDataArea(*form, typed);
-  EXPECT_EQ(form->Memo1()->Lines().Line(1999), "1999.0, 3998.0");
+  EXPECT_EQ(Memo1(*form)->Lines().Line(1999), "1999.0, 3998.0");
   EXPECT_EQ(form->Points().size(), 2000u);
-  form->Memo1()->undo();  // the whole rewrite is one edit
-  EXPECT_EQ(form->Memo1()->toPlainText(), typed);
-  EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
+  Memo1(*form)->undo();  // the whole rewrite is one edit
+  EXPECT_EQ(Memo1(*form)->toPlainText(), typed);
+  EXPECT_FALSE(Memo1(*form)->document()->isUndoAvailable());
 }
 
 // Only a move of the focus to another control of the window is an exit: a context menu
@@ -211,13 +210,13 @@ TEST(DataArea, OneUndoStepPerExit) {
 TEST(DataArea, PopupsAndOtherWindowsAreNoExit) {
   Recorder recorder;
   auto form = ShownForm();
-  form->Memo1()->setPlainText("x 1");
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  ASSERT_EQ(QApplication::focusWidget(), form->Memo1());
+  Memo1(*form)->setPlainText("x 1");
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), Memo1(*form));
 
-  QMenu menu(form->Memo1());
+  QMenu menu(Memo1(*form));
   menu.addAction("Copy");
-  menu.popup(form->Memo1()->mapToGlobal(QPoint(10, 10)));
+  menu.popup(Memo1(*form)->mapToGlobal(QPoint(10, 10)));
   QApplication::processEvents();
   menu.close();
   QApplication::processEvents();
@@ -230,24 +229,24 @@ TEST(DataArea, PopupsAndOtherWindowsAreNoExit) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
   EXPECT_TRUE(recorder.Log.empty());
-  EXPECT_EQ(form->Memo1()->toPlainText(), "x 1");
+  EXPECT_EQ(Memo1(*form)->toPlainText(), "x 1");
   EXPECT_EQ(form->Points().size(), 5u);
-  EXPECT_EQ(QApplication::focusWidget(), form->Memo1());
+  EXPECT_EQ(QApplication::focusWidget(), Memo1(*form));
 }
 
 // Closing the window, or clearing the focus, moves the focus to no control: no exit.
 TEST(DataArea, ClosingTheWindowIsNoExit) {
   Recorder recorder;
   auto form = ShownForm();
-  form->Memo1()->setPlainText("x 1");
-  form->Memo1()->setFocus(Qt::TabFocusReason);
-  ASSERT_EQ(QApplication::focusWidget(), form->Memo1());
-  form->Memo1()->clearFocus();
-  form->Memo1()->setFocus(Qt::TabFocusReason);
+  Memo1(*form)->setPlainText("x 1");
+  Memo1(*form)->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), Memo1(*form));
+  Memo1(*form)->clearFocus();
+  Memo1(*form)->setFocus(Qt::TabFocusReason);
   form->close();
   QApplication::processEvents();
   EXPECT_TRUE(recorder.Log.empty());
-  EXPECT_EQ(form->Memo1()->toPlainText(), "x 1");
+  EXPECT_EQ(Memo1(*form)->toPlainText(), "x 1");
 }
 
 // A press on the button moves the focus first; when the exit then shows a notice, that
@@ -255,36 +254,36 @@ TEST(DataArea, ClosingTheWindowIsNoExit) {
 TEST(DataArea, NoticeTakesThePressAway) {
   Recorder recorder;
   auto form = ShownForm();
-  QSignalSpy clicks(form->CalcBtn(), &QPushButton::clicked);
-  form->Memo1()->setPlainText("x 1\n1 2\n2 3.5\n3 5");
-  form->Memo1()->setFocus(Qt::TabFocusReason);
+  QSignalSpy clicks(CalcBtn(*form), &QPushButton::clicked);
+  Memo1(*form)->setPlainText("x 1\n1 2\n2 3.5\n3 5");
+  Memo1(*form)->setFocus(Qt::TabFocusReason);
 
-  QTest::mousePress(form->CalcBtn(), Qt::LeftButton);
-  EXPECT_EQ(QApplication::focusWidget(), form->CalcBtn());
+  QTest::mousePress(CalcBtn(*form), Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), CalcBtn(*form));
   EXPECT_EQ(recorder.Log, (std::vector<std::string>{Bad("x", 3, "x 1")}));
-  EXPECT_FALSE(form->CalcBtn()->isDown());
-  QTest::mouseRelease(form->CalcBtn(), Qt::LeftButton);
+  EXPECT_FALSE(CalcBtn(*form)->isDown());
+  QTest::mouseRelease(CalcBtn(*form), Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 0);
-  EXPECT_EQ(form->EquationLbl()->text(), "Best fit line:  y = Mx + B");
+  EXPECT_EQ(EquationLbl(*form)->text(), "Best fit line:  y = Mx + B");
 
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 1);
   EXPECT_EQ(recorder.Log.size(), 1u) << "no second exit";
-  EXPECT_EQ(form->EquationLbl()->text(), "Best fit line Y=   1.5X +    0.5");
+  EXPECT_EQ(EquationLbl(*form)->text(), "Best fit line Y=   1.5X +    0.5");
 }
 
 TEST(DataArea, PressWithoutNoticeClicksWithTheNewPoints) {
   Recorder recorder;
   auto form = ShownForm();
-  QSignalSpy clicks(form->CalcBtn(), &QPushButton::clicked);
-  form->Memo1()->setPlainText("0 3\n1 1\n2 -1");
-  form->Memo1()->setFocus(Qt::TabFocusReason);
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QSignalSpy clicks(CalcBtn(*form), &QPushButton::clicked);
+  Memo1(*form)->setPlainText("0 3\n1 1\n2 -1");
+  Memo1(*form)->setFocus(Qt::TabFocusReason);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 1);
   EXPECT_TRUE(recorder.Log.empty());
-  EXPECT_EQ(form->EquationLbl()->text(), "Best fit line Y=  -2.0X +    3.0");
-  EXPECT_EQ(form->RLbl()->text(), "Correlation Coefficient (R)= -1.0000");
-  EXPECT_EQ(form->R2Lbl()->text(), "R Squared = 1.0000");
+  EXPECT_EQ(EquationLbl(*form)->text(), "Best fit line Y=  -2.0X +    3.0");
+  EXPECT_EQ(RLbl(*form)->text(), "Correlation Coefficient (R)= -1.0000");
+  EXPECT_EQ(R2Lbl(*form)->text(), "R Squared = 1.0000");
 }
 
 // The same through the real modal notice, which runs its own event loop inside the focus
@@ -294,13 +293,13 @@ TEST(DataArea, RealNoticeTakesThePressAway) {
       ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
   RealDialogs dialogs(title);
   auto form = ShownForm();
-  QSignalSpy clicks(form->CalcBtn(), &QPushButton::clicked);
-  form->Memo1()->setPlainText("1 2\nx 1\n2 4\n3 6.5");
-  form->Memo1()->setFocus(Qt::TabFocusReason);
+  QSignalSpy clicks(CalcBtn(*form), &QPushButton::clicked);
+  Memo1(*form)->setPlainText("1 2\nx 1\n2 4\n3 6.5");
+  Memo1(*form)->setFocus(Qt::TabFocusReason);
   {
     DialogCloser closer({DialogCloser::How::Click});
-    QTest::mousePress(form->CalcBtn(), Qt::LeftButton);
-    QTest::mouseRelease(form->CalcBtn(), Qt::LeftButton);
+    QTest::mousePress(CalcBtn(*form), Qt::LeftButton);
+    QTest::mouseRelease(CalcBtn(*form), Qt::LeftButton);
     ASSERT_EQ(closer.Seen.size(), 1u);
     EXPECT_FALSE(closer.Expired);
     const testing::SeenDialog& d = closer.Seen[0];
@@ -312,17 +311,17 @@ TEST(DataArea, RealNoticeTakesThePressAway) {
     EXPECT_TRUE(d.OkIsDefault && d.OkIsEscape && d.Modal);
   }
   EXPECT_EQ(clicks.count(), 0);
-  EXPECT_EQ(form->focusWidget(), form->CalcBtn());
+  EXPECT_EQ(form->focusWidget(), CalcBtn(*form));
   form->activateWindow();  // the offscreen platform does not hand the activation back
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  EXPECT_EQ(QApplication::focusWidget(), form->CalcBtn());
+  EXPECT_EQ(QApplication::focusWidget(), CalcBtn(*form));
   EXPECT_EQ(Lines(*form), "   1.0,   2.0\nErr. x 1\n   2.0,   4.0\n   3.0,   6.5");
 
   DialogCloser none;
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 1);
   EXPECT_TRUE(none.Seen.empty());
-  EXPECT_EQ(form->EquationLbl()->text(), "Best fit line Y=   2.3X -    0.3");
+  EXPECT_EQ(EquationLbl(*form)->text(), "Best fit line Y=   2.3X -    0.3");
 }
 
 // A data line is shown as typed, never read as markup.
@@ -360,13 +359,13 @@ TEST(DataArea, LocaleChangeReadsTheSeparatorsAgain) {
   QApplication::sendEvent(form.get(), &change);
   ExitDataArea(*form, "1 2.5\n2 4.5");
   EXPECT_EQ(Lines(*form), "   1.0,   2.5\n   2.0,   4.5");
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
-  EXPECT_EQ(form->EquationLbl()->text(), QStringLiteral("Best fit line Y=   2.0X +    0.5"));
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
+  EXPECT_EQ(EquationLbl(*form)->text(), QStringLiteral("Best fit line Y=   2.0X +    0.5"));
 
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  form->Memo1()->selectAll();
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->selectAll();
   QGuiApplication::clipboard()->setText(QStringLiteral("0.5\t1.25\n"));
-  form->Memo1()->paste();
+  Memo1(*form)->paste();
   EXPECT_EQ(Lines(*form), "0.5 1.25");
   EXPECT_TRUE(recorder.Log.empty());
 }
@@ -375,26 +374,25 @@ TEST(DataArea, LocaleChangeReadsTheSeparatorsAgain) {
 TEST(DataArea, TwoExitsGiveOneFit) {
   Recorder recorder;
   auto form = ShownForm();
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  form->Memo1()->selectAll();
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->selectAll();
   QApplication::clipboard()->setText("1.24 2.26\n2.31 4.45\n3.37 6.04\n4.46 8.93");
-  QTest::keyClick(form->Memo1(), Qt::Key_V, Qt::ControlModifier);
-  QTest::keyClick(form->Memo1(), Qt::Key_Tab);
-  ASSERT_EQ(form->focusWidget(), form->CalcBtn());
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
-  const QStringList first = {form->EquationLbl()->text(), form->RLbl()->text(),
-                             form->R2Lbl()->text()};
+  QTest::keyClick(Memo1(*form), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(Memo1(*form), Qt::Key_Tab);
+  ASSERT_EQ(form->focusWidget(), CalcBtn(*form));
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
+  const QStringList first = {EquationLbl(*form)->text(), RLbl(*form)->text(), R2Lbl(*form)->text()};
   EXPECT_EQ(first[0], "Best fit line Y=   2.0X -    0.3");
   EXPECT_EQ(first[1], "Correlation Coefficient (R)= 0.9942");
   const QString text = Lines(*form);
   EXPECT_EQ(text, "1.24 2.26\n2.31 4.45\n3.37 6.04\n4.46 8.93");
 
-  QTest::mouseClick(form->Memo1()->viewport(), Qt::LeftButton);
-  ASSERT_EQ(QApplication::focusWidget(), form->Memo1());
-  QTest::keyClick(form->Memo1(), Qt::Key_Tab);
-  ASSERT_EQ(form->focusWidget(), form->CalcBtn());
-  QTest::mouseClick(form->CalcBtn(), Qt::LeftButton);
-  EXPECT_EQ((QStringList{form->EquationLbl()->text(), form->RLbl()->text(), form->R2Lbl()->text()}),
+  QTest::mouseClick(Memo1(*form)->viewport(), Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), Memo1(*form));
+  QTest::keyClick(Memo1(*form), Qt::Key_Tab);
+  ASSERT_EQ(form->focusWidget(), CalcBtn(*form));
+  QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
+  EXPECT_EQ((QStringList{EquationLbl(*form)->text(), RLbl(*form)->text(), R2Lbl(*form)->text()}),
             first);
   EXPECT_EQ(Lines(*form), text);
   EXPECT_TRUE(recorder.Log.empty());
@@ -410,11 +408,11 @@ QString ManyBadLines(int n) {
 TEST(DataArea, SkipTheRestOfTenThousandNotices) {
   RealDialogs dialogs(QStringLiteral("Linefit"));
   auto form = ShownForm();
-  form->Memo1()->setPlainText(ManyBadLines(10000));
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->setPlainText(ManyBadLines(10000));
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
   {
     DialogCloser closer({DialogCloser::How::Enter, DialogCloser::How::SkipRest});
-    QTest::keyClick(form->Memo1(), Qt::Key_Tab);
+    QTest::keyClick(Memo1(*form), Qt::Key_Tab);
     EXPECT_FALSE(closer.Expired);
     ASSERT_EQ(closer.Seen.size(), 2u);
     EXPECT_EQ(closer.Seen[0].Buttons, QStringList{"OK"});
@@ -431,8 +429,8 @@ TEST(DataArea, SkipTheRestOfTenThousandNotices) {
   form->activateWindow();  // the offscreen platform does not hand the activation back
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   DialogCloser again({DialogCloser::How::Escape, DialogCloser::How::SkipRest});
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  QTest::keyClick(form->Memo1(), Qt::Key_Tab);
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(Memo1(*form), Qt::Key_Tab);
   ASSERT_EQ(again.Seen.size(), 2u);
   EXPECT_EQ(again.Seen[0].Buttons, QStringList{"OK"});
   EXPECT_EQ(Lines(*form).split(QLatin1Char('\n'))[9999], QStringLiteral("Err. Err. bad9999 1"));
@@ -443,8 +441,8 @@ TEST(DataArea, ClosingTheWindowEndsTheNotices) {
   RealDialogs dialogs(QStringLiteral("Linefit"));
   auto form = ShownForm();
   const TRealPointArray before = form->Points();
-  form->Memo1()->setPlainText(ManyBadLines(10000));
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->setPlainText(ManyBadLines(10000));
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
   int dialogs_seen = 0;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -453,14 +451,13 @@ TEST(DataArea, ClosingTheWindowEndsTheNotices) {
     form->close();
   });
   poll.start(5);
-  QElapsedTimer clock;
-  clock.start();
-  QTest::keyClick(form->Memo1(), Qt::Key_Tab);
+  QTest::keyClick(Memo1(*form), Qt::Key_Tab);
   poll.stop();
-  EXPECT_LT(clock.elapsed(), 2000);
   EXPECT_EQ(dialogs_seen, 1);
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->Points(), before) << "an exit that was ended leaves the points";
+  // The area as the one notice showed it: the exit went no further than the first line.
+  EXPECT_EQ(Lines(*form), ManyBadLines(10000));
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "base/text_bytes.h"
+#include "support/notice_recorder.h"
+#include "support/window_support.h"
 #include "ui/dialog_text.h"
 #include "ui/dialogs.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {

@@ -22,8 +22,8 @@
 
 #include "base/extended.h"
 #include "core/point_order.h"
+#include "support/window_support.h"
 #include "ui/file_text.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {
@@ -239,17 +239,17 @@ TEST(OpenDataFile, CsvFillsTheDataAreaWithOneNotice) {
   EXPECT_EQ(bits(form->Points()), bits(expected));
 
   recorder.Log.clear();
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
-  QTest::keyClick(form->Memo1(), Qt::Key_Tab);
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(Memo1(*form), Qt::Key_Tab);
   EXPECT_EQ(bits(form->Points()), bits(expected)) << "the exit reads the same points";
   EXPECT_TRUE(recorder.Log.empty());
 
   // One undo step gives back what the area held before the load.
-  form->Memo1()->setPlainText(QStringLiteral("9 9"));
+  Memo1(*form)->setPlainText(QStringLiteral("9 9"));
   const auto before = Lines(*form);
   form->OpenDataFile(path);
   EXPECT_NE(Lines(*form), before);
-  form->Memo1()->undo();
+  Memo1(*form)->undo();
   EXPECT_EQ(Lines(*form), before);
 }
 
@@ -277,8 +277,8 @@ TEST(OpenDataFile, CancelInTheProgressDialogKeepsTheDataArea) {
     text += std::to_string(i) + ".125 " + std::to_string(i % 7) + "\n";
   const std::string path = WriteIn(dir, "long.txt", text);
   Recorder recorder;
-  auto form = ShownForm();
-  TForm1TestAccess::FileLoadSettings(*form).ProgressDelayMs = 0;
+  // The progress dialog at once, so that Cancel can be pressed at every stage.
+  auto form = ShownForm({.LoadProgressDelayMs = 0});
   const QString before = Lines(*form);
   // Cancel while the file is read, while its lines go in (they are undone), or not at all.
   struct Row {
@@ -316,11 +316,11 @@ TEST(OpenDataFile, CancelInTheProgressDialogKeepsTheDataArea) {
       EXPECT_GE(cancelledAt, row.AtPermille);
       EXPECT_EQ(Lines(*form), before);
       EXPECT_EQ(form->Points().size(), 5u);
-      EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
-      EXPECT_FALSE(form->Memo1()->document()->isRedoAvailable());
+      EXPECT_FALSE(Memo1(*form)->document()->isUndoAvailable());
+      EXPECT_FALSE(Memo1(*form)->document()->isRedoAvailable());
     } else {
       EXPECT_EQ(form->Points().size(), 200000u);
-      EXPECT_EQ(form->Memo1()->document()->blockCount(), 200001);
+      EXPECT_EQ(Memo1(*form)->document()->blockCount(), 200001);
     }
   }
   EXPECT_TRUE(recorder.Log.empty());
@@ -335,9 +335,8 @@ TEST(OpenDataFile, LateCancelKeepsTheView) {
   for (int i = 0; i < 200000; ++i) text += std::to_string(i) + ".5 1\n";
   const std::string path = WriteIn(dir, "long.txt", text);
   Recorder recorder;
-  auto form = ShownForm();
-  TForm1TestAccess::FileLoadSettings(*form).ProgressDelayMs = 0;
-  TMemo& memo = *form->Memo1();
+  auto form = ShownForm({.LoadProgressDelayMs = 0});
+  TMemo& memo = *Memo1(*form);
   for (const bool history : {false, true}) {
     SCOPED_TRACE(history ? "with an undo history" : "without one");
     QString lines;

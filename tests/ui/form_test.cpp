@@ -12,9 +12,9 @@
 #include "app/app_title.h"
 #include "core/points.h"
 #include "support/built_in_points.h"
+#include "support/window_support.h"
 #include "text/normal_form.h"
 #include "ui/fitted_font.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {
@@ -27,7 +27,7 @@ using testing::Recorder;
 using testing::ShownForm;
 
 QRgb Px(const TForm1& form, int x, int y) {
-  return form.Image1()->Picture().pixel(x, y) & 0xFFFFFF;
+  return Image1(form)->Picture().pixel(x, y) & 0xFFFFFF;
 }
 constexpr QRgb kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000;
 
@@ -37,16 +37,16 @@ TEST(Window, StartUpState) {
   TForm1& f = *form;
 
   EXPECT_EQ(f.windowTitle(), "Linear Least Squares");
-  EXPECT_EQ(f.EquationLbl()->text(), "Best fit line:  y = Mx + B");
-  EXPECT_EQ(f.RLbl()->text(), "Corelation Coefficient (R)");
-  EXPECT_EQ(f.R2Lbl()->text(), "R Squared");
-  EXPECT_EQ(f.Label1()->text(), "  X      Y");
-  EXPECT_EQ(f.CalcBtn()->text(), "Calculate best fit line");
+  EXPECT_EQ(EquationLbl(f)->text(), "Best fit line:  y = Mx + B");
+  EXPECT_EQ(RLbl(f)->text(), "Corelation Coefficient (R)");
+  EXPECT_EQ(R2Lbl(f)->text(), "R Squared");
+  EXPECT_EQ(Label1(f)->text(), "  X      Y");
+  EXPECT_EQ(CalcBtn(f)->text(), "Calculate best fit line");
   EXPECT_EQ(Lines(f), "   1.0,   2.1\n   2.0,   3.9\n   3.0,   6.1\n   4.0,   7.9\n   5.0,  11.0");
-  EXPECT_EQ(f.Memo1()->Lines().Count(), 5);
+  EXPECT_EQ(Memo1(f)->Lines().Count(), 5);
   EXPECT_EQ(f.Points(), testing::BuiltInPoints());
   EXPECT_TRUE(f.ScreenPoints().empty());
-  EXPECT_TRUE(f.Image1()->Picture().isNull()) << "the plot area is empty at start";
+  EXPECT_TRUE(Image1(f)->Picture().isNull()) << "the plot area is empty at start";
 
   // The read-me, byte for byte, one typed line per block.
   const char* const readMe[] = {
@@ -65,10 +65,10 @@ TEST(Window, StartUpState) {
       "defined by the equation y = Mx + B.  The input points and the best fit  line are "
       "displayed below.",
   };
-  ASSERT_EQ(f.Memo5()->Lines().Count(), 9);
-  for (int j = 0; j < 9; ++j) EXPECT_EQ(f.Memo5()->Lines().Line(j).toStdString(), readMe[j]);
+  ASSERT_EQ(Memo5(f)->Lines().Count(), 9);
+  for (int j = 0; j < 9; ++j) EXPECT_EQ(Memo5(f)->Lines().Line(j).toStdString(), readMe[j]);
 
-  EXPECT_EQ(QApplication::focusWidget(), f.Memo5());
+  EXPECT_EQ(QApplication::focusWidget(), Memo5(f));
   EXPECT_TRUE(recorder.Log.empty());
 }
 
@@ -85,12 +85,12 @@ TEST(Window, LayoutFontsAndColours) {
     QRect rect;
   };
   const Row fixed[] = {
-      {"StaticText1", f.StaticText1(), {0, 556, 942, 22}},
-      {"Panel1", f.Panel1(), {0, 0, 942, 556}},
-      {"Image1", f.Image1(), {35, 216, 659, 271}},
-      {"Memo5", f.Memo5(), {28, 32, 661, 177}},
-      {"Memo1", f.Memo1(), {726, 50, 162, 415}},
-      {"CalcBtn", f.CalcBtn(), {720, 480, 201, 25}},
+      {"StaticText1", StaticText1(f), {0, 556, 942, 22}},
+      {"Panel1", Panel1(f), {0, 0, 942, 556}},
+      {"Image1", Image1(f), {35, 216, 659, 271}},
+      {"Memo5", Memo5(f), {28, 32, 661, 177}},
+      {"Memo1", Memo1(f), {726, 50, 162, 415}},
+      {"CalcBtn", CalcBtn(f), {720, 480, 201, 25}},
   };
   for (const Row& r : fixed) EXPECT_EQ(r.w->geometry(), r.rect) << r.name;
 
@@ -98,20 +98,19 @@ TEST(Window, LayoutFontsAndColours) {
   // (Arial's metrics; a metric-compatible face gives the same heights, widths within a few
   // pixels of the classic rasteriser's).
   const Row labels[] = {
-      {"Label1", f.Label1(), {752, 24, 52, 18}},
-      {"EquationLbl", f.EquationLbl(), {48, 496, 196, 22}},
-      {"RLbl", f.RLbl(), {48, 528, 176, 18}},
-      {"R2Lbl", f.R2Lbl(), {464, 528, 75, 18}},
+      {"Label1", Label1(f), {752, 24, 52, 18}},
+      {"EquationLbl", EquationLbl(f), {48, 496, 196, 22}},
+      {"RLbl", RLbl(f), {48, 528, 176, 18}},
+      {"R2Lbl", R2Lbl(f), {464, 528, 75, 18}},
   };
   for (const Row& r : labels) {
     EXPECT_EQ(r.w->pos(), r.rect.topLeft()) << r.name;
     EXPECT_EQ(r.w->height(), r.rect.height()) << r.name;
     EXPECT_NEAR(r.w->width(), r.rect.width(), 6) << r.name;
   }
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{f.Image1(), f.Label1(), f.EquationLbl(), f.RLbl(), f.R2Lbl(),
-                                       f.Memo5(), f.Memo1(), f.CalcBtn()})
-    EXPECT_EQ(w->parentWidget(), f.Panel1());
+  for (QWidget* w : std::initializer_list<QWidget*>{Image1(f), Label1(f), EquationLbl(f), RLbl(f),
+                                                    R2Lbl(f), Memo5(f), Memo1(f), CalcBtn(f)})
+    EXPECT_EQ(w->parentWidget(), Panel1(f));
 
   struct FontRow {
     const char* name;
@@ -120,11 +119,11 @@ TEST(Window, LayoutFontsAndColours) {
     bool bold, underline;
   };
   const FontRow fonts[] = {
-      {"Form1", &f, 11, false, false},           {"StaticText1", f.StaticText1(), 15, true, true},
-      {"Label1", f.Label1(), 16, false, false},  {"EquationLbl", f.EquationLbl(), 19, false, false},
-      {"RLbl", f.RLbl(), 16, false, false},      {"R2Lbl", f.R2Lbl(), 16, false, false},
-      {"Memo5", f.Memo5(), 15, false, false},    {"Memo1", f.Memo1(), 16, false, false},
-      {"CalcBtn", f.CalcBtn(), 16, true, false},
+      {"Form1", &f, 11, false, false},          {"StaticText1", StaticText1(f), 15, true, true},
+      {"Label1", Label1(f), 16, false, false},  {"EquationLbl", EquationLbl(f), 19, false, false},
+      {"RLbl", RLbl(f), 16, false, false},      {"R2Lbl", R2Lbl(f), 16, false, false},
+      {"Memo5", Memo5(f), 15, false, false},    {"Memo1", Memo1(f), 16, false, false},
+      {"CalcBtn", CalcBtn(f), 16, true, false},
   };
   for (const FontRow& r : fonts) {
     EXPECT_EQ(r.w->font().family(), "Arial") << r.name;
@@ -132,20 +131,20 @@ TEST(Window, LayoutFontsAndColours) {
     EXPECT_EQ(r.w->font().bold(), r.bold) << r.name;
     EXPECT_EQ(r.w->font().underline(), r.underline) << r.name;
   }
-  EXPECT_EQ(f.StaticText1()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-  EXPECT_EQ(f.EquationLbl()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-  EXPECT_EQ(f.CalcBtn()->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
-  EXPECT_EQ(f.Memo5()->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xDD));
-  EXPECT_EQ(f.StaticText1()->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(f.StaticText1()->alignment(), Qt::AlignCenter);
-  EXPECT_EQ(f.StaticText1()->focusPolicy(), Qt::NoFocus);
-  EXPECT_FALSE(f.StaticText1()->text().isEmpty());
-  EXPECT_EQ(f.Panel1()->frameStyle(), QFrame::Panel | QFrame::Raised);
-  EXPECT_EQ(f.Panel1()->lineWidth(), 1);
-  EXPECT_FALSE(f.CalcBtn()->isDefault());
-  EXPECT_FALSE(f.CalcBtn()->autoDefault());
+  EXPECT_EQ(StaticText1(f)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  EXPECT_EQ(EquationLbl(f)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_EQ(CalcBtn(f)->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+  EXPECT_EQ(Memo5(f)->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xDD));
+  EXPECT_EQ(StaticText1(f)->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(StaticText1(f)->alignment(), Qt::AlignCenter);
+  EXPECT_EQ(StaticText1(f)->focusPolicy(), Qt::NoFocus);
+  EXPECT_FALSE(StaticText1(f)->text().isEmpty());
+  EXPECT_EQ(Panel1(f)->frameStyle(), QFrame::Panel | QFrame::Raised);
+  EXPECT_EQ(Panel1(f)->lineWidth(), 1);
+  EXPECT_FALSE(CalcBtn(f)->isDefault());
+  EXPECT_FALSE(CalcBtn(f)->autoDefault());
 
-  for (TMemo* m : {f.Memo5(), f.Memo1()}) {
+  for (TMemo* m : {Memo5(f), Memo1(f)}) {
     EXPECT_EQ(m->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(m->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(m->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -154,36 +153,36 @@ TEST(Window, LayoutFontsAndColours) {
   }
   // The read-me's hand-broken lines fit its width: nine lines, none wrapped.
   int shown = 0;
-  for (QTextBlock b = f.Memo5()->document()->begin(); b.isValid(); b = b.next())
+  for (QTextBlock b = Memo5(f)->document()->begin(); b.isValid(); b = b.next())
     shown += b.layout()->lineCount();
   EXPECT_EQ(shown, 9);
 
   // A larger window moves only the panel and the credit line; the plot stays 659 x 271.
   f.resize(1100, 700);
   QApplication::processEvents();
-  EXPECT_EQ(f.Panel1()->geometry(), QRect(0, 0, 1100, 678));
-  EXPECT_EQ(f.StaticText1()->geometry(), QRect(0, 678, 1100, 22));
-  EXPECT_EQ(f.Image1()->geometry(), QRect(35, 216, 659, 271));
-  EXPECT_EQ(f.Memo1()->geometry(), QRect(726, 50, 162, 415));
+  EXPECT_EQ(Panel1(f)->geometry(), QRect(0, 0, 1100, 678));
+  EXPECT_EQ(StaticText1(f)->geometry(), QRect(0, 678, 1100, 22));
+  EXPECT_EQ(Image1(f)->geometry(), QRect(35, 216, 659, 271));
+  EXPECT_EQ(Memo1(f)->geometry(), QRect(726, 50, 162, 415));
 }
 
 TEST(Window, TabOrderAndEnter) {
   Recorder recorder;
   auto form = ShownForm();
   TForm1& f = *form;
-  ASSERT_EQ(QApplication::focusWidget(), f.Memo5());
-  QTest::keyClick(f.Memo5(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), f.Memo1());
+  ASSERT_EQ(QApplication::focusWidget(), Memo5(f));
+  QTest::keyClick(Memo5(f), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Memo1(f));
   // Enter starts a new line in the data area.
-  f.Memo1()->moveCursor(QTextCursor::End);
-  QTest::keyClick(f.Memo1(), Qt::Key_Return);
-  QTest::keyClicks(f.Memo1(), "6 13");
-  EXPECT_EQ(f.Memo1()->Lines().Count(), 6);
-  QTest::keyClick(f.Memo1(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), f.CalcBtn());
+  Memo1(f)->moveCursor(QTextCursor::End);
+  QTest::keyClick(Memo1(f), Qt::Key_Return);
+  QTest::keyClicks(Memo1(f), "6 13");
+  EXPECT_EQ(Memo1(f)->Lines().Count(), 6);
+  QTest::keyClick(Memo1(f), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), CalcBtn(f));
   EXPECT_EQ(f.Points().size(), 6u) << "the exit read the new line";
-  QTest::keyClick(f.CalcBtn(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), f.Memo5());
+  QTest::keyClick(CalcBtn(f), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Memo5(f));
   EXPECT_TRUE(recorder.Log.empty());
 }
 
@@ -202,17 +201,17 @@ TEST(Window, BuiltInPointsCalculation) {
   Recorder recorder;
   auto form = ShownForm();
   TForm1& f = *form;
-  QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
   EXPECT_TRUE(recorder.Log.empty());
 
-  EXPECT_EQ(f.EquationLbl()->text(), "Best fit line Y=   2.2X -    0.3");
-  EXPECT_EQ(f.RLbl()->text(), "Correlation Coefficient (R)= 0.9946");
-  EXPECT_EQ(f.R2Lbl()->text(), "R Squared = 0.9893");
-  EXPECT_EQ(f.EquationLbl()->size(), f.EquationLbl()->sizeHint()) << "labels follow captions";
+  EXPECT_EQ(EquationLbl(f)->text(), "Best fit line Y=   2.2X -    0.3");
+  EXPECT_EQ(RLbl(f)->text(), "Correlation Coefficient (R)= 0.9946");
+  EXPECT_EQ(R2Lbl(f)->text(), "R Squared = 0.9893");
+  EXPECT_EQ(EquationLbl(f)->size(), EquationLbl(f)->sizeHint()) << "labels follow captions";
 
   const TPointArray dots = {{65, 242}, {197, 198}, {329, 145}, {461, 101}, {593, 26}};
   EXPECT_EQ(f.ScreenPoints(), dots);
-  const QImage& img = f.Image1()->Picture();
+  const QImage& img = Image1(f)->Picture();
   ASSERT_EQ(img.size(), QSize(659, 271));
 
   auto blackOrRed = [](QRgb c) { return c == kBlack || c == kRed; };
@@ -263,19 +262,19 @@ TEST(Window, BuiltInPointsCalculation) {
   EXPECT_EQ(Px(f, 657, 100), kWhite);
 
   // The pen and the brush are back to black, width 1, and white.
-  TCanvas& c = f.Image1()->Canvas();
+  TCanvas& c = Image1(f)->Canvas();
   EXPECT_EQ(c.Pen.Color, QColor(Qt::black));
   EXPECT_EQ(c.Pen.Width, 1);
   EXPECT_EQ(c.Brush.Color, QColor(Qt::white));
 
   // The same picture again on a second press.
   const QImage first = img.copy();
-  QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
-  EXPECT_EQ(f.Image1()->Picture(), first);
+  QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
+  EXPECT_EQ(Image1(f)->Picture(), first);
 
   // What the window shows is that picture.
   QApplication::processEvents();
-  const QImage grabbed = f.Image1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage grabbed = Image1(f)->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(grabbed, first.convertToFormat(QImage::Format_RGB32));
 }
 

@@ -25,9 +25,9 @@
 #include "base/extended.h"
 #include "core/point_order.h"
 #include "datafile/data_file.h"
+#include "support/window_support.h"
 #include "ui/controls.h"
 #include "ui/file_load.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {
@@ -277,7 +277,7 @@ TEST_F(ImportDialogTest, KeysChooseTheColumnsAndEscCancels) {
   ASSERT_TRUE(cancel.Opened());
   EXPECT_EQ(Lines(*form), before);
   EXPECT_EQ(form->Points().size(), 5u);
-  EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
+  EXPECT_FALSE(Memo1(*form)->document()->isUndoAvailable());
 
   OnDialog choose([&](ImportDialog& dialog) {
     EXPECT_EQ(dialog.XColumn()->currentText(), "t");
@@ -407,7 +407,7 @@ TEST_F(ImportDialogTest, FilePointsGoInOnLinesOfTheirOwn) {
       {"no points: the selection goes", "1 2 x 3 4", 4, 5, none, "1 2  3 4"},
   };
   auto form = ShownForm();
-  TMemo* memo = form->Memo1();
+  TMemo* memo = Memo1(*form);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     memo->setPlainText(row.Before);
@@ -439,7 +439,7 @@ void Drop(TMemo* memo, QMimeData* data, QPoint at) {
 TEST_F(ImportDialogTest, ADroppedFileAsksOnceTheDropIsOver) {
   const std::string path = Write("cars.csv", kCarsCsv);
   auto form = ShownForm();
-  TMemo* memo = form->Memo1();
+  TMemo* memo = Memo1(*form);
   memo->setPlainText(QStringLiteral("   1.0,   2.1\n   2.0,   3.9"));
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
@@ -492,7 +492,7 @@ TEST_F(ImportDialogTest, SpreadsheetCellsPasteAsAFilesLines) {
       {"a line without a TAB: typed text", "1\t2\n3 4", "   1.0,   2.11\t2\n3 4", {}},
   };
   auto form = ShownForm();
-  TMemo* memo = form->Memo1();
+  TMemo* memo = Memo1(*form);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     memo->setPlainText(QStringLiteral("   1.0,   2.1"));

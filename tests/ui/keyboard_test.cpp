@@ -13,8 +13,8 @@
 #include <string>
 
 #include "support/built_in_points.h"
+#include "support/window_support.h"
 #include "ui/controls.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {
@@ -70,19 +70,19 @@ TEST(Keyboard, ShortcutsWorkFromEveryControlAndTheTextAreasBindNone) {
     const char* name;
     QWidget* focus;
   };
-  const Row rows[] = {{"read-me", f.Memo5()}, {"data area", f.Memo1()}, {"button", f.CalcBtn()}};
+  const Row rows[] = {{"read-me", Memo5(f)}, {"data area", Memo1(f)}, {"button", CalcBtn(f)}};
 
   // Before the first calculation there is nothing to copy or save: the keys do nothing.
-  f.Memo1()->setFocus(Qt::TabFocusReason);
+  Memo1(f)->setFocus(Qt::TabFocusReason);
   QGuiApplication::clipboard()->setText("before");
-  QTest::keyClick(f.Memo1(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-  QTest::keyClick(f.Memo1(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(Memo1(f), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(Memo1(f), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
   const QString memoBefore = testing::MemoText(f);
 
-  QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
   const QString table = QString::fromStdString(BuiltInResultsTable());
-  const QString readMe = f.Memo5()->toPlainText(), data = testing::MemoText(f);
+  const QString readMe = Memo5(f)->toPlainText(), data = testing::MemoText(f);
   EXPECT_EQ(data, memoBefore);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -94,7 +94,7 @@ TEST(Keyboard, ShortcutsWorkFromEveryControlAndTheTextAreasBindNone) {
     const Clip image = ClipboardAfter(
         [&] { QTest::keyClick(r.focus, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier); });
     ASSERT_FALSE(image.Image.isNull());
-    EXPECT_EQ(Rgb(image.Image), Rgb(f.Image1()->Picture()));
+    EXPECT_EQ(Rgb(image.Image), Rgb(Image1(f)->Picture()));
 
     QString dialogName;
     Poller dialogs([&] {
@@ -107,7 +107,7 @@ TEST(Keyboard, ShortcutsWorkFromEveryControlAndTheTextAreasBindNone) {
     QTest::keyClick(r.focus, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogName, QString::fromLatin1(kSaveImageDialogName));
 
-    EXPECT_EQ(f.Memo5()->toPlainText(), readMe);
+    EXPECT_EQ(Memo5(f)->toPlainText(), readMe);
     EXPECT_EQ(testing::MemoText(f), data);
     f.activateWindow();  // the offscreen platform may leave it inactive after the dialog
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -127,14 +127,14 @@ TEST(Keyboard, MenuKeysOpenTheMenuOfTheFocusedControl) {
     control->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(QApplication::focusWidget(), control);
   };
-  QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
   for (Qt::KeyboardModifiers modifiers :
        {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::NoModifier)}) {
     const Qt::Key key = modifiers == Qt::ShiftModifier ? Qt::Key_F10 : Qt::Key_Menu;
     SCOPED_TRACE(key == Qt::Key_F10 ? "Shift+F10" : "Menu");
-    focusIn(f.CalcBtn());
-    EXPECT_EQ(MenuOpenedBy([&] { QTest::keyClick(f.CalcBtn(), key, modifiers); }), kPlotMenu);
-    for (TMemo* memo : {f.Memo5(), f.Memo1()}) {
+    focusIn(CalcBtn(f));
+    EXPECT_EQ(MenuOpenedBy([&] { QTest::keyClick(CalcBtn(f), key, modifiers); }), kPlotMenu);
+    for (TMemo* memo : {Memo5(f), Memo1(f)}) {
       focusIn(memo);
       const QStringList items = MenuOpenedBy([&] { QTest::keyClick(memo, key, modifiers); });
       // The text area's own editing menu.
@@ -144,25 +144,25 @@ TEST(Keyboard, MenuKeysOpenTheMenuOfTheFocusedControl) {
     }
   }
   // The whole path: the button, Shift+F10, Down to "Copy image", Enter.
-  focusIn(f.CalcBtn());
+  focusIn(CalcBtn(f));
   const Clip copied = ClipboardAfter([&] {
-    MenuOpenedBy([&] { QTest::keyClick(f.CalcBtn(), Qt::Key_F10, Qt::ShiftModifier); },
+    MenuOpenedBy([&] { QTest::keyClick(CalcBtn(f), Qt::Key_F10, Qt::ShiftModifier); },
                  {Qt::Key_Down, Qt::Key_Return});
   });
   ASSERT_FALSE(copied.Image.isNull()) << "Down and Enter chose Copy image";
-  EXPECT_EQ(Rgb(copied.Image), Rgb(f.Image1()->Picture()));
+  EXPECT_EQ(Rgb(copied.Image), Rgb(Image1(f)->Picture()));
 }
 
 TEST(Keyboard, MenusShowTheShortcuts) {
   auto form = ShownForm();
   TForm1& f = *form;
-  QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
   EXPECT_EQ(MenuOpenedBy([&] {
               QTest::mouseClick(f.windowHandle(), Qt::RightButton, {},
-                                f.Image1()->mapTo(&f, QPoint(50, 50)));
+                                Image1(f)->mapTo(&f, QPoint(50, 50)));
             }),
             kPlotMenu);
-  for (TLabel* caption : {f.EquationLbl(), f.RLbl(), f.R2Lbl()}) {
+  for (TLabel* caption : {EquationLbl(f), RLbl(f), R2Lbl(f)}) {
     SCOPED_TRACE(caption->text().toStdString());
     EXPECT_EQ(MenuOpenedBy([&] {
                 QTest::mouseClick(f.windowHandle(), Qt::RightButton, {},
@@ -189,9 +189,9 @@ TEST(Keyboard, TooltipsTellWhatARightClickOffers) {
     }
     EXPECT_TRUE(tip.startsWith("Right-click: ")) << tip.toStdString();
   };
-  std::unique_ptr<QMenu> plotMenu(f.Image1()->CreateMenu());
-  expectNamesItems(f.Image1(), plotMenu.get());
-  for (TLabel* caption : {f.EquationLbl(), f.RLbl(), f.R2Lbl()}) {
+  std::unique_ptr<QMenu> plotMenu(Image1(f)->CreateMenu());
+  expectNamesItems(Image1(f), plotMenu.get());
+  for (TLabel* caption : {EquationLbl(f), RLbl(f), R2Lbl(f)}) {
     std::unique_ptr<QMenu> menu(caption->CreateMenu());
     expectNamesItems(caption, menu.get());
   }
@@ -213,11 +213,11 @@ TEST(Keyboard, MenuItemsAreAccessibleActions) {
     QStringList actions;
   };
   const Row rows[] = {
-      {"plot", f.Image1(), {show, "Copy image", QString::fromUtf8("Save image as\u2026")}},
-      {"EquationLbl", f.EquationLbl(), {show, "Copy", "Select all", "Copy results"}},
-      {"RLbl", f.RLbl(), {show, "Copy", "Select all", "Copy results"}},
-      {"R2Lbl", f.R2Lbl(), {show, "Copy", "Select all", "Copy results"}},
-      {"column heading", f.Label1(), {show, "Copy", "Select all"}},
+      {"plot", Image1(f), {show, "Copy image", QString::fromUtf8("Save image as\u2026")}},
+      {"EquationLbl", EquationLbl(f), {show, "Copy", "Select all", "Copy results"}},
+      {"RLbl", RLbl(f), {show, "Copy", "Select all", "Copy results"}},
+      {"R2Lbl", R2Lbl(f), {show, "Copy", "Select all", "Copy results"}},
+      {"column heading", Label1(f), {show, "Copy", "Select all"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -225,8 +225,8 @@ TEST(Keyboard, MenuItemsAreAccessibleActions) {
     ASSERT_NE(actions, nullptr);
     EXPECT_EQ(actions->actionNames(), r.actions);
   }
-  QAccessibleActionInterface* plot = Actions(f.Image1());
-  QAccessibleActionInterface* caption = Actions(f.RLbl());
+  QAccessibleActionInterface* plot = Actions(Image1(f));
+  QAccessibleActionInterface* caption = Actions(RLbl(f));
   EXPECT_EQ(plot->keyBindingsForAction("Copy image"), QStringList{"Ctrl+Shift+I"});
   EXPECT_EQ(plot->keyBindingsForAction(QString::fromUtf8("Save image as\u2026")),
             QStringList{"Ctrl+S"});
@@ -240,7 +240,7 @@ TEST(Keyboard, MenuItemsAreAccessibleActions) {
   QCoreApplication::processEvents();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 
-  QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
   // An action runs from the event loop, after the call has returned.
   QGuiApplication::clipboard()->clear();
   caption->doAction("Copy results");
@@ -251,12 +251,12 @@ TEST(Keyboard, MenuItemsAreAccessibleActions) {
   QGuiApplication::clipboard()->clear();
   caption->doAction("Copy");
   EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), f.RLbl()->text());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), RLbl(f)->text());
 
   QGuiApplication::clipboard()->clear();
   plot->doAction("Copy image");
   EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->image().isNull(); }));
-  EXPECT_EQ(Rgb(QGuiApplication::clipboard()->image()), Rgb(f.Image1()->Picture()));
+  EXPECT_EQ(Rgb(QGuiApplication::clipboard()->image()), Rgb(Image1(f)->Picture()));
 
   // ShowMenu opens the control's own menu, as Shift+F10 would.
   EXPECT_EQ(MenuOpenedBy([&] { plot->doAction(show); }), kPlotMenu);

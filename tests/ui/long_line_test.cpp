@@ -15,10 +15,10 @@
 #include <memory>
 #include <vector>
 
+#include "support/window_support.h"
 #include "ui/controls.h"
 #include "ui/file_load.h"
 #include "ui/memo_lines.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {
@@ -107,7 +107,7 @@ QString CopyAll(TMemo* memo) {
 // copies exactly; a selected part of it copies as its characters.
 TEST(LongLine, ComesInAndReadsBackExactly) {
   auto form = ShownForm();
-  TMemo* memo = form->Memo1();
+  TMemo* memo = Memo1(*form);
   const QString line = LongLine();
   const QString around = QStringLiteral("1 2\n") + line + QStringLiteral("\n3 4");
   QTemporaryDir dir;
@@ -192,7 +192,7 @@ TEST(LongLine, ComesInAndReadsBackExactly) {
 // area back as it was.
 TEST(LongLine, KeysAtTheEndOfASegment) {
   auto form = ShownForm();
-  TMemo* memo = form->Memo1();
+  TMemo* memo = Memo1(*form);
   const QString line = LongLine();
   const QString text = QStringLiteral("1 2\n") + line + QStringLiteral("\n3 4");
   memo->setPlainText(text);
@@ -283,7 +283,7 @@ TEST(LongLine, KeysAtTheEndOfASegment) {
 // paste is one undo step, and redo brings it back whole.
 TEST(LongLine, TypingAndUndoKeepSegments) {
   auto form = ShownForm();
-  TMemo* memo = form->Memo1();
+  TMemo* memo = Memo1(*form);
   const QString full(kSegmentMax, QLatin1Char('7'));
   memo->setPlainText(full);
   memo->setFocus(Qt::MouseFocusReason);
@@ -314,7 +314,7 @@ TEST(LongLine, TypingAndUndoKeepSegments) {
 // one in normal form; Ctrl+Z gives back the area as the user left it.
 TEST(LongLine, ExitRewritesLongLinesWhole) {
   auto form = ShownForm();
-  TMemo* memo = form->Memo1();
+  TMemo* memo = Memo1(*form);
   // The normal form of the point (1, 2), as the exit writes it.
   memo->setPlainText(QStringLiteral("1 2"));
   memo->setFocus(Qt::MouseFocusReason);

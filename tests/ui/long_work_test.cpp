@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <functional>
 
+#include "support/window_support.h"
 #include "ui/controls.h"
 #include "ui/long_work.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {
@@ -50,7 +50,7 @@ PasteWatch Paste(TForm1& form, const QString& text,
   });
   timer.start(10);
   clock.start();
-  QTest::keyClick(form.Memo1(), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(Memo1(form), Qt::Key_V, Qt::ControlModifier);
   timer.stop();
   return watch;
 }
@@ -67,7 +67,7 @@ QString ManyLines(int count) {
 // one undo takes it all away.
 TEST(LongWork, LargePasteShowsProgressAndCancelLeavesTheAreaAsItWas) {
   auto form = ShownForm();
-  TMemo& memo = *form->Memo1();
+  TMemo& memo = *Memo1(*form);
   memo.setPlainText("1 2\n3 4\n5 6");
   memo.setFocus(Qt::MouseFocusReason);
   QTextCursor selection = memo.textCursor();
@@ -111,7 +111,7 @@ TEST(LongWork, LargePasteShowsProgressAndCancelLeavesTheAreaAsItWas) {
 // the step to undo.
 TEST(LongWork, CancelKeepsTheUndoHistoryBeforeThePaste) {
   auto form = ShownForm();
-  TMemo& memo = *form->Memo1();
+  TMemo& memo = *Memo1(*form);
   memo.setPlainText("1 2\n3 4");
   memo.setFocus(Qt::MouseFocusReason);
   QTextCursor end = memo.textCursor();
@@ -136,7 +136,7 @@ TEST(LongWork, CancelKeepsTheUndoHistoryBeforeThePaste) {
 // paste went) lies out of it: by setting the area back and by Qt's undo alike.
 TEST(LongWork, CancelOfAPasteKeepsTheView) {
   auto form = ShownForm();
-  TMemo& memo = *form->Memo1();
+  TMemo& memo = *Memo1(*form);
   for (const bool history : {false, true}) {
     SCOPED_TRACE(history ? "with an undo history" : "without one");
     QString lines;
@@ -168,7 +168,7 @@ TEST(LongWork, CancelOfAPasteKeepsTheView) {
 // close; the exit completes, and the window keeps handling its timers meanwhile.
 TEST(LongWork, LongExitShowsProgressWithoutCancel) {
   auto form = ShownForm();
-  TMemo& memo = *form->Memo1();
+  TMemo& memo = *Memo1(*form);
   // Every line is rewritten in normal form, so the exit runs well past the dialog's delay
   // on any machine: every line a block edit, not only a read.
   const int count = 300000;
@@ -205,7 +205,7 @@ TEST(LongWork, LongExitShowsProgressWithoutCancel) {
 // line in one piece.
 TEST(LongWork, PiecesSplitNoLineBreakOrCharacter) {
   auto form = ShownForm();
-  TMemo& memo = *form->Memo1();
+  TMemo& memo = *Memo1(*form);
   memo.setPlainText(QString());
   // One line of 300000 characters, then short lines ending in "\r\n" and holding surrogate
   // pairs, so that pieces end at many different offsets.
@@ -225,7 +225,7 @@ TEST(LongWork, PiecesSplitNoLineBreakOrCharacter) {
 // reads the line as typed.
 TEST(LongWork, LongLineTakesTypingAndKeepsTheCursorBlinking) {
   auto form = ShownForm();
-  TMemo& memo = *form->Memo1();
+  TMemo& memo = *Memo1(*form);
   QStyleHints* hints = QGuiApplication::styleHints();
   const int flash = hints->cursorFlashTime();
   ASSERT_GT(flash, 0);

@@ -19,7 +19,7 @@
 
 #include "app/image_plotter.h"
 #include "canvas/window_scale.h"
-#include "ui_support.h"
+#include "support/window_support.h"
 
 namespace fit {
 namespace {
@@ -85,7 +85,7 @@ class WindowScaleTest : public ::testing::Test {
     form = ShownForm();
     ASSERT_NE(form->screen(), nullptr);
   }
-  QRgb Px(int x, int y) const { return form->Image1()->Picture().pixel(x, y) & 0xFFFFFF; }
+  QRgb Px(int x, int y) const { return Image1(*form)->Picture().pixel(x, y) & 0xFFFFFF; }
   // Every pixel of columns x0..x1, rows y0..y1 satisfies `ok`.
   template <class F>
   ::testing::AssertionResult AllIn(int x0, int x1, int y0, int y1, F ok) const {
@@ -114,12 +114,12 @@ TEST_F(WindowScaleTest, ScaleOfTheScreen) {
 // frame and the pens work in those pixels; the screen shows it pixel for pixel.
 TEST_F(WindowScaleTest, PlotDrawnInDevicePixels) {
   TForm1& f = *form;
-  EXPECT_EQ(QSize(f.Image1()->Width(), f.Image1()->Height()), run.bitmap);
-  QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
+  EXPECT_EQ(QSize(Image1(f)->Width(), Image1(f)->Height()), run.bitmap);
+  QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
   EXPECT_TRUE(recorder.Log.empty());
-  EXPECT_EQ(f.EquationLbl()->text(), "Best fit line Y=   2.2X -    0.3");
+  EXPECT_EQ(EquationLbl(f)->text(), "Best fit line Y=   2.2X -    0.3");
 
-  const QImage& img = f.Image1()->Picture();
+  const QImage& img = Image1(f)->Picture();
   ASSERT_EQ(img.size(), run.bitmap);
   EXPECT_DOUBLE_EQ(img.devicePixelRatio(), run.ratio);
   EXPECT_EQ(f.ScreenPoints(), run.dots);
@@ -169,7 +169,7 @@ TEST_F(WindowScaleTest, PlotDrawnInDevicePixels) {
   EXPECT_DOUBLE_EQ(window.devicePixelRatio(), run.ratio);
   window.setDevicePixelRatio(1);
   bitmap.setDevicePixelRatio(1);
-  const QPointF at = QPointF(f.Image1()->mapTo(&f, QPoint(0, 0))) * run.ratio;
+  const QPointF at = QPointF(Image1(f)->mapTo(&f, QPoint(0, 0))) * run.ratio;
   int found = 0;
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
@@ -177,7 +177,7 @@ TEST_F(WindowScaleTest, PlotDrawnInDevicePixels) {
           window.copy(QRect(QPoint(int(at.x()) + dx, int(at.y()) + dy), bitmap.size())) == bitmap;
   EXPECT_EQ(found, 1) << "the plot at device (" << at.x() << "," << at.y() << ") in the window";
   // The control covers the bitmap and at most one device pixel more.
-  const QSize device = f.Image1()->size() * run.ratio;
+  const QSize device = Image1(f)->size() * run.ratio;
   EXPECT_GE(device.width(), w);
   EXPECT_LE(device.width(), w + 1);
   EXPECT_GE(device.height(), h);
@@ -187,15 +187,15 @@ TEST_F(WindowScaleTest, PlotDrawnInDevicePixels) {
 // The batch mode's plot at the screen's scale is the window's bitmap, pixel for pixel.
 TEST_F(WindowScaleTest, BatchPlotIsTheWindowsBitmap) {
   TForm1& f = *form;
-  QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
+  QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
   // Each run is its own process, and the runs go in parallel.
   const std::string stem = ::testing::TempDir() + "linefit_scale_" + std::to_string(getpid());
   const std::string input = stem + ".txt";
   const std::string png = stem + ".png";
   {
     std::ofstream out(input);
-    for (int j = 0; j < f.Memo1()->Lines().Count(); ++j)
-      out << f.Memo1()->Lines().Line(j).toStdString() << "\n";
+    for (int j = 0; j < Memo1(f)->Lines().Count(); ++j)
+      out << Memo1(f)->Lines().Line(j).toStdString() << "\n";
   }
   BatchOptions options;
   options.File = input;
@@ -205,12 +205,11 @@ TEST_F(WindowScaleTest, BatchPlotIsTheWindowsBitmap) {
   options.Scale = run.scale;
   std::ostringstream out, err;
   EXPECT_EQ(RunBatch(options, -1, out, err), kExitSuccess) << err.str();
-  EXPECT_EQ(out.str(), f.EquationLbl()->text().toStdString() + "\n" +
-                           f.RLbl()->text().toStdString() + "\n" + f.R2Lbl()->text().toStdString() +
-                           "\n");
+  EXPECT_EQ(out.str(), EquationLbl(f)->text().toStdString() + "\n" + RLbl(f)->text().toStdString() +
+                           "\n" + R2Lbl(f)->text().toStdString() + "\n");
   const QImage written(QString::fromStdString(png), "PNG");
   EXPECT_EQ(written.size(), run.bitmap);
-  QImage window = f.Image1()->Picture().convertToFormat(QImage::Format_RGB32);
+  QImage window = Image1(f)->Picture().convertToFormat(QImage::Format_RGB32);
   window.setDevicePixelRatio(1);
   EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), window);
   std::remove(input.c_str());
@@ -234,11 +233,11 @@ TEST_F(WindowScaleTest, LayoutScaledInLogicalPixels) {
   // clang-format off
   const Row rows[] = {
       {"Form1 client", &f,           {0, 0, 942, 578},     {0, 0, 1178, 723},    {0, 0, 1413, 867}},
-      {"StaticText1", f.StaticText1(), {0, 556, 942, 22},    {0, 695, 1178, 28},   {0, 834, 1413, 33}},
-      {"Panel1", f.Panel1(),           {0, 0, 942, 556},     {0, 0, 1178, 695},    {0, 0, 1413, 834}},
-      {"Memo5", f.Memo5(),             {28, 32, 661, 177},   {35, 40, 826, 221},   {42, 48, 992, 266}},
-      {"Memo1", f.Memo1(),             {726, 50, 162, 415},  {908, 63, 203, 519},  {1089, 75, 243, 623}},
-      {"CalcBtn", f.CalcBtn(),         {720, 480, 201, 25},  {900, 600, 251, 31},  {1080, 720, 302, 38}},
+      {"StaticText1", StaticText1(f), {0, 556, 942, 22},    {0, 695, 1178, 28},   {0, 834, 1413, 33}},
+      {"Panel1", Panel1(f),           {0, 0, 942, 556},     {0, 0, 1178, 695},    {0, 0, 1413, 834}},
+      {"Memo5", Memo5(f),             {28, 32, 661, 177},   {35, 40, 826, 221},   {42, 48, 992, 266}},
+      {"Memo1", Memo1(f),             {726, 50, 162, 415},  {908, 63, 203, 519},  {1089, 75, 243, 623}},
+      {"CalcBtn", CalcBtn(f),         {720, 480, 201, 25},  {900, 600, 251, 31},  {1080, 720, 302, 38}},
   };
   // clang-format on
   for (const Row& r : rows) {
@@ -251,11 +250,11 @@ TEST_F(WindowScaleTest, LayoutScaledInLogicalPixels) {
     QPoint at1, at125, at15;
   };
   const Label labels[] = {
-      {"Image1", f.Image1(), {35, 216}, {44, 270}, {53, 324}},  // its size follows its bitmap
-      {"Label1", f.Label1(), {752, 24}, {940, 30}, {1128, 36}},
-      {"EquationLbl", f.EquationLbl(), {48, 496}, {60, 620}, {72, 744}},
-      {"RLbl", f.RLbl(), {48, 528}, {60, 660}, {72, 792}},
-      {"R2Lbl", f.R2Lbl(), {464, 528}, {580, 660}, {696, 792}},
+      {"Image1", Image1(f), {35, 216}, {44, 270}, {53, 324}},  // its size follows its bitmap
+      {"Label1", Label1(f), {752, 24}, {940, 30}, {1128, 36}},
+      {"EquationLbl", EquationLbl(f), {48, 496}, {60, 620}, {72, 744}},
+      {"RLbl", RLbl(f), {48, 528}, {60, 660}, {72, 792}},
+      {"R2Lbl", R2Lbl(f), {464, 528}, {580, 660}, {696, 792}},
   };
   for (const Label& l : labels) EXPECT_EQ(l.w->pos(), pick(l.at1, l.at125, l.at15)) << l.name;
 
@@ -265,20 +264,17 @@ TEST_F(WindowScaleTest, LayoutScaledInLogicalPixels) {
     int at1, at125, at15;  // 11 -> 14 (13.75), 17 (16.5); 15 -> 19 (18.75), 23 (22.5); ...
   };
   const Font fonts[] = {
-      {"Form1", &f, 11, 14, 17},
-      {"StaticText1", f.StaticText1(), 15, 19, 23},
-      {"Label1", f.Label1(), 16, 20, 24},
-      {"EquationLbl", f.EquationLbl(), 19, 24, 29},
-      {"Memo5", f.Memo5(), 15, 19, 23},
-      {"Memo1", f.Memo1(), 16, 20, 24},
-      {"CalcBtn", f.CalcBtn(), 16, 20, 24},
+      {"Form1", &f, 11, 14, 17},           {"StaticText1", StaticText1(f), 15, 19, 23},
+      {"Label1", Label1(f), 16, 20, 24},   {"EquationLbl", EquationLbl(f), 19, 24, 29},
+      {"Memo5", Memo5(f), 15, 19, 23},     {"Memo1", Memo1(f), 16, 20, 24},
+      {"CalcBtn", CalcBtn(f), 16, 20, 24},
   };
   for (const Font& x : fonts)
     EXPECT_EQ(x.w->font().pixelSize(), pick(x.at1, x.at125, x.at15)) << x.name;
 
   // Scaled together, nothing overlaps.
-  const QList<QWidget*> controls = {f.Image1(), f.Label1(), f.EquationLbl(), f.RLbl(),
-                                    f.R2Lbl(),  f.Memo5(),  f.Memo1(),       f.CalcBtn()};
+  const QList<QWidget*> controls = {Image1(f), Label1(f), EquationLbl(f), RLbl(f),
+                                    R2Lbl(f),  Memo5(f),  Memo1(f),       CalcBtn(f)};
   for (int i = 0; i < controls.size(); ++i)
     for (int j = i + 1; j < controls.size(); ++j)
       EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry())) << i << " " << j;
@@ -291,16 +287,16 @@ TEST_F(WindowScaleTest, LayoutScaledInLogicalPixels) {
 TEST_F(WindowScaleTest, ReadMeLinesEachFitOneDisplayLine) {
   TForm1& f = *form;
   QApplication::processEvents();
-  const QTextDocument* doc = f.Memo5()->document();
+  const QTextDocument* doc = Memo5(f)->document();
   ASSERT_EQ(doc->blockCount(), 9);
   qreal bottom = doc->documentMargin();
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
     EXPECT_EQ(b.layout()->lineCount(), 1) << "line " << b.blockNumber() + 1 << " wraps";
     bottom += doc->documentLayout()->blockBoundingRect(b).height();
   }
-  EXPECT_LE(bottom, f.Memo5()->viewport()->height()) << "the last line is cut off";
-  EXPECT_EQ(f.Memo5()->font().stretch() == 100, run.layout == 1) << f.Memo5()->font().stretch();
-  EXPECT_GE(f.Memo5()->font().stretch(), 95);
+  EXPECT_LE(bottom, Memo5(f)->viewport()->height()) << "the last line is cut off";
+  EXPECT_EQ(Memo5(f)->font().stretch() == 100, run.layout == 1) << Memo5(f)->font().stretch();
+  EXPECT_GE(Memo5(f)->font().stretch(), 95);
 }
 
 // Centred where the frame fits the available area, else its top-left at the area's.
@@ -345,7 +341,7 @@ TEST_F(WindowScaleTest, EveryFrameDrawnOnEachSide) {
     const char* name;
     QWidget* w;
   } framed[] = {
-      {"Memo5", f.Memo5()}, {"Memo1", f.Memo1()}, {"Panel1", f.Panel1()}, {"CalcBtn", f.CalcBtn()}};
+      {"Memo5", Memo5(f)}, {"Memo1", Memo1(f)}, {"Panel1", Panel1(f)}, {"CalcBtn", CalcBtn(f)}};
   for (const auto& c : framed) {
     const QRectF logical(QPointF(c.w->mapTo(&f, QPoint(0, 0))), QSizeF(c.w->size()));
     const int left = qRound(logical.left() * run.ratio), top = qRound(logical.top() * run.ratio);
@@ -387,9 +383,9 @@ TEST_F(WindowScaleTest, KeepsItsScaleOnAScreenOfAnotherRatio) {
   if (screens[0]->devicePixelRatio() == screens[1]->devicePixelRatio())
     GTEST_SKIP() << "high-DPI scaling is off: every screen has ratio 1";
   TForm1& f = *form;
-  QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
-  const QImage before = f.Image1()->Picture().copy();
-  const QRect imageAt = f.Image1()->geometry();
+  QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
+  const QImage before = Image1(f)->Picture().copy();
+  const QRect imageAt = Image1(f)->geometry();
 
   QScreen* other = screens[1];
   ASSERT_EQ(f.screen(), screens[0]);
@@ -397,12 +393,12 @@ TEST_F(WindowScaleTest, KeepsItsScaleOnAScreenOfAnotherRatio) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return f.screen() == other; }));
   EXPECT_DOUBLE_EQ(f.devicePixelRatioF(), other->devicePixelRatio());
 
-  EXPECT_EQ(QSize(f.Image1()->Width(), f.Image1()->Height()), run.bitmap);
-  EXPECT_EQ(f.Image1()->geometry(), imageAt);
-  EXPECT_TRUE(f.Image1()->Picture() == before);
-  QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
+  EXPECT_EQ(QSize(Image1(f)->Width(), Image1(f)->Height()), run.bitmap);
+  EXPECT_EQ(Image1(f)->geometry(), imageAt);
+  EXPECT_TRUE(Image1(f)->Picture() == before);
+  QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
   EXPECT_EQ(f.ScreenPoints(), run.dots);
-  EXPECT_TRUE(f.Image1()->Picture() == before);
+  EXPECT_TRUE(Image1(f)->Picture() == before);
   EXPECT_TRUE(recorder.Log.empty());
 }
 

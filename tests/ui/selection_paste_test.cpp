@@ -6,7 +6,7 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "ui_support.h"
+#include "support/window_support.h"
 
 namespace fit {
 namespace {
@@ -19,12 +19,12 @@ TEST(DataAreaEdit, MiddleClickPastesTheSelection) {
       << "the platform " << QApplication::platformName().toStdString()
       << " has no selection clipboard";
   auto form = ShownForm();
-  form->Memo1()->clear();
-  form->Memo1()->setFocus(Qt::MouseFocusReason);
+  Memo1(*form)->clear();
+  Memo1(*form)->setFocus(Qt::MouseFocusReason);
   QApplication::clipboard()->setText("1 2\n3 4", QClipboard::Selection);
   ASSERT_TRUE(QTest::qWaitFor(
       [] { return QApplication::clipboard()->text(QClipboard::Selection) == "1 2\n3 4"; }, 5000));
-  QTest::mouseClick(form->Memo1()->viewport(), Qt::MiddleButton, {}, QPoint(5, 5));
+  QTest::mouseClick(Memo1(*form)->viewport(), Qt::MiddleButton, {}, QPoint(5, 5));
   EXPECT_TRUE(QTest::qWaitFor([&] { return Lines(*form) == "1 2\n3 4"; }, 5000))
       << Lines(*form).toStdString();
 }

@@ -4,8 +4,8 @@
 
 #include <QSignalSpy>
 
+#include "support/window_support.h"
 #include "ui/window_placement.h"
-#include "ui_support.h"
 
 namespace fit {
 namespace {
@@ -35,20 +35,20 @@ TEST(WindowKeys, EnterAndSpaceOnTheButtonEachClickOnce) {
     Recorder recorder;
     auto form = ShownForm();
     TForm1& f = *form;
-    QWidget* target = row.focus == 0   ? static_cast<QWidget*>(f.Memo5())
-                      : row.focus == 1 ? static_cast<QWidget*>(f.Memo1())
-                                       : static_cast<QWidget*>(f.CalcBtn());
+    QWidget* target = row.focus == 0   ? static_cast<QWidget*>(Memo5(f))
+                      : row.focus == 1 ? static_cast<QWidget*>(Memo1(f))
+                                       : static_cast<QWidget*>(CalcBtn(f));
     target->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), target);
-    const int blocks = f.Memo1()->document()->blockCount();
-    QSignalSpy clicked(f.CalcBtn(), &QPushButton::clicked);
+    const int blocks = Memo1(f)->document()->blockCount();
+    QSignalSpy clicked(CalcBtn(f), &QPushButton::clicked);
     QTest::keyClick(target, row.key, row.modifiers);
     EXPECT_EQ(clicked.count(), row.clicks);
-    EXPECT_EQ(f.EquationLbl()->text(),
+    EXPECT_EQ(EquationLbl(f)->text(),
               row.clicks == 1 ? "Best fit line Y=   2.2X -    0.3" : "Best fit line:  y = Mx + B");
-    EXPECT_EQ(f.Memo1()->document()->blockCount(), blocks + (row.focus == 1 ? 1 : 0))
+    EXPECT_EQ(Memo1(f)->document()->blockCount(), blocks + (row.focus == 1 ? 1 : 0))
         << "Enter in the data area starts a line";
-    EXPECT_FALSE(f.CalcBtn()->isDefault());
+    EXPECT_FALSE(CalcBtn(f)->isDefault());
     EXPECT_TRUE(recorder.Log.empty());
   }
 }
@@ -74,13 +74,13 @@ TEST(WindowLocale, TwoByteDecimalSeparatorKeepsTheColumns) {
     TForm1& f = *form;
     EXPECT_EQ(Lines(f), QString::fromUtf8(row.lines));
     // Leaving the data area rewrites the same lines; the captions keep their widths too.
-    f.Memo1()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(f.Memo1(), Qt::Key_Tab);
+    Memo1(f)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Memo1(f), Qt::Key_Tab);
     EXPECT_EQ(Lines(f), QString::fromUtf8(row.lines));
-    QTest::mouseClick(f.CalcBtn(), Qt::LeftButton);
-    EXPECT_EQ(f.EquationLbl()->text(),
+    QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
+    EXPECT_EQ(EquationLbl(f)->text(),
               QString::fromUtf8("Best fit line Y=   2\u066B2X -    0\u066B3"));
-    EXPECT_EQ(f.RLbl()->text(), QString::fromUtf8("Correlation Coefficient (R)= 0\u066B9946"));
+    EXPECT_EQ(RLbl(f)->text(), QString::fromUtf8("Correlation Coefficient (R)= 0\u066B9946"));
     EXPECT_TRUE(recorder.Log.empty());
   }
 }

@@ -1,6 +1,6 @@
-// The real window, offscreen (hostile_test_main.cpp makes the application), with the
-// notices and error reports recorded instead of shown: paste into the data area through its own
-// editing, leave it with Tab, press the button with the mouse.
+// The real window, offscreen, as a fixture, with the notices and error reports recorded
+// instead of shown: paste into the data area through its own editing, leave it with Tab,
+// press the button with the mouse.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +9,6 @@
 #include <QClipboard>
 #include <QStringList>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +28,7 @@ class WindowTest : public ::testing::Test {
   void ShowForm(const SeparatorPair& pair = {}) {
     form.reset();
     separators = pair;
-    form = std::make_unique<TForm1>(TestMessages(), separators);
+    form = std::make_unique<TForm1>(TestMessages(), WindowSettings{.Separators = separators});
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -40,31 +38,20 @@ class WindowTest : public ::testing::Test {
 
   // Replaces the whole data area by `text`, as a paste over a selection of everything.
   void Paste(const QString& text) {
-    form->Memo1()->setFocus(Qt::MouseFocusReason);
-    form->Memo1()->selectAll();
+    Memo1(*form)->setFocus(Qt::MouseFocusReason);
+    Memo1(*form)->selectAll();
     QGuiApplication::clipboard()->setText(text);
-    form->Memo1()->paste();
+    Memo1(*form)->paste();
   }
 
   // Tab moves the focus from the data area to the button: the data area's exit handling.
   void LeaveDataArea() { testing::LeaveDataArea(*form); }
 
-  void ClickCalculate() { QTest::mouseClick(form->CalcBtn(), Qt::LeftButton); }
+  void ClickCalculate() { QTest::mouseClick(CalcBtn(*form), Qt::LeftButton); }
 
-  // The data area's lines as its document holds them (a final empty line is no line), the
-  // segments of a long line joined.
-  QStringList Lines() const {
-    QStringList lines;
-    const QTextDocument* doc = form->Memo1()->document();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-      if (IsContinuation(b) && !lines.isEmpty())
-        lines.back() += b.text();
-      else
-        lines << b.text();
-    }
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    return lines;
-  }
+  // The data area's lines (a final empty line is no line), the segments of a long line
+  // joined.
+  QStringList Lines() const { return LineList(*form); }
 
   // Recorded for the whole case, from before SetUp to after TearDown.
   NoticeRecorder noticeRecorder;
