@@ -9,13 +9,10 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The length of the line break (base/line_break.h) at `at` in the well-formed `text`, 0
-// when none stands there. Every break is one byte or three.
+// when none stands there.
 std::size_t LineEndAt(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  if (byte(0) < 0x80) return IsLineBreak(byte(0)) ? 1 : 0;
-  if (WellFormedUtf8Length(text.substr(at)) != 3) return 0;
-  const char32_t code = (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
-  return IsLineBreak(code) ? 3 : 0;
+  const Utf8Character c = DecodeUtf8(text.substr(at));
+  return IsLineBreak(c.Code) ? c.Length : 0;
 }
 
 }  // namespace
