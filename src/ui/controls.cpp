@@ -257,12 +257,13 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent) {
   setAutoFillBackground(true);
 }
 
-TMemo::TMemo(QWidget* parent, UserMessages messages,
+TMemo::TMemo(QWidget* parent, UserMessages messages, ImportChoices& importChoices,
              std::function<void(Qt::FocusReason)> onExit)
     : QPlainTextEdit(parent),
       onExit_(std::move(onExit)),
       lines_(this),
-      messages_(std::move(messages)) {
+      messages_(std::move(messages)),
+      importChoices_(importChoices) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -717,7 +718,7 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     settings.Separators = separators_;
     settings.Choose = [this](const std::string& name, std::string_view head, bool complete,
                              DataFileOptions& options) {
-      return ChooseImportOptions(window(), name, head, complete, options);
+      return ChooseImportOptions(window(), importChoices_, name, head, complete, options);
     };
     // The notice and the report come once the drop is over: a modal dialog inside the drop
     // would keep the dragging program waiting for its answer.

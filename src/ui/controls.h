@@ -67,6 +67,7 @@
 #include "canvas/canvas.h"
 #include "text/separators.h"
 #include "ui/dialogs.h"
+#include "ui/import_dialog.h"
 #include "ui/memo_lines.h"
 
 class QAction;
@@ -124,10 +125,12 @@ class TPanel : public QFrame {
 
 class TMemo : public QPlainTextEdit {
  public:
-  // `messages` tells of what a paste or a drop of files could not take in. `onExit` runs,
-  // with the reason of the focus change, when the focus moves from the area to another
-  // control of the window (see above); none for an area whose exit means nothing.
-  TMemo(QWidget* parent, UserMessages messages,
+  // `messages` tells of what a paste or a drop of files could not take in; `importChoices`
+  // is the window's memory of the import dialog's choices (ui/import_dialog.h), which must
+  // outlive the area's handlers. `onExit` runs, with the reason of the focus change, when
+  // the focus moves from the area to another control of the window (see above); none for
+  // an area whose exit means nothing.
+  TMemo(QWidget* parent, UserMessages messages, ImportChoices& importChoices,
         std::function<void(Qt::FocusReason)> onExit = {});
   ~TMemo() override;
   MemoLines& Lines() { return lines_; }
@@ -263,6 +266,7 @@ class TMemo : public QPlainTextEdit {
   std::function<void(Qt::FocusReason)> onExit_;
   MemoLines lines_;
   UserMessages messages_;
+  ImportChoices& importChoices_;
   bool inserting_ = false;
   bool dropping_ = false;    // inside a drop from another program
   int savedFlashTime_ = -1;  // the application's blink time while it is held at 0

@@ -92,7 +92,6 @@ QString FromUtf8(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-
 // The exit's temporaries (the copy of the area's text, the sort's index) come to tens of MB
 // at a million lines. glibc keeps freed blocks of that size in its heap once it has seen
 // one, so each exit would otherwise leave the resident size a little higher than the one
@@ -215,7 +214,7 @@ TForm1::TForm1(UserMessages messages, WindowSettings settings, QWidget* parent)
   }
   Image1_->setToolTip(QString::fromUtf8(kPlotToolTip));
 
-  Memo5_ = new TMemo(Panel1_, messages_);
+  Memo5_ = new TMemo(Panel1_, messages_, importChoices_);
   Memo5_->setObjectName(QStringLiteral("Memo5"));
   Memo5_->setFont(Arial(L(15)));
   SetTextColour(Memo5_, QPalette::Base, QColor(0xFF, 0xFF, 0xDD));
@@ -233,7 +232,7 @@ TForm1::TForm1(UserMessages messages, WindowSettings settings, QWidget* parent)
     Memo5_->setPlainText(lines.join(QLatin1Char('\n')));
   }
 
-  Memo1_ = new TMemo(Panel1_, messages_, [this](Qt::FocusReason reason) {
+  Memo1_ = new TMemo(Panel1_, messages_, importChoices_, [this](Qt::FocusReason reason) {
     RunEventHandler(messages_.Report, [&] { Memo1Exit(reason); });
   });
   Memo1_->setObjectName(QStringLiteral("Memo1"));
@@ -337,7 +336,7 @@ void TForm1::OpenDataFile(const std::string& path) {
   settings.Separators = separators_;
   settings.Choose = [this](const std::string& name, std::string_view head, bool complete,
                            DataFileOptions& options) {
-    return ChooseImportOptions(this, name, head, complete, options);
+    return ChooseImportOptions(this, importChoices_, name, head, complete, options);
   };
   FileLoad load = LoadFilesIntoMemo(Memo1_, {path}, LoadPlace::Replace, settings);
   switch (load.Result) {

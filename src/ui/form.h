@@ -129,6 +129,8 @@ class TForm1 : public QWidget {
   TPointArray ScreenPoints_;
   SeparatorPair separators_;  // settings_.Separators until the locale changes
   const WindowSettings settings_;
+  // The import dialog's choices of this window's session, shared by both text areas.
+  ImportChoices importChoices_;
 
   int creditHeight_ = 0;             // the credit line's height at the window's scale
   std::uint64_t linesRejected_ = 0;  // at the last reading of the data area

@@ -129,12 +129,6 @@ constexpr DelimiterItem kDelimiterItems[] = {
     {"Vertical bar ( | )", '|'}, {"Blanks and tabs", kBlankRuns},
 };
 
-// The session's choices, by the first line of the file they were made for.
-std::map<std::string, ImportChoice>& Remembered() {
-  static std::map<std::string, ImportChoice> choices;
-  return choices;
-}
-
 void Select(QComboBox* box, const QVariant& data) {
   const int at = box->findData(data);
   if (at >= 0) box->setCurrentIndex(at);
@@ -270,12 +264,12 @@ bool NeedsImportDialog(std::string_view head, bool complete) {
   return FindImportColumns(head, complete).Names.size() > 2;
 }
 
-bool ChooseImportOptions(QWidget* parent, const std::string& name, std::string_view head,
-                         bool complete, DataFileOptions& options) {
+bool ChooseImportOptions(QWidget* parent, ImportChoices& remembered, const std::string& name,
+                         std::string_view head, bool complete, DataFileOptions& options) {
   const ImportColumns found = FindImportColumns(head, complete, options.Delimiter);
   if (found.Names.size() <= 2) return true;
   ImportChoice offered = found.Detected;
-  if (const auto it = Remembered().find(found.FirstLine); it != Remembered().end())
+  if (const auto it = remembered.find(found.FirstLine); it != remembered.end())
     offered = it->second;
   ImportDialog dialog(parent, FromUtf8(name), std::string(head), complete, offered);
   // The dialog shows the ordinary pointer over a load's busy one.
@@ -285,17 +279,13 @@ bool ChooseImportOptions(QWidget* parent, const std::string& name, std::string_v
   if (busy) QApplication::restoreOverrideCursor();
   if (answer != QDialog::Accepted) return false;
   const ImportChoice choice = dialog.Choice();
-  Remembered()[found.FirstLine] = choice;
+  remembered[found.FirstLine] = choice;
   const DataFileOptions chosen = ImportOptions(choice);
   options.Delimiter = chosen.Delimiter;
   options.Decimal = chosen.Decimal;
   options.XColumn = chosen.XColumn;
   options.YColumn = chosen.YColumn;
   return true;
-}
-
-void ForgetImportChoices() {
-  Remembered().clear();
 }
 
 }  // namespace fit

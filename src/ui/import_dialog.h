@@ -30,6 +30,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,16 +104,17 @@ class ImportDialog : public QDialog {
   QComboBox* decimal_;
 };
 
+// The choices of one window's session, by the first line of the file each was made for.
+using ImportChoices = std::map<std::string, ImportChoice>;
+
 // The session's memory and the dialog together: for a file whose start (`head`,
 // `complete` as above) has more than two columns with options.Delimiter (0: detected),
-// shows the dialog over `parent` with the choice for its first line and, on OK, remembers
-// the choice and sets `options` from it; false on Cancel. A file of at most two columns:
-// true at once, `options` untouched.
-bool ChooseImportOptions(QWidget* parent, const std::string& name, std::string_view head,
-                         bool complete, DataFileOptions& options);
+// shows the dialog over `parent` with the choice `remembered` holds for its first line
+// (else the detected one) and, on OK, remembers the choice there and sets `options` from
+// it; false on Cancel. A file of at most two columns: true at once, `options` untouched.
+bool ChooseImportOptions(QWidget* parent, ImportChoices& remembered, const std::string& name,
+                         std::string_view head, bool complete, DataFileOptions& options);
 // Whether ChooseImportOptions would show the dialog for that start.
 bool NeedsImportDialog(std::string_view head, bool complete);
-// Forgets every remembered choice (for tests).
-void ForgetImportChoices();
 
 }  // namespace fit

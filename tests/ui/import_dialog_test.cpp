@@ -54,11 +54,7 @@ std::string Items(const QComboBox* box) {
 
 class ImportDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    ForgetImportChoices();
-  }
-  void TearDown() override { ForgetImportChoices(); }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
   std::string Write(const char* name, const std::string& bytes) {
     return testing::WriteIn(dir_, name, bytes);

@@ -37,7 +37,8 @@ TEST(MemoLines, CountAndRead) {
 }
 
 TEST(MemoLines, TypedLinesNotWrappedOnes) {
-  TMemo memo(nullptr, testing::TestMessages());
+  ImportChoices choices;
+  TMemo memo(nullptr, testing::TestMessages(), choices);
   memo.resize(162, 415);
   memo.show();
   const QString longLine = QString("1 ").repeated(60);
@@ -121,7 +122,8 @@ TEST(MemoLines, BatchOutOfLineOrder) {
 // out of a batch, whether a replacement makes a line long or short; flushes in between
 // (the exit's notices) leave the later lines where they are.
 TEST(MemoLines, LongLinesAreWholeLines) {
-  TMemo memo(nullptr, testing::TestMessages());
+  ImportChoices choices;
+  TMemo memo(nullptr, testing::TestMessages(), choices);
   MemoLines& lines = memo.Lines();
   const QString a(kSegmentMax * 2 + 5, QLatin1Char('a')), b(kSegmentMax * 3, QLatin1Char('b'));
   memo.setPlainText("1\n" + a + "\n2\n" + b + "\n");
