@@ -1,6 +1,6 @@
 // What the benchmarks that drive the real window share: a failed check ends the run with
 // one line naming the benchmark, the window is shown and active, as a user finds it, and
-// its controls are found by their object names (ui/form.h).
+// its controls are found by their object names (support/window_controls.h).
 //   Fail("the window did not become active") -> "window_bench: the window did not ...", exit 1
 //   Memo1(form)                               -> the data area
 #pragma once
@@ -17,43 +17,9 @@
 #include <string_view>
 #include <utility>
 
-#include "ui/controls.h"
+#include "support/window_controls.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
-
-namespace fit {
-
-template <class Control>
-Control* ControlNamed(const TForm1& form, const char* name) {
-  auto* control = form.findChild<Control*>(QString::fromLatin1(name));
-  if (!control) {
-    std::fprintf(stderr, "%s: the window has no control named %s\n", program_invocation_short_name,
-                 name);
-    std::exit(1);
-  }
-  return control;
-}
-
-inline TImage* Image1(const TForm1& f) {
-  return ControlNamed<TImage>(f, "Image1");
-}
-inline TLabel* EquationLbl(const TForm1& f) {
-  return ControlNamed<TLabel>(f, "EquationLbl");
-}
-inline TLabel* RLbl(const TForm1& f) {
-  return ControlNamed<TLabel>(f, "RLbl");
-}
-inline TLabel* R2Lbl(const TForm1& f) {
-  return ControlNamed<TLabel>(f, "R2Lbl");
-}
-inline TMemo* Memo1(const TForm1& f) {
-  return ControlNamed<TMemo>(f, "Memo1");
-}
-inline TButton* CalcBtn(const TForm1& f) {
-  return ControlNamed<TButton>(f, "CalcBtn");
-}
-
-}  // namespace fit
 
 namespace fit::bench {
 

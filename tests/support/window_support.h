@@ -30,57 +30,12 @@
 
 #include "core/points.h"
 #include "support/notice_recorder.h"
+#include "support/window_controls.h"
 #include "text/round_trip_text.h"
 #include "text/separators.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
-
-namespace fit {
-
-// The window's control of object name `name`; a window without it ends the test program.
-template <class Control>
-Control* ControlNamed(const TForm1& form, const char* name) {
-  auto* control = form.findChild<Control*>(QString::fromLatin1(name));
-  if (!control) {
-    std::fprintf(stderr, "the window has no control named %s\n", name);
-    std::abort();
-  }
-  return control;
-}
-
-inline TStaticText* StaticText1(const TForm1& f) {
-  return ControlNamed<TStaticText>(f, "StaticText1");
-}
-inline TPanel* Panel1(const TForm1& f) {
-  return ControlNamed<TPanel>(f, "Panel1");
-}
-inline TImage* Image1(const TForm1& f) {
-  return ControlNamed<TImage>(f, "Image1");
-}
-inline TLabel* Label1(const TForm1& f) {
-  return ControlNamed<TLabel>(f, "Label1");
-}
-inline TLabel* EquationLbl(const TForm1& f) {
-  return ControlNamed<TLabel>(f, "EquationLbl");
-}
-inline TLabel* RLbl(const TForm1& f) {
-  return ControlNamed<TLabel>(f, "RLbl");
-}
-inline TLabel* R2Lbl(const TForm1& f) {
-  return ControlNamed<TLabel>(f, "R2Lbl");
-}
-inline TMemo* Memo5(const TForm1& f) {
-  return ControlNamed<TMemo>(f, "Memo5");
-}
-inline TMemo* Memo1(const TForm1& f) {
-  return ControlNamed<TMemo>(f, "Memo1");
-}
-inline TButton* CalcBtn(const TForm1& f) {
-  return ControlNamed<TButton>(f, "CalcBtn");
-}
-
-}  // namespace fit
 
 namespace fit::testing {
 
