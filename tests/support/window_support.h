@@ -103,6 +103,7 @@ inline UserMessages StandardErrorMessages() {
   return {StandardErrorSink(), StandardErrorSink()};
 }
 
+// The recorders' Messages() (support/notice_recorder.h), here where UserMessages is known.
 template <MessageKind Kind>
 UserMessages MessageRecorder<Kind>::Messages() {
   if constexpr (Kind == MessageKind::Notice)
