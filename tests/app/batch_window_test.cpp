@@ -74,7 +74,7 @@ struct WindowRun {
 // on the button. The window's captions only count when the calculation completed.
 WindowRun RunWindow(const std::string& text, const SeparatorPair& separators) {
   Recorder recorder;
-  auto form = testing::ShownForm(separators);
+  auto form = testing::ShownForm(recorder.Messages(), separators);
   const QString before = EquationLbl(*form)->text();
   testing::ExitDataArea(*form, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
@@ -369,7 +369,7 @@ TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
   for (const SeparatorPair& separators : {SeparatorPair{".", ","}, SeparatorPair{",", "."}}) {
     SCOPED_TRACE(separators.Decimal());
     Recorder recorder;
-    TForm1 form(testing::TestMessages(), {.Separators = separators});
+    TForm1 form(recorder.Messages(), {.Separators = separators});
     form.StartWithFile(input.Path());
     EXPECT_TRUE(recorder.Log.empty()) << "nothing is read before the window runs";
     // Three columns: the import dialog asks first, and Enter takes the columns it offers,
@@ -420,7 +420,7 @@ TEST(StartWithFile, CsvCalculatesAsTheBatchModeDoes) {
 
 TEST(StartWithFile, UnreadableFileReportsAndKeepsTheBuiltInPoints) {
   Recorder recorder;
-  TForm1 form(testing::TestMessages());
+  TForm1 form(recorder.Messages());
   form.StartWithFile("/nonexistent/points.txt");
   form.show();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.Log.empty(); }, 10000));

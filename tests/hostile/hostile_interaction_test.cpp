@@ -29,7 +29,7 @@ class HostileInteraction : public ::testing::Test {
  protected:
   void SetUp() override {
     dialogs_ = std::make_unique<RealDialogs>(QStringLiteral("Hostile_test"), &notices);
-    form = ShownForm();
+    form = ShownForm(dialogs_->Messages());
   }
   void TearDown() override {
     form.reset();

@@ -1,19 +1,21 @@
-// Records what the windows of a test tell their user. A window made with TestMessages()
-// (window_support.h) hands each notice and each report to the innermost live route of its
-// kind; with none, the text and a line break go to standard error. Routes end with their
-// scope, in any order.
+// Records what a test's window tells its user. Each recorder is a value the test makes
+// first and hands to the window it makes (Messages(), for the window tests only: defined in
+// window_support.h); it records what that window tells and nothing any other window tells.
+// A kind the recorder does not take goes to standard error, the text and a line break.
 //
-//   {
-//     NoticeRecorder notices;
-//     messages.Notice("Wrong");     // notices.Texts == {"Wrong"}, nothing on standard error
-//   }                               // the route before the recorder is in force again
-//   ReportRecorder reports;  messages.Report("Cannot read.");  // reports.Texts == {"Cannot read."}
-//   NoticeAndReportLog log;  messages.Notice("Wrong");  messages.Report("Cannot read.");
-//                            // log.Log == {"N:Wrong", "R:Cannot read."}
-//   MessageRoute mine(MessageKind::Notice, [](std::string_view text) { ... });
+//   NoticeRecorder notices;
+//   auto form = ShownForm(notices.Messages());
+//   // form's notice "Wrong"        -> notices.Texts == {"Wrong"}, nothing on standard error
+//   // form's report "Cannot read." -> "Cannot read.\n" on standard error
+//   ReportRecorder reports;       // reports into reports.Texts, notices to standard error
+//   NoticeAndReportLog log;       // form's notice "Wrong", then report "Cannot read."
+//                                 //   -> log.Log == {"N:Wrong", "R:Cannot read."}
+//   RunEventHandler(log.ReportSink(), handler);  // without a window: the sinks themselves
+//
+// A recorder outlives the windows it is handed to (make it before them), and is neither
+// copied nor moved, since they hold on to it.
 #pragma once
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -22,57 +24,37 @@
 
 #include "report/notice.h"
 
+namespace fit {
+struct UserMessages;
+}
+
 namespace fit::testing {
+
+// Each text and a line break to standard error.
+inline TextSink StandardErrorSink() {
+  return [](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+  };
+}
 
 enum class MessageKind { Notice, Report };
 
-// One route for the texts of one kind, for as long as it lives.
-class MessageRoute {
- public:
-  MessageRoute(MessageKind kind, TextSink to) : kind_(kind), to_(std::move(to)) {
-    Routes().push_back(this);
-  }
-  ~MessageRoute() { std::erase(Routes(), this); }
-  MessageRoute(const MessageRoute&) = delete;
-  MessageRoute& operator=(const MessageRoute&) = delete;
-
-  // `text` to the innermost route of `kind`, else to standard error.
-  static void Send(MessageKind kind, std::string_view text) {
-    const std::vector<MessageRoute*>& routes = Routes();
-    const auto it = std::find_if(routes.rbegin(), routes.rend(),
-                                 [kind](const MessageRoute* r) { return r->kind_ == kind; });
-    if (it != routes.rend()) {
-      (*it)->to_(text);
-      return;
-    }
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
-  }
-
- private:
-  static std::vector<MessageRoute*>& Routes() {
-    static std::vector<MessageRoute*> routes;
-    return routes;
-  }
-
-  MessageKind kind_;
-  TextSink to_;
-};
-
-// One recorder of one kind: into its own Texts, or into `log` with each text after `prefix`.
+// The texts of one kind, in the order they came.
 template <MessageKind Kind>
 class MessageRecorder {
  public:
-  MessageRecorder() : route_(Kind, [this](std::string_view text) { Texts.emplace_back(text); }) {}
-  MessageRecorder(std::vector<std::string>& log, std::string prefix)
-      : route_(Kind, [&log, prefix = std::move(prefix)](std::string_view text) {
-          log.push_back(prefix + std::string(text));
-        }) {}
+  MessageRecorder() = default;
+  MessageRecorder(const MessageRecorder&) = delete;
+  MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+  TextSink Sink() {
+    return [this](std::string_view text) { Texts.emplace_back(text); };
+  }
+  // This recorder for its kind, standard error for the other.
+  inline UserMessages Messages();
 
   std::vector<std::string> Texts;
-
- private:
-  MessageRoute route_;
 };
 
 // The notices, and the final texts of the reports (ReportText applied).
@@ -83,11 +65,22 @@ using ReportRecorder = MessageRecorder<MessageKind::Report>;
 // a report.
 class NoticeAndReportLog {
  public:
+  NoticeAndReportLog() = default;
+  NoticeAndReportLog(const NoticeAndReportLog&) = delete;
+  NoticeAndReportLog& operator=(const NoticeAndReportLog&) = delete;
+
+  TextSink NoticeSink() { return Into("N:"); }
+  TextSink ReportSink() { return Into("R:"); }
+  inline UserMessages Messages();
+
   std::vector<std::string> Log;
 
  private:
-  NoticeRecorder notices_{Log, "N:"};
-  ReportRecorder reports_{Log, "R:"};
+  TextSink Into(std::string prefix) {
+    return [this, prefix = std::move(prefix)](std::string_view text) {
+      Log.push_back(prefix + std::string(text));
+    };
+  }
 };
 
 }  // namespace fit::testing

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,25 +18,29 @@
 namespace fit::testing {
 namespace {
 
-// The innermost route of a kind takes its texts; a route that ends gives them back to the
-// one before, whatever the order the routes end in; with none, standard error.
-TEST(NoticeRecorderTest, InnermostRouteOfItsKindTakesEachText) {
+// Each recorder takes only what is sent to its own sinks, whatever other recorders live
+// beside or inside it; the log keeps both kinds in the order they came.
+TEST(NoticeRecorderTest, EachRecorderTakesOnlyItsOwnSinksTexts) {
   NoticeRecorder outer;
+  const TextSink toOuter = outer.Sink();
   {
     NoticeAndReportLog log;
-    auto inner = std::make_unique<NoticeRecorder>();
-    MessageRoute::Send(MessageKind::Notice, "inner");
-    MessageRoute::Send(MessageKind::Report, "Cannot read.");
-    EXPECT_EQ(inner->Texts, std::vector<std::string>{"inner"});
-    inner.reset();  // ends before the log that began before it
-    MessageRoute::Send(MessageKind::Notice, "logged");
+    NoticeRecorder inner;
+    ReportRecorder reports;
+    inner.Sink()("inner");
+    log.ReportSink()("Cannot read.");
+    toOuter("outer");
+    log.NoticeSink()("logged");
+    reports.Sink()("Reported.");
+    EXPECT_EQ(inner.Texts, std::vector<std::string>{"inner"});
     EXPECT_EQ(log.Log, (std::vector<std::string>{"R:Cannot read.", "N:logged"}));
+    EXPECT_EQ(reports.Texts, std::vector<std::string>{"Reported."});
   }
-  MessageRoute::Send(MessageKind::Notice, "outer");
-  EXPECT_EQ(outer.Texts, std::vector<std::string>{"outer"});
+  toOuter("after");
+  EXPECT_EQ(outer.Texts, (std::vector<std::string>{"outer", "after"}));
   ::testing::internal::CaptureStderr();
-  MessageRoute::Send(MessageKind::Report, "Unrouted.");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unrouted.\n");
+  StandardErrorSink()("Unrecorded.");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unrecorded.\n");
 }
 
 void Throws(const char* message) {

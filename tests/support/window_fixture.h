@@ -1,6 +1,7 @@
 // The real window, offscreen, as a fixture, with the notices and error reports recorded
-// instead of shown: paste into the data area through its own editing, leave it with Tab,
-// press the button with the mouse.
+// instead of shown, by the fixture's own recorders, which it hands to each window it makes:
+// paste into the data area through its own editing, leave it with Tab, press the button
+// with the mouse.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ class WindowTest : public ::testing::Test {
   void ShowForm(const SeparatorPair& pair = {}) {
     form.reset();
     separators = pair;
-    form = std::make_unique<TForm1>(TestMessages(), WindowSettings{.Separators = separators});
+    form = std::make_unique<TForm1>(UserMessages{noticeRecorder.Sink(), reportRecorder.Sink()},
+                                    WindowSettings{.Separators = separators});
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -53,7 +55,8 @@ class WindowTest : public ::testing::Test {
   // joined.
   QStringList Lines() const { return LineList(*form); }
 
-  // Recorded for the whole case, from before SetUp to after TearDown.
+  // What the fixture's windows tell, recorded for the whole case, from before SetUp to after
+  // TearDown.
   NoticeRecorder noticeRecorder;
   ReportRecorder reportRecorder;
   std::vector<std::string>& notices = noticeRecorder.Texts;

@@ -3,8 +3,9 @@
 // of what the window tells, a closer for the real modal dialogs, a shown, active window, its menus,
 // and files for it to read.
 //
-//   auto form = ShownForm();                            // its notices to the test's recorder
-//   EnterPoints(*form, {{0, 3}, {1, 1}});              // typed in, Tab: Points is the two
+//   Recorder recorder;
+//   auto form = ShownForm(recorder.Messages());         // its notices and reports to the recorder
+//   EnterPoints(*form, {{0, 3}, {1, 1}});               // typed in, Tab: Points is the two
 //   QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);  // fits exactly those two
 #pragma once
 
@@ -51,12 +52,23 @@ inline QString Lines(TForm1& form) {
   return out;
 }
 
-// What a test's window tells its user goes to the innermost route of its kind
-// (support/notice_recorder.h): a recorder, the real dialogs (RealDialogs), or standard error.
-//   TForm1 form(TestMessages());
-inline UserMessages TestMessages() {
-  return {[](std::string_view text) { MessageRoute::Send(MessageKind::Notice, text); },
-          [](std::string_view text) { MessageRoute::Send(MessageKind::Report, text); }};
+// Each notice and report of a window made without a recorder goes to standard error.
+//   TMemo memo(nullptr, StandardErrorMessages(), choices);
+inline UserMessages StandardErrorMessages() {
+  return {StandardErrorSink(), StandardErrorSink()};
+}
+
+// The recorders' Messages() (support/notice_recorder.h), here where UserMessages is known.
+template <MessageKind Kind>
+UserMessages MessageRecorder<Kind>::Messages() {
+  if constexpr (Kind == MessageKind::Notice)
+    return {Sink(), StandardErrorSink()};
+  else
+    return {StandardErrorSink(), Sink()};
+}
+
+inline UserMessages NoticeAndReportLog::Messages() {
+  return {NoticeSink(), ReportSink()};
 }
 
 // Tab in the data area, which has the focus: the focus moves to the button and the data
@@ -76,27 +88,34 @@ inline QStringList LineList(TForm1& form) {
   return lines;
 }
 
-// Every notice and report in order, "N:" or "R:" in front (support/notice_recorder.h).
+// Every notice and report of the window it is handed to, in order, "N:" or "R:" in front
+// (support/notice_recorder.h).
+//   Recorder recorder;
+//   auto form = ShownForm(recorder.Messages());
 using Recorder = NoticeAndReportLog;
 
-// The real dialogs, captioned `title`, for what the test's windows tell their user while
-// the object lives (innermost route, support/notice_recorder.h). With `notices`, every
-// notice is also recorded there, whole, on its way to its dialog.
+// The real dialogs, captioned `title`, for what the window it is handed to tells its user.
+// With `notices`, every notice is also recorded there, whole, on its way to its dialog.
+//   RealDialogs dialogs(QStringLiteral("Linefit"));
+//   auto form = ShownForm(dialogs.Messages());
 class RealDialogs {
  public:
   explicit RealDialogs(const QString& title, std::vector<std::string>* notices = nullptr)
-      : dialogs_(DialogMessages(title)),
-        notices_(MessageKind::Notice,
-                 [this, notices](std::string_view text) {
-                   if (notices) notices->emplace_back(text);
-                   dialogs_.Notice(text);
-                 }),
-        reports_(MessageKind::Report, [this](std::string_view text) { dialogs_.Report(text); }) {}
+      : dialogs_(DialogMessages(title)), notices_(notices) {}
+  RealDialogs(const RealDialogs&) = delete;
+  RealDialogs& operator=(const RealDialogs&) = delete;
+
+  UserMessages Messages() {
+    return {[this](std::string_view text) {
+              if (notices_) notices_->emplace_back(text);
+              dialogs_.Notice(text);
+            },
+            [this](std::string_view text) { dialogs_.Report(text); }};
+  }
 
  private:
   UserMessages dialogs_;
-  MessageRoute notices_;
-  MessageRoute reports_;
+  std::vector<std::string>* notices_;
 };
 
 // What a closed dialog showed.
@@ -166,16 +185,23 @@ class DialogCloser : public QObject {
   QTimer timer_;
 };
 
-// A window shown and active, so that focus changes are real.
-inline std::unique_ptr<TForm1> ShownForm(WindowSettings settings = {}) {
-  auto form = std::make_unique<TForm1>(TestMessages(), std::move(settings));
+// A window shown and active, so that focus changes are real, telling its user through
+// `messages` (standard error, without them).
+inline std::unique_ptr<TForm1> ShownForm(UserMessages messages, WindowSettings settings = {}) {
+  auto form = std::make_unique<TForm1>(std::move(messages), std::move(settings));
   form->show();
   form->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
   return form;
 }
+inline std::unique_ptr<TForm1> ShownForm(UserMessages messages, const SeparatorPair& separators) {
+  return ShownForm(std::move(messages), WindowSettings{.Separators = separators});
+}
+inline std::unique_ptr<TForm1> ShownForm(WindowSettings settings = {}) {
+  return ShownForm(StandardErrorMessages(), std::move(settings));
+}
 inline std::unique_ptr<TForm1> ShownForm(const SeparatorPair& separators) {
-  return ShownForm(WindowSettings{.Separators = separators});
+  return ShownForm(StandardErrorMessages(), separators);
 }
 
 // Puts `text` into the data area, gives it the focus and presses Tab there: the focus

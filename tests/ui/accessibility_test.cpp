@@ -68,7 +68,7 @@ TEST(Accessibility, EveryControlHasARoleANameAndADescription) {
 // line; the captions' names follow their texts.
 TEST(Accessibility, PlotDescribedAfterEachCalculation) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   TForm1& f = *form;
   QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
   EXPECT_EQ(Text(Image1(f), QAccessible::Description),

@@ -70,7 +70,7 @@ TEST(Calculation, ZeroRangeAfterFitFailureThroughRealDialogs) {
       {"empty list", {}},
   };
   RealDialogs dialogs(Title());
-  auto form = ShownForm();
+  auto form = ShownForm(dialogs.Messages());
   {
     DialogCloser none;
     QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);  // the built-in points
@@ -98,7 +98,7 @@ TEST(Calculation, ZeroRangeAfterFitFailureThroughRealDialogs) {
 // An empty list reached through the data area: no acceptable line, then a click.
 TEST(Calculation, NoAcceptableLineThenClick) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   testing::ExitDataArea(*form, "7\n\n8");
   EXPECT_TRUE(form->Points().empty());
   QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
@@ -112,7 +112,7 @@ TEST(Calculation, NoAcceptableLineThenClick) {
 // the scaling; the frame and dots are not drawn.
 TEST(Calculation, FitFailureThenTheScalingsDivisionByZero) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   testing::EnterPoints(*form, {{1, 0.1L}, {2, 0.1L}, {3, 0.1L}});
   QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   EXPECT_EQ(recorder.Log, (std::vector<std::string>{std::string("N:") + kFitFailure,
@@ -125,7 +125,7 @@ TEST(Calculation, FitFailureThenTheScalingsDivisionByZero) {
 // the real report: two errors in two clicks give two reports, a failed fit its notice.
 TEST(Calculation, ArithmeticErrorsThroughTheRealReport) {
   RealDialogs dialogs(Title());
-  auto form = ShownForm();
+  auto form = ShownForm(dialogs.Messages());
   constexpr long double kMax = std::numeric_limits<long double>::max();
   TRealPointArray five;
   for (int i = 0; i < 5; ++i) five.push_back({static_cast<long double>(i), 0.1L});
@@ -152,7 +152,7 @@ TEST(Calculation, ArithmeticErrorsThroughTheRealReport) {
 // B = -M·x0 is within it.
 TEST(Calculation, PenLeftByAnErrorInTheLineStepDrawsTheNextFrame) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   const long double xScale = Image1(*form)->Width() * 0.8L;
   const long double x0 = std::floor(1.05L * 0x1p31L / xScale);
   const long double slope = 0.75L * std::numeric_limits<long double>::max() / x0;
@@ -197,7 +197,7 @@ TEST(Calculation, CaptionSigns) {
         "R Squared = 1.0000"}},
   };
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     testing::EnterPoints(*form, row.points);

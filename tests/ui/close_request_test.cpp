@@ -93,7 +93,7 @@ const Sender kSenders[] = {{"WM_DELETE_WINDOW", SendCloseRequest},
 // no further dialog is built.
 void EndsTheNotices(const std::function<void(QWidget&)>& send) {
   RealDialogs dialogs(QStringLiteral("Linefit"));
-  auto form = ShownForm();
+  auto form = ShownForm(dialogs.Messages());
   const CloseRequestFilter filter(form.get());
   ASSERT_TRUE(filter.Active());
   const TRealPointArray before = form->Points();

@@ -135,7 +135,7 @@ TEST(CopyResults, CaptionsStayOutOfTheTabOrder) {
 // moves on.
 TEST(CopyResults, ClickOnACaptionKeepsTheDataArea) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   Memo1(*form)->setPlainText("3 4\nabc");
   Memo1(*form)->setFocus(Qt::MouseFocusReason);
   QTest::mouseClick(R2Lbl(*form), Qt::LeftButton, {}, QPoint(2, 2));
@@ -172,7 +172,7 @@ TEST(CopyResults, PlotMenuCopiesTheImage) {
 
 TEST(CopyResults, PlotMenuSavesThePngThroughTheFileDialog) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   QTest::mouseClick(CalcBtn(*form), Qt::LeftButton);
   const QString dir = QDir::tempPath() + "/linefit_save_test";
   QDir().mkpath(dir);
@@ -211,7 +211,8 @@ TEST(CopyResults, PlotMenuSavesThePngThroughTheFileDialog) {
 // "Copy results" in a caption's context menu: disabled before the first calculation, then
 // the full-precision table of the batch mode's default output on the clipboard.
 TEST(CopyResults, CaptionMenuCopiesTheResultsTable) {
-  auto form = ShownForm();
+  Recorder recorder;  // the failed fit's notice below
+  auto form = ShownForm(recorder.Messages());
   const auto choose = [&](TLabel* label, bool click) {
     bool enabled = false, seen = false;
     Poller poller([&] {
@@ -251,7 +252,6 @@ TEST(CopyResults, CaptionMenuCopiesTheResultsTable) {
     EXPECT_EQ(data->formats(), QStringList{"text/plain"});
   }
   // A calculation that cannot fit leaves nothing to copy.
-  Recorder recorder;
   // The offscreen platform may leave the window inactive after a popup.
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -48,8 +48,9 @@ struct ExitResult {
   bool operator==(const ExitResult&) const = default;
 };
 
-ExitResult ExitOnce(TForm1& form) {
-  Recorder recorder;
+// `recorder` is the window's; it keeps only this exit's notices.
+ExitResult ExitOnce(TForm1& form, Recorder& recorder) {
+  recorder.Log.clear();
   TabOut(form);
   return {Lines(form), recorder.Log, form.Points()};
 }
@@ -73,13 +74,14 @@ TEST(DataAreaEdit, SkippingUnchangedLinesChangesNoResult) {
       {"beyond ASCII", "   1.0,   2.0\xc2\xa0\n\xc3\xa9 1\n   1.0,   2.0", false},
       {"beyond ASCII after Y", "   1.0,   2.0\xc3\xa9\n   1.0,   2.0", true},
   };
-  auto form = ShownForm();
+  Recorder recorder;
+  auto form = ShownForm(recorder.Messages());
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Ready(*form, QString::fromUtf8(row.text));
-    const ExitResult first = ExitOnce(*form);
+    const ExitResult first = ExitOnce(*form, recorder);
     const int revision = Memo1(*form)->document()->revision();
-    const ExitResult second = ExitOnce(*form);
+    const ExitResult second = ExitOnce(*form, recorder);
     if (row.settles) {
       EXPECT_EQ(second, first);
       EXPECT_EQ(Memo1(*form)->document()->revision(), revision);
@@ -96,11 +98,12 @@ TEST(DataAreaEdit, SkippingUnchangedLinesChangesNoResult) {
 // In a decimal-comma locale the normal form joins X and Y by a blank: the skip compares
 // with that form, not with the point-and-comma one.
 TEST(DataAreaEdit, SkippingUnchangedLinesUnderADecimalComma) {
-  auto form = ShownForm({",", "."});
+  Recorder recorder;
+  auto form = ShownForm(recorder.Messages(), {",", "."});
   Ready(*form, "1 2,1\n   1,0    2,1\n   1.0,   2.1\n1.234,5 -100");
-  const ExitResult first = ExitOnce(*form);
+  const ExitResult first = ExitOnce(*form, recorder);
   const int revision = Memo1(*form)->document()->revision();
-  EXPECT_EQ(ExitOnce(*form), first);
+  EXPECT_EQ(ExitOnce(*form, recorder), first);
   EXPECT_EQ(Memo1(*form)->document()->revision(), revision);
   EXPECT_EQ(first.Lines.toStdString(),
             "   1,0    2,1\n   1,0    2,1\n  10,0   21,0\n1234,5 -100,0");
@@ -229,11 +232,12 @@ TEST(DataAreaEdit, DropInsertsTextAndFilesAtTheDropPoint) {
        before,
        {cannot + dir.path().toStdString() + ": Is a directory."}},
   };
-  auto form = ShownForm();
+  Recorder recorder;
+  auto form = ShownForm(recorder.Messages());
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Ready(*form, before);
-    Recorder recorder;
+    recorder.Log.clear();  // only what the drop tells
     QMimeData data;
     if (row.files.isEmpty()) {
       data.setText(row.text);
@@ -258,7 +262,7 @@ TEST(DataAreaEdit, DropInsertsTextAndFilesAtTheDropPoint) {
 // more. Exits without edits leave the history as it is, however many.
 TEST(DataAreaEdit, ExitsKeepOneUndoLevel) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   Ready(*form, "");
   QStringList many;
   for (int i = 0; i < 300; ++i) many << QString("%1.5 %2").arg(i).arg(i % 7 ? "3" : "y");

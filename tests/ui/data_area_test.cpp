@@ -78,10 +78,11 @@ TEST(DataArea, LineTable) {
       {"Y of -100", "1 -100", "   1.0, -100.0", {{1, -100}}, {}},
       {"no acceptable line", "x", "Err. x", {}, {Bad("x", 3, "x")}},
   };
-  auto form = ShownForm();
+  Recorder recorder;
+  auto form = ShownForm(recorder.Messages());
   for (const ExitRow& row : rows) {
     SCOPED_TRACE(row.name);
-    Recorder recorder;
+    recorder.Log.clear();  // only this row's exit
     ExitDataArea(*form, QString::fromUtf8(row.typed));
     EXPECT_EQ(Lines(*form).toStdString(), row.shown);
     EXPECT_EQ(form->Points(), row.points);
@@ -91,7 +92,7 @@ TEST(DataArea, LineTable) {
 
 TEST(DataArea, SameValueOnEveryExit) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   ExitDataArea(*form, "1.23 4.56\n2 5\n3 7");
   EXPECT_EQ(form->Points()[0], (TRealPoint{1.23L, 4.56L}));
   ExitDataArea(*form, Memo1(*form)->toPlainText());
@@ -102,7 +103,7 @@ TEST(DataArea, SameValueOnEveryExit) {
 
 TEST(DataArea, DecimalCommaLocale) {
   Recorder recorder;
-  auto form = ShownForm({",", "."});
+  auto form = ShownForm(recorder.Messages(), {",", "."});
   // The comma would stay in the first token, so a blank joins X and Y.
   ExitDataArea(*form, "1 2,1\n1,5 1000\n1.234,5 -100");
   EXPECT_EQ(Lines(*form), "   1,0    2,1\n   1,5 1000,0\n1234,5 -100,0");
@@ -133,7 +134,7 @@ TEST(DataArea, NormalFormsReadBackInEachLocale) {
   for (const Locale& l : locales) {
     SCOPED_TRACE(l.name);
     Recorder recorder;
-    auto form = ShownForm(l.separators);
+    auto form = ShownForm(recorder.Messages(), l.separators);
     QStringList typed;
     for (auto& v : values)
       typed << QString(QString::fromUtf8(v[0]) + ' ' + QString::fromUtf8(v[1]))
@@ -155,7 +156,7 @@ TEST(DataArea, NormalFormsReadBackInEachLocale) {
 // no-break spaces included, also when they lie between rewritten lines of one batch.
 TEST(DataArea, UntouchedLinesKeepTheirExactText) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   const QString loneSurrogate(QChar(0xD800));
   const QString badY = "1 y" + loneSurrogate;
   const QString noBreak = QString("1 x") + QChar(0x00A0);
@@ -173,16 +174,17 @@ TEST(DataArea, UntouchedLinesKeepTheirExactText) {
 // Behind each notice the data area shows every line before the bad one already rewritten,
 // and the pointer is the ordinary one; the busy cursor is gone after the handler.
 TEST(DataArea, NoticesSeeTheLinesRewrittenSoFar) {
-  auto form = ShownForm();
   std::vector<QString> behind;
   std::vector<bool> busyAtNotice;
-  {
-    const testing::MessageRoute notices(testing::MessageKind::Notice, [&](std::string_view) {
-      behind.push_back(Lines(*form));
-      busyAtNotice.push_back(QApplication::overrideCursor() != nullptr);
-    });
-    ExitDataArea(*form, "1 2\nx 3\n4 5\n6 y\n7 8");
-  }
+  std::unique_ptr<TForm1> form;
+  form = ShownForm(UserMessages{.Notice =
+                                    [&](std::string_view) {
+                                      behind.push_back(Lines(*form));
+                                      busyAtNotice.push_back(QApplication::overrideCursor() !=
+                                                             nullptr);
+                                    },
+                                .Report = testing::StandardErrorSink()});
+  ExitDataArea(*form, "1 2\nx 3\n4 5\n6 y\n7 8");
   ASSERT_EQ(behind.size(), 2u);
   EXPECT_EQ(behind[0], "   1.0,   2.0\nx 3\n4 5\n6 y\n7 8");
   EXPECT_EQ(behind[1], "   1.0,   2.0\nErr. x 3\n   4.0,   5.0\n6 y\n7 8");
@@ -191,9 +193,29 @@ TEST(DataArea, NoticesSeeTheLinesRewrittenSoFar) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A window tells only the messages it was made with, whatever other windows live beside
+// it; one made without any writes its notices to standard error.
+TEST(DataArea, EachWindowTellsItsOwnMessages) {
+  Recorder first, second;
+  auto one = ShownForm(first.Messages());
+  auto two = ShownForm(second.Messages());
+  ExitDataArea(*two, "x 1");
+  one->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(one.get()));
+  ExitDataArea(*one, "1 y");
+  EXPECT_EQ(first.Log, std::vector<std::string>{Bad("y", 5, "1 y")});
+  EXPECT_EQ(second.Log, std::vector<std::string>{Bad("x", 3, "x 1")});
+  auto three = ShownForm();
+  ::testing::internal::CaptureStderr();
+  ExitDataArea(*three, "z 1");
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(written.find(Bad("z", 3, "z 1").substr(2) + "\n"), std::string::npos) << written;
+  EXPECT_EQ(first.Log.size() + second.Log.size(), 2u);
+}
+
 TEST(DataArea, OneUndoStepPerExit) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   QStringList many;
   for (int i = 0; i < 2000; ++i) many << QString("%1 %2").arg(i).arg(2 * i);
   const QString typed = many.join('\n');
@@ -209,7 +231,7 @@ TEST(DataArea, OneUndoStepPerExit) {
 // or another window taking the activation is not.
 TEST(DataArea, PopupsAndOtherWindowsAreNoExit) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   Memo1(*form)->setPlainText("x 1");
   Memo1(*form)->setFocus(Qt::MouseFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), Memo1(*form));
@@ -237,7 +259,7 @@ TEST(DataArea, PopupsAndOtherWindowsAreNoExit) {
 // Closing the window, or clearing the focus, moves the focus to no control: no exit.
 TEST(DataArea, ClosingTheWindowIsNoExit) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   Memo1(*form)->setPlainText("x 1");
   Memo1(*form)->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), Memo1(*form));
@@ -253,7 +275,7 @@ TEST(DataArea, ClosingTheWindowIsNoExit) {
 // press makes no click. The focus is on the button, so the next click calculates.
 TEST(DataArea, NoticeTakesThePressAway) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   QSignalSpy clicks(CalcBtn(*form), &QPushButton::clicked);
   Memo1(*form)->setPlainText("x 1\n1 2\n2 3.5\n3 5");
   Memo1(*form)->setFocus(Qt::TabFocusReason);
@@ -274,7 +296,7 @@ TEST(DataArea, NoticeTakesThePressAway) {
 
 TEST(DataArea, PressWithoutNoticeClicksWithTheNewPoints) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   QSignalSpy clicks(CalcBtn(*form), &QPushButton::clicked);
   Memo1(*form)->setPlainText("0 3\n1 1\n2 -1");
   Memo1(*form)->setFocus(Qt::TabFocusReason);
@@ -292,7 +314,7 @@ TEST(DataArea, RealNoticeTakesThePressAway) {
   const QString title = QString::fromStdString(
       ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
   RealDialogs dialogs(title);
-  auto form = ShownForm();
+  auto form = ShownForm(dialogs.Messages());
   QSignalSpy clicks(CalcBtn(*form), &QPushButton::clicked);
   Memo1(*form)->setPlainText("1 2\nx 1\n2 4\n3 6.5");
   Memo1(*form)->setFocus(Qt::TabFocusReason);
@@ -329,7 +351,7 @@ TEST(DataArea, RealNoticeShowsTheLineAsPlainText) {
   const QString title = QString::fromStdString(
       ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
   RealDialogs dialogs(title);
-  auto form = ShownForm();
+  auto form = ShownForm(dialogs.Messages());
   DialogCloser closer({DialogCloser::How::Enter});
   ExitDataArea(*form, "<b>1</b> 2");
   ASSERT_EQ(closer.Seen.size(), 1u);
@@ -352,7 +374,7 @@ TEST(DataArea, LocaleChangeReadsTheSeparatorsAgain) {
   } restore;
   qputenv("LC_ALL", "C");
   Recorder recorder;
-  auto form = ShownForm({",", "."});
+  auto form = ShownForm(recorder.Messages(), {",", "."});
   ExitDataArea(*form, "1 2,5\n2 4,5");
   EXPECT_EQ(Lines(*form), "   1,0    2,5\n   2,0    4,5");
   QEvent change(QEvent::LocaleChange);
@@ -373,7 +395,7 @@ TEST(DataArea, LocaleChangeReadsTheSeparatorsAgain) {
 // The same visible text gives the same fit however often the area is left.
 TEST(DataArea, TwoExitsGiveOneFit) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   Memo1(*form)->setFocus(Qt::MouseFocusReason);
   Memo1(*form)->selectAll();
   QApplication::clipboard()->setText("1.24 2.26\n2.31 4.45\n3.37 6.04\n4.46 8.93");
@@ -407,7 +429,7 @@ QString ManyBadLines(int n) {
 // "Skip the rest" from the second notice on ends the notices, not the exit's work.
 TEST(DataArea, SkipTheRestOfTenThousandNotices) {
   RealDialogs dialogs(QStringLiteral("Linefit"));
-  auto form = ShownForm();
+  auto form = ShownForm(dialogs.Messages());
   Memo1(*form)->setPlainText(ManyBadLines(10000));
   Memo1(*form)->setFocus(Qt::MouseFocusReason);
   {
@@ -439,7 +461,7 @@ TEST(DataArea, SkipTheRestOfTenThousandNotices) {
 // Closing the window while a notice is open ends the exit there: no further dialog.
 TEST(DataArea, ClosingTheWindowEndsTheNotices) {
   RealDialogs dialogs(QStringLiteral("Linefit"));
-  auto form = ShownForm();
+  auto form = ShownForm(dialogs.Messages());
   const TRealPointArray before = form->Points();
   Memo1(*form)->setPlainText(ManyBadLines(10000));
   Memo1(*form)->setFocus(Qt::MouseFocusReason);

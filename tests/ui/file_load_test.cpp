@@ -221,7 +221,7 @@ TEST(OpenDataFile, CsvFillsTheDataAreaWithOneNotice) {
                                    "x,y\n0.5,0.071\n1,0.128\n# repeat\nfoo,1\n0.25,0.0333\n"
                                    "2\n1.75,0.2\n");
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   form->OpenDataFile(path);
   EXPECT_EQ(Lines(*form), "0.5 0.071\n1 0.128\n0.25 0.0333\n1.75 0.2\n");
   EXPECT_EQ(recorder.Log,
@@ -258,7 +258,7 @@ TEST(OpenDataFile, RefusedFileChangesNothing) {
   ASSERT_TRUE(dir.isValid());
   const std::string binary = WriteIn(dir, "b.dat", std::string("1 2\n3 4\0", 8));
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   const QString before = Lines(*form);
   form->OpenDataFile(binary);
   EXPECT_EQ(recorder.Log,
@@ -278,7 +278,7 @@ TEST(OpenDataFile, CancelInTheProgressDialogKeepsTheDataArea) {
   const std::string path = WriteIn(dir, "long.txt", text);
   Recorder recorder;
   // The progress dialog at once, so that Cancel can be pressed at every stage.
-  auto form = ShownForm({.LoadProgressDelayMs = 0});
+  auto form = ShownForm(recorder.Messages(), {.LoadProgressDelayMs = 0});
   const QString before = Lines(*form);
   // Cancel while the file is read, while its lines go in (they are undone), or not at all.
   struct Row {
@@ -335,7 +335,7 @@ TEST(OpenDataFile, LateCancelKeepsTheView) {
   for (int i = 0; i < 200000; ++i) text += std::to_string(i) + ".5 1\n";
   const std::string path = WriteIn(dir, "long.txt", text);
   Recorder recorder;
-  auto form = ShownForm({.LoadProgressDelayMs = 0});
+  auto form = ShownForm(recorder.Messages(), {.LoadProgressDelayMs = 0});
   TMemo& memo = *Memo1(*form);
   for (const bool history : {false, true}) {
     SCOPED_TRACE(history ? "with an undo history" : "without one");
@@ -377,7 +377,7 @@ TEST(OpenDataFile, CtrlOChoosesTheFileInADialog) {
   ASSERT_TRUE(dir.isValid());
   const std::string path = WriteIn(dir, "tab.tsv", "t\tv\n1\t2\n3\t5\n");
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   for (const bool accept : {false, true}) {
     bool seen = false;
     Poller poller([&] {

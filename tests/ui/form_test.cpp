@@ -33,7 +33,7 @@ constexpr QRgb kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000;
 
 TEST(Window, StartUpState) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   TForm1& f = *form;
 
   EXPECT_EQ(f.windowTitle(), "Linear Least Squares");
@@ -168,7 +168,7 @@ TEST(Window, LayoutFontsAndColours) {
 
 TEST(Window, TabOrderAndEnter) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   TForm1& f = *form;
   ASSERT_EQ(QApplication::focusWidget(), Memo5(f));
   QTest::keyClick(Memo5(f), Qt::Key_Tab);
@@ -199,7 +199,7 @@ template <class F>
 
 TEST(Window, BuiltInPointsCalculation) {
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   TForm1& f = *form;
   QTest::mouseClick(CalcBtn(f), Qt::LeftButton);
   EXPECT_TRUE(recorder.Log.empty());

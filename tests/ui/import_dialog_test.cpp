@@ -179,7 +179,7 @@ TEST(ImportColumns, NamesAndTheReadersOwnChoice) {
 TEST_F(ImportDialogTest, EnterTakesTheOfferedColumns) {
   const std::string path = Write("cars.csv", kCarsCsv);
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   std::string xItems, yItems;
   QString title, preview, focused;
   OnDialog on([&](ImportDialog& dialog) {
@@ -238,7 +238,8 @@ TEST_F(ImportDialogTest, ExportsOpenAsTheBatchModeReadsThem) {
       {"r_trees_tab_dec_comma.tsv", true},
       {"r_trees_write_csv2.csv", true},
   };
-  auto form = ShownForm();
+  Recorder recorder;
+  auto form = ShownForm(recorder.Messages());
   for (const Row& row : rows) {
     SCOPED_TRACE(row.File);
     const std::string path = std::string(FIT_TEST_DATA) + "/exports/" + row.File;
@@ -248,7 +249,7 @@ TEST_F(ImportDialogTest, ExportsOpenAsTheBatchModeReadsThem) {
     DataFileResult batch = ReadDataFile(std::string_view(bytes.constData(), bytes.size()), {});
     ASSERT_TRUE(batch.Fatal.empty()) << batch.Fatal;
     SortPointsByX(batch.Points);
-    Recorder recorder;
+    recorder.Log.clear();  // only what this file's load tells
     OnDialog on([&](ImportDialog& dialog) { Key(dialog, Qt::Key_Return); });
     form->OpenDataFile(path);
     EXPECT_EQ(on.Opened(), row.Asks);
@@ -266,7 +267,7 @@ TEST_F(ImportDialogTest, ExportsOpenAsTheBatchModeReadsThem) {
 TEST_F(ImportDialogTest, KeysChooseTheColumnsAndEscCancels) {
   const std::string path = Write("run.csv", "t,x,y\n0,1,2\n1,3,5\n2,5,9\n");
   Recorder recorder;
-  auto form = ShownForm();
+  auto form = ShownForm(recorder.Messages());
   const QString before = Lines(*form);
   OnDialog cancel([&](ImportDialog& dialog) { Key(dialog, Qt::Key_Escape); });
   form->OpenDataFile(path);
@@ -487,14 +488,15 @@ TEST_F(ImportDialogTest, SpreadsheetCellsPasteAsAFilesLines) {
         "line 2: 'foo' is not a number"}},
       {"a line without a TAB: typed text", "1\t2\n3 4", "   1.0,   2.11\t2\n3 4", {}},
   };
-  auto form = ShownForm();
+  Recorder recorder;
+  auto form = ShownForm(recorder.Messages());
   TMemo* memo = Memo1(*form);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     memo->setPlainText(QStringLiteral("   1.0,   2.1"));
     memo->moveCursor(QTextCursor::End);
     memo->setFocus();
-    Recorder recorder;
+    recorder.Log.clear();  // only what this paste tells
     QApplication::clipboard()->setText(row.Clipboard);
     QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
     QApplication::processEvents();  // the notice comes after the paste

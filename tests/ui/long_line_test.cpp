@@ -313,15 +313,13 @@ TEST(LongLine, TypingAndUndoKeepSegments) {
 // The exit reads a long line whole and rewrites it as a whole line: a bad one marked, a good
 // one in normal form; Ctrl+Z gives back the area as the user left it.
 TEST(LongLine, ExitRewritesLongLinesWhole) {
-  auto form = ShownForm();
+  Recorder recorder;
+  auto form = ShownForm(recorder.Messages());
   TMemo* memo = Memo1(*form);
   // The normal form of the point (1, 2), as the exit writes it.
   memo->setPlainText(QStringLiteral("1 2"));
   memo->setFocus(Qt::MouseFocusReason);
-  {
-    const Recorder recorder;
-    testing::LeaveDataArea(*form);
-  }
+  testing::LeaveDataArea(*form);
   const QString normal = memo->toPlainText();
   const QString bad = QStringLiteral("x ") + LongLine();
   const QString good = QString(3 * kSegmentMax, QLatin1Char('0')) + QStringLiteral("1 2");
@@ -343,7 +341,7 @@ TEST(LongLine, ExitRewritesLongLinesWhole) {
     SCOPED_TRACE(r.name);
     memo->setPlainText(r.text);
     memo->setFocus(Qt::MouseFocusReason);
-    Recorder recorder;
+    recorder.Log.clear();  // only this row's exit
     testing::LeaveDataArea(*form);
     EXPECT_EQ(recorder.Log.size(), r.notices);
     ExpectText(memo, r.want);

@@ -167,7 +167,8 @@ TEST(LongWork, CancelOfAPasteKeepsTheView) {
 // A long exit shows its progress in a dialog that has no Cancel and that Esc does not
 // close; the exit completes, and the window keeps handling its timers meanwhile.
 TEST(LongWork, LongExitShowsProgressWithoutCancel) {
-  auto form = ShownForm();
+  testing::Recorder recorder;
+  auto form = ShownForm(recorder.Messages());
   TMemo& memo = *Memo1(*form);
   // Every line is rewritten in normal form, so the exit runs well past the dialog's delay
   // on any machine: every line a block edit, not only a read.
@@ -190,7 +191,6 @@ TEST(LongWork, LongExitShowsProgressWithoutCancel) {
     QTest::keyClick(d, Qt::Key_Escape);
   });
   timer.start(10);
-  testing::Recorder recorder;
   QTest::keyClick(&memo, Qt::Key_Tab);
   timer.stop();
   EXPECT_TRUE(dialog);
@@ -224,7 +224,8 @@ TEST(LongWork, PiecesSplitNoLineBreakOrCharacter) {
 // the cursor goes on blinking there (only a segment is shaped at a blink), and the exit
 // reads the line as typed.
 TEST(LongWork, LongLineTakesTypingAndKeepsTheCursorBlinking) {
-  auto form = ShownForm();
+  testing::Recorder recorder;
+  auto form = ShownForm(recorder.Messages());
   TMemo& memo = *Memo1(*form);
   QStyleHints* hints = QGuiApplication::styleHints();
   const int flash = hints->cursorFlashTime();
@@ -241,7 +242,7 @@ TEST(LongWork, LongLineTakesTypingAndKeepsTheCursorBlinking) {
   EXPECT_TRUE(memo.toPlainText() == line + QStringLiteral("8,9\n1 2"));
   EXPECT_EQ(hints->cursorFlashTime(), flash);
   EXPECT_LE(memo.textCursor().block().length() - 1, kSegmentMax);
-  testing::Recorder recorder;
+  EXPECT_TRUE(recorder.Log.empty()) << "typing tells nothing";
   QTest::keyClick(&memo, Qt::Key_Tab);  // the exit reads the long line as typed: one notice
   EXPECT_EQ(hints->cursorFlashTime(), flash);
   EXPECT_EQ(recorder.Log.size(), 1u);

@@ -38,7 +38,7 @@ TEST(MemoLines, CountAndRead) {
 
 TEST(MemoLines, TypedLinesNotWrappedOnes) {
   ImportChoices choices;
-  TMemo memo(nullptr, testing::TestMessages(), choices);
+  TMemo memo(nullptr, testing::StandardErrorMessages(), choices);
   memo.resize(162, 415);
   memo.show();
   const QString longLine = QString("1 ").repeated(60);
@@ -123,7 +123,7 @@ TEST(MemoLines, BatchOutOfLineOrder) {
 // (the exit's notices) leave the later lines where they are.
 TEST(MemoLines, LongLinesAreWholeLines) {
   ImportChoices choices;
-  TMemo memo(nullptr, testing::TestMessages(), choices);
+  TMemo memo(nullptr, testing::StandardErrorMessages(), choices);
   MemoLines& lines = memo.Lines();
   const QString a(kSegmentMax * 2 + 5, QLatin1Char('a')), b(kSegmentMax * 3, QLatin1Char('b'));
   memo.setPlainText("1\n" + a + "\n2\n" + b + "\n");

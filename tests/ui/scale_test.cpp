@@ -82,7 +82,7 @@ constexpr QRgb kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000;
 class WindowScaleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form = ShownForm();
+    form = ShownForm(recorder.Messages());
     ASSERT_NE(form->screen(), nullptr);
   }
   QRgb Px(int x, int y) const { return Image1(*form)->Picture().pixel(x, y) & 0xFFFFFF; }

@@ -33,7 +33,7 @@ TEST(WindowKeys, EnterAndSpaceOnTheButtonEachClickOnce) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Recorder recorder;
-    auto form = ShownForm();
+    auto form = ShownForm(recorder.Messages());
     TForm1& f = *form;
     QWidget* target = row.focus == 0   ? static_cast<QWidget*>(Memo5(f))
                       : row.focus == 1 ? static_cast<QWidget*>(Memo1(f))
@@ -70,7 +70,7 @@ TEST(WindowLocale, TwoByteDecimalSeparatorKeepsTheColumns) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.thousands);
     Recorder recorder;
-    auto form = ShownForm({"\u066B", row.thousands});
+    auto form = ShownForm(recorder.Messages(), {"\u066B", row.thousands});
     TForm1& f = *form;
     EXPECT_EQ(Lines(f), QString::fromUtf8(row.lines));
     // Leaving the data area rewrites the same lines; the captions keep their widths too.
