@@ -64,8 +64,8 @@
 namespace fit {
 
 // One line as the caller hands it in. Faithful is false when Utf8 is not an exact image of
-// the line (a lone surrogate of UTF-16 became U+FFFD): such a line is never taken for its
-// own rewrite, since equal UTF-8 would not mean equal text.
+// the line (a lone surrogate of UTF-16 became another character): such a line is never taken for
+// its own rewrite, since equal UTF-8 would not mean equal text.
 struct AreaLine {
   std::string_view Utf8;
   bool Faithful = true;
