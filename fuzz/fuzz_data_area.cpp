@@ -86,11 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     long double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    FUZZ_CHECK(fit::ReadDataLine(typed[e.Line], x0, y0, separators).Kind == fit::DataLineKind::Point &&
-                   fit::ReadDataLine(e.Text, x1, y1, separators).Kind == fit::DataLineKind::Point &&
-                   SameBits(x0, x1) && SameBits(y0, y1),
-               "line %zu rewritten as '%s' reads %s %s, typed %s %s", e.Line, e.Text.c_str(),
-               Hex(x1).c_str(), Hex(y1).c_str(), Hex(x0).c_str(), Hex(y0).c_str());
+    FUZZ_CHECK(
+        fit::ReadDataLine(typed[e.Line], x0, y0, separators).Kind == fit::DataLineKind::Point &&
+            fit::ReadDataLine(e.Text, x1, y1, separators).Kind == fit::DataLineKind::Point &&
+            SameBits(x0, x1) && SameBits(y0, y1),
+        "line %zu rewritten as '%s' reads %s %s, typed %s %s", e.Line, e.Text.c_str(),
+        Hex(x1).c_str(), Hex(y1).c_str(), Hex(x0).c_str(), Hex(y0).c_str());
   }
   FUZZ_CHECK(second.Edits.size() == marks, "the second exit made %zu edits, %zu marks before",
              second.Edits.size(), marks);

@@ -51,7 +51,11 @@ DataAreaResult ReadEveryLineAsEdited(const std::vector<std::string>& lines,
   DataAreaOptions options;
   options.Separators = separators;
   return ReadDataArea(
-      lines.size(), [&](std::size_t j) { return AreaLine{lines[j], false}; }, options);
+      lines.size(),
+      [&](std::size_t j) {
+        return AreaLine{lines[j], false};
+      },
+      options);
 }
 
 // The area after the result's edits.

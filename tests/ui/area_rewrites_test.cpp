@@ -25,8 +25,7 @@ TEST(AreaRewrites, LinesGoToTheRuleAsUtf8) {
       {"ascii", QStringLiteral("1 2.5"), "1 2.5", true},
       {"beyond ascii", QString::fromUtf8("\xC3\xA9 1"), "\xC3\xA9 1", true},
       {"shorter after longer", QStringLiteral("5"), "5", true},
-      {"lone surrogate", QStringLiteral("1") + QChar(0xD800) + QStringLiteral(" 2"),
-       "1? 2", false},
+      {"lone surrogate", QStringLiteral("1") + QChar(0xD800) + QStringLiteral(" 2"), "1? 2", false},
       {"surrogate pair", QString::fromUtf8("\xF0\x9D\x84\x9E 7"), "\xF0\x9D\x84\x9E 7", true},
       {"empty", QString(), "", true},
   };
