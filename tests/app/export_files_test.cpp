@@ -123,18 +123,21 @@ TEST(ExportedFiles, MissingValuesAreNamed) {
     EXPECT_TRUE(r.Err.ends_with(": 116 lines gave points, 37 did not\n")) << r.Err;
   }
   // A column asked for that is not there: one line naming the columns there are.
-  const ChildResult missing =
-      RunLinefit({"--batch", "--columns=3,1", dir + "r_cars_no_quotes.txt"});
-  EXPECT_EQ(missing.Status, 2);
-  EXPECT_EQ(missing.Err, "linefit: " + dir +
-                             "r_cars_no_quotes.txt: no column 3 (the lines have 2 fields: speed, "
-                             "dist)\n");
-  const ChildResult unknown =
-      RunLinefit({"--batch", "--columns=temp,ozone", dir + "lo_airquality_comma.csv"});
-  EXPECT_EQ(unknown.Status, 2);
-  EXPECT_EQ(unknown.Err, "linefit: " + dir +
-                             "lo_airquality_comma.csv: no column named 'temp' (the columns: "
-                             "Ozone, Solar.R, Wind, Temp, Month, Day)\n");
+  const struct {
+    const char* columns;
+    const char* file;
+    const char* message;
+  } absent[] = {
+      {"--columns=3,1", "r_cars_no_quotes.txt",
+       ": no column 3 (the lines have 2 fields: speed, dist)\n"},
+      {"--columns=temp,ozone", "lo_airquality_comma.csv",
+       ": no column named 'temp' (the columns: Ozone, Solar.R, Wind, Temp, Month, Day)\n"},
+  };
+  for (const auto& row : absent) {
+    const ChildResult r = RunLinefit({"--batch", row.columns, dir + row.file});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, "linefit: " + dir + row.file + row.message);
+  }
 }
 
 }  // namespace

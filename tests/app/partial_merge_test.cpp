@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@ namespace {
 
 using fit::testing::ChildOptions;
 using fit::testing::ChildResult;
+using fit::testing::ReadFile;
 using fit::testing::RunLinefit;
 using fit::testing::ScratchDir;
 using fit::testing::WriteFile;
@@ -90,12 +90,7 @@ TEST(PartialMerge, PartsInAnyOrderGiveOneRunsOutputInEveryFormat) {
   EXPECT_EQ(runs[1].Status, 0) << runs[1].Err;  // one line, no rejection
 
   std::string everyPart;
-  for (const std::string& file : partials) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    everyPart += s.str();
-  }
+  for (const std::string& file : partials) everyPart += ReadFile(file);
   const std::string empty = WriteFile("no_parts", "");
   const std::vector<std::vector<std::string>> orders = {
       {partials[0], partials[1], partials[2], partials[3]},

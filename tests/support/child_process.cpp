@@ -9,20 +9,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "support/temp_files.h"
 
 extern char** environ;
 
 namespace fit::testing {
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A new empty file in the temporary directory, for one stream of one child.
 std::string TempFile() {
@@ -95,10 +88,10 @@ ChildResult RunChild(const ChildOptions& options) {
     r.MaxRssKb = usage.ru_maxrss;
   }
   if (options.OutPath.empty()) {
-    r.Out = ReadWhole(out);
+    r.Out = ReadFile(out);
     unlink(out.c_str());
   }
-  r.Err = ReadWhole(err);
+  r.Err = ReadFile(err);
   unlink(err.c_str());
   return r;
 }

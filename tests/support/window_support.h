@@ -1,7 +1,7 @@
 // What the window tests share (Qt, so only GUI tests link it): the window's controls found
 // by their object names, points typed into the data area, the data area's lines, recorders
-// of what the window tells, a closer for the real modal dialogs, a shown, active window, its menus,
-// and files for it to read.
+// of what the window tells, a closer for the real modal dialogs, a shown, active window, its
+// menus, a drop on the data area, and files for it to read.
 //
 //   Recorder recorder;
 //   auto form = ShownForm(recorder.Messages());         // its notices and reports to the recorder
@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -286,6 +288,20 @@ inline QStringList ChooseFromMenuAt(TForm1& form, QPoint at, const QString& text
                    QTest::keyClick(&menu, Qt::Key_Escape);
                  });
   return items;
+}
+
+// Drops `data` on the data area's viewport at `at`, as a drag from another program does
+// (enter, move, drop); whether the area took the drag. What the drop starts after it is
+// over waits for the event loop.
+inline bool DropOn(TMemo* memo, QMimeData* data, QPoint at) {
+  QWidget* target = memo->viewport();
+  QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+  QApplication::sendEvent(target, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, {});
+  QApplication::sendEvent(target, &drop);
+  return enter.isAccepted();
 }
 
 // Writes `bytes` to the file `name` in `dir`; its path.

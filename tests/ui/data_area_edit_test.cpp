@@ -159,17 +159,9 @@ TEST(DataAreaEdit, PasteInsertsPlainTextAsOneUndoStep) {
   }
 }
 
-// Drops the mime data on the data area's viewport at `at`, as a drag from another
-// program does (enter, move, drop).
+// A drop from another program on the data area at `at`, and what it starts once it is over.
 void Drop(TMemo* memo, QMimeData* data, QPoint at) {
-  QWidget* target = memo->viewport();
-  QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
-  QApplication::sendEvent(target, &enter);
-  ASSERT_TRUE(enter.isAccepted()) << "the area takes the drag";
-  QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
-  QApplication::sendEvent(target, &move);
-  QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, {});
-  QApplication::sendEvent(target, &drop);
+  ASSERT_TRUE(testing::DropOn(memo, data, at)) << "the area takes the drag";
   QApplication::processEvents();  // a report of the drop comes once it is over
 }
 

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
@@ -32,6 +31,7 @@
 namespace fit {
 namespace {
 
+using testing::DropOn;
 using testing::Lines;
 using testing::Poller;
 using testing::Recorder;
@@ -420,16 +420,6 @@ TEST_F(ImportDialogTest, FilePointsGoInOnLinesOfTheirOwn) {
   }
 }
 
-void Drop(TMemo* memo, QMimeData* data, QPoint at) {
-  QWidget* target = memo->viewport();
-  QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
-  QApplication::sendEvent(target, &enter);
-  QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
-  QApplication::sendEvent(target, &move);
-  QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, {});
-  QApplication::sendEvent(target, &drop);
-}
-
 // A dropped file of three columns: the drop ends first, then the dialog asks, and the
 // points go in where the file was dropped, on lines of their own; Cancel drops every file
 // of the drop.
@@ -445,7 +435,7 @@ TEST_F(ImportDialogTest, ADroppedFileAsksOnceTheDropIsOver) {
   end.movePosition(QTextCursor::EndOfBlock);
   const QPoint at = memo->cursorRect(end).center() + QPoint(2, 0);
   OnDialog on([&](ImportDialog& dialog) { Key(dialog, Qt::Key_Return); });
-  Drop(memo, &data, at);
+  DropOn(memo, &data, at);
   EXPECT_FALSE(on.Opened()) << "not inside the drop";
   EXPECT_TRUE(QTest::qWaitFor([&] { return on.Opened(); }));
   EXPECT_EQ(Lines(*form), "   1.0,   2.1\n4 2\n4 10\n7 4\n7 22\n   2.0,   3.9");
@@ -456,7 +446,7 @@ TEST_F(ImportDialogTest, ADroppedFileAsksOnceTheDropIsOver) {
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(two)),
                 QUrl::fromLocalFile(QString::fromStdString(path))});
   OnDialog cancel([&](ImportDialog& dialog) { Key(dialog, Qt::Key_Escape); });
-  Drop(memo, &data, at);
+  DropOn(memo, &data, at);
   EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Opened(); }));
   QApplication::processEvents();
   EXPECT_EQ(Lines(*form), before);
