@@ -512,26 +512,15 @@ class StreamCutter {
       bytes.swap(carry_);
       return true;
     }
-    if (atEnd_) return false;
-    bytes.resize(kBlockBytes);
-    const long long got = ReadSome(fd_, bytes.data(), bytes.size());
-    if (got < 0) {
-      readFailed_ = true;
-      error_ = errno;
-      bytes.clear();
-      return false;
-    }
-    bytes.resize(static_cast<std::size_t>(got));
-    if (bytes.size() < kBlockBytes) atEnd_ = true;
-    return !bytes.empty();
+    return !atEnd_ && Fill(bytes, kBlockBytes) && !bytes.empty();
   }
 
  private:
-  // Appends up to kStreamPartBytes bytes read from the stream.
-  bool Fill(std::vector<char>& bytes) {
+  // Appends up to `most` bytes read from the stream; fewer: its end.
+  bool Fill(std::vector<char>& bytes, std::size_t most = kStreamPartBytes) {
     const std::size_t at = bytes.size();
-    bytes.resize(at + kStreamPartBytes);
-    const long long got = ReadSome(fd_, bytes.data() + at, kStreamPartBytes);
+    bytes.resize(at + most);
+    const long long got = ReadSome(fd_, bytes.data() + at, most);
     if (got < 0) {
       bytes.resize(at);
       readFailed_ = true;
@@ -539,7 +528,7 @@ class StreamCutter {
       return false;
     }
     bytes.resize(at + static_cast<std::size_t>(got));
-    if (static_cast<std::size_t>(got) < kStreamPartBytes) atEnd_ = true;
+    if (static_cast<std::size_t>(got) < most) atEnd_ = true;
     return true;
   }
 
