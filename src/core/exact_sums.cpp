@@ -3,8 +3,9 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
+
+#include "base/plain_decimal.h"
 
 namespace fit {
 
@@ -31,16 +32,6 @@ int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-// A decimal integer with no sign, no leading zero (but "0") and nothing around it.
-template <class Int>
-bool ParseDecimal(std::string_view text, Int& value) {
-  if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;  // from_chars would take a sign
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
 }
 
 }  // namespace
@@ -190,7 +181,7 @@ std::optional<ExactSum> ExactSum::FromText(std::string_view text) {
     if (exponentText == "0") return std::nullopt;
   }
   std::int64_t exponent = 0;
-  if (exponentText.size() > 9 || !ParseDecimal(exponentText, exponent)) return std::nullopt;
+  if (exponentText.size() > 9 || !ParsePlainDecimal(exponentText, exponent)) return std::nullopt;
   if (exponentNegative) exponent = -exponent;
   // The integer's highest bit: its digits' bits less the leading zeros of the first.
   const int firstBits = 32 - __builtin_clz(static_cast<unsigned>(HexValue(digits[0])));
@@ -246,7 +237,7 @@ std::optional<ExactFitSums> ExactFitSums::FromText(std::string_view text) {
   }
   if (fields[0] != kSumsVersion) return std::nullopt;
   ExactFitSums sums;
-  if (!ParseDecimal(fields[1], sums.N)) return std::nullopt;
+  if (!ParsePlainDecimal(fields[1], sums.N)) return std::nullopt;
   ExactSum* targets[5] = {&sums.Sx, &sums.Sy, &sums.Sxx, &sums.Syy, &sums.Sxy};
   for (int i = 0; i < 5; ++i) {
     std::optional<ExactSum> s = ExactSum::FromText(fields[i + 2]);

@@ -1,6 +1,6 @@
 #include "core/weighted_sums.h"
 
-#include <charconv>
+#include "base/plain_decimal.h"
 
 namespace fit {
 namespace {
@@ -42,11 +42,7 @@ std::optional<WeightedFitSums> WeightedFitSums::FromText(std::string_view text) 
   }
   if (fields[0] != kWeightedSumsVersion) return std::nullopt;
   WeightedFitSums sums;
-  // N in decimal, with no sign and no leading zero.
-  const std::string_view count = fields[1];
-  if (count.empty() || (count.size() > 1 && count[0] == '0')) return std::nullopt;
-  const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), sums.N);
-  if (error != std::errc() || end != count.data() + count.size()) return std::nullopt;
+  if (!ParsePlainDecimal(fields[1], sums.N)) return std::nullopt;
   ExactSum* targets[] = {&sums.Sw, &sums.Swx, &sums.Swy, &sums.Swxx, &sums.Swyy, &sums.Swxy};
   for (int i = 0; i < 6; ++i) {
     std::optional<ExactSum> s = ExactSum::FromText(fields[i + 2]);

@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <iterator>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -201,6 +200,25 @@ bool CutAtLineStarts(int fd, std::uint64_t size, std::vector<std::uint64_t>& sta
   return true;
 }
 
+// Feeds the first parts to `first`, from part 0, until the layout is known; `part` is then
+// the first part not fed. False on a read error.
+bool FeedFirstParts(int fd, const std::vector<std::uint64_t>& starts, DataFileReader& first,
+                    std::vector<char>& buffer, std::size_t& part) {
+  const std::size_t parts = starts.size() - 1;
+  for (part = 0; part < parts && !first.Layout().Known && !first.Failed(); ++part)
+    if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) return false;
+  return true;
+}
+
+// Whether the parts from `part` on may be read apart, once the first parts are fed: not
+// when none is left or the input failed, nor when a line goes on past the first parts (a
+// quoted line break), nor for UTF-16, whose line ends are not LF bytes. Else one reader
+// takes the file.
+bool LaterPartsApart(const DataFileReader& first, std::size_t part, std::size_t parts) {
+  return part < parts && !first.Failed() && !first.MidLine() &&
+         first.Layout().Encoding == TextEncoding::Utf8;
+}
+
 }  // namespace
 
 bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& options,
@@ -220,15 +238,10 @@ bool ReadDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& opt
   if (!CutAtLineStarts(fd, size, starts)) return failed();
   const std::size_t parts = starts.size() - 1;
 
-  // The first parts, until the layout is known.
   DataFileReader first(options);
   std::size_t part = 0;
-  for (; part < parts && !first.Layout().Known && !first.Failed(); ++part)
-    if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) return failed();
-  // A line that goes on past the first parts (a quoted line break), or UTF-16, whose line
-  // ends are not LF bytes: one reader takes the file.
-  if (part == parts || first.Failed() || first.MidLine() ||
-      first.Layout().Encoding != TextEncoding::Utf8) {
+  if (!FeedFirstParts(fd, starts, first, buffer, part)) return failed();
+  if (!LaterPartsApart(first, part, parts)) {
     for (; part < parts && !first.Failed(); ++part)
       if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) return failed();
     first.Finish();
@@ -388,16 +401,12 @@ bool StreamDataFileParallel(int fd, std::uint64_t size, const DataFileOptions& o
   if (!CutAtLineStarts(fd, size, starts)) return failed();
   const std::size_t parts = starts.size() - 1;
 
-  // The first parts on this thread, until the layout is known. A line that goes on past
-  // them (a quoted line break), or UTF-16, whose line ends are not LF bytes: one reader
-  // takes the file.
+  // The first parts on this thread.
   DataFileReader first(options);
   first.SendPointsTo(sinks[0]);
   std::size_t part = 0;
-  for (; part < parts && !first.Layout().Known && !first.Failed(); ++part)
-    if (!FeedRange(fd, starts[part], starts[part + 1], first, buffer)) return failed();
-  if (part == parts || first.Failed() || first.MidLine() ||
-      first.Layout().Encoding != TextEncoding::Utf8) {
+  if (!FeedFirstParts(fd, starts, first, buffer, part)) return failed();
+  if (!LaterPartsApart(first, part, parts)) {
     if (part < parts && !FeedUnlessRefused(fd, starts[part], size, first, buffer)) return failed();
     first.Finish();
     result = first.TakeResult();
@@ -503,26 +512,15 @@ class StreamCutter {
       bytes.swap(carry_);
       return true;
     }
-    if (atEnd_) return false;
-    bytes.resize(kBlockBytes);
-    const long long got = ReadSome(fd_, bytes.data(), bytes.size());
-    if (got < 0) {
-      readFailed_ = true;
-      error_ = errno;
-      bytes.clear();
-      return false;
-    }
-    bytes.resize(static_cast<std::size_t>(got));
-    if (bytes.size() < kBlockBytes) atEnd_ = true;
-    return !bytes.empty();
+    return !atEnd_ && Fill(bytes, kBlockBytes) && !bytes.empty();
   }
 
  private:
-  // Appends up to kStreamPartBytes bytes read from the stream.
-  bool Fill(std::vector<char>& bytes) {
+  // Appends up to `most` bytes read from the stream; fewer: its end.
+  bool Fill(std::vector<char>& bytes, std::size_t most = kStreamPartBytes) {
     const std::size_t at = bytes.size();
-    bytes.resize(at + kStreamPartBytes);
-    const long long got = ReadSome(fd_, bytes.data() + at, kStreamPartBytes);
+    bytes.resize(at + most);
+    const long long got = ReadSome(fd_, bytes.data() + at, most);
     if (got < 0) {
       bytes.resize(at);
       readFailed_ = true;
@@ -530,7 +528,7 @@ class StreamCutter {
       return false;
     }
     bytes.resize(at + static_cast<std::size_t>(got));
-    if (static_cast<std::size_t>(got) < kStreamPartBytes) atEnd_ = true;
+    if (static_cast<std::size_t>(got) < most) atEnd_ = true;
     return true;
   }
 

@@ -1,9 +1,10 @@
 #include "datafile/partial_result.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <utility>
+
+#include "base/plain_decimal.h"
 
 namespace fit {
 namespace {
@@ -52,13 +53,6 @@ std::optional<std::string> Unescape(std::string_view text) {
     i += 2;
   }
   return bytes;
-}
-
-// A decimal count with no sign and no leading zero (but "0").
-bool ParseCount(std::string_view text, std::uint64_t& value) {
-  if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
 }
 
 // The next field up to a blank, which must start with `key`; its value.
@@ -141,12 +135,14 @@ std::optional<PartialResult> ParsePartialResult(std::string_view line) {
                               partial.Data.Decimal != DecimalMark::Detect ||
                               !partial.Data.XColumn.empty() || !partial.Data.YColumn.empty()))
     return std::nullopt;
-  if (!Field(rest, "rejected=", value) || !ParseCount(value, partial.Rejected)) return std::nullopt;
-  if (!Field(rest, "notices=", value) || !ParseCount(value, partial.Notices)) return std::nullopt;
+  if (!Field(rest, "rejected=", value) || !ParsePlainDecimal(value, partial.Rejected))
+    return std::nullopt;
+  if (!Field(rest, "notices=", value) || !ParsePlainDecimal(value, partial.Notices))
+    return std::nullopt;
   if (!Field(rest, "header=", value)) return std::nullopt;
   const std::size_t colon = value.find(':');
   std::uint64_t names = 0;
-  if (colon == std::string_view::npos || !ParseCount(value.substr(0, colon), names))
+  if (colon == std::string_view::npos || !ParsePlainDecimal(value.substr(0, colon), names))
     return std::nullopt;
   std::string_view list = value.substr(colon + 1);
   if (names == 0 && !list.empty()) return std::nullopt;
