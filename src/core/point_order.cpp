@@ -551,8 +551,6 @@ struct Windows {
   std::uint64_t operator()(const TRealPoint& p) const { return WindowOf(SortKeyOf(p), Shift); }
 };
 
-// The phases of SortOnTeam, in their order.
-
 // The windows of points[0, size), from the range of its keys, found on every core; with
 // numberFirst, each point gets its index as its position first.
 Windows WindowsOnTeam(Team& team, TRealPoint* points, std::size_t size, bool numberFirst) {
