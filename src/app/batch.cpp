@@ -175,6 +175,14 @@ bool ReadDataFrom(const ReadableFile& file, const DataFileOptions& options, Data
   return true;
 }
 
+// Whether `file` is read on every core by parts: a regular file named on the command line,
+// of more than one part. Standard input streams (it may be a file read from where another
+// program left it), as do pipes, terminals and files that give no size (as those in /proc).
+bool ReadByParts(const ReadableFile& file, bool fromInput) {
+  return !fromInput && file.Regular() &&
+         static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
+}
+
 // Adds up the points of one thread's parts. Each on cache lines of its own: the count and
 // the accumulators' state change with every point, and sinks side by side in one line
 // make the threads wait on each other (bench/README.md).
@@ -205,12 +213,8 @@ class alignas(64) SumsSink final : public PointSink {
 template <class FitSums>
 bool ReadSums(const ReadableFile& file, bool fromInput, const DataFileOptions& options,
               FitSums& sums, DataFileResult& data, std::string& reason) {
-  // A regular file named on the command line, of more than one part, is read on every
-  // core by parts. Standard input streams (it may be a file read from where another program
-  // left it), as do pipes, terminals and files that give no size (as those in /proc), on
-  // every core too; a small file on this thread alone.
-  const bool parts =
-      !fromInput && file.Regular() && static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
+  // What streams is summed on every core too; a small file on this thread alone.
+  const bool parts = ReadByParts(file, fromInput);
   const bool small = !fromInput && file.Regular() && !parts;
   std::vector<SumsSink<FitSums>> threadSums(small ? 1 : std::max(1U, UsableCores()));
   std::vector<PointSink*> sinks;
@@ -477,15 +481,10 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
                             data.Header, options.Format, name, out, err, separators);
       }
     } else {
-      // A regular file named on the command line, of more than one part, is read on every
-      // core. Standard input streams (it may be a file read from where another program left
-      // it), as do pipes, terminals and files that give no size (as those in /proc).
-      const bool parallel = !fromInput && file.Regular() &&
-                            static_cast<std::uint64_t>(file.Size()) > kDataFilePartBytes;
       bool read = false;
       if (options.WindowRules)
         read = ReadAreaLines(file, messages, points, areaRejected, reason, separators);
-      else if (parallel)
+      else if (ReadByParts(file, fromInput))
         read = ReadDataFileParallel(fd, static_cast<std::uint64_t>(file.Size()), options.Data,
                                     UsableCores(), data, reason);
       else

@@ -11,10 +11,10 @@
 // any number of cores; each result is the exact value rounded once, with the statistics of
 // core/fit_inference.h (the options' Level and ThroughOrigin, and the weights of
 // Data.WeightColumn, summed in the same pass into core/weighted_sums.h). A Plot needs the
-// points' range and Residuals every point, so with either they are kept. With WindowRules the lines
-// are read instead exactly as leaving the window's data area reads them (the options'
-// Separators, a notice per bad line): the results are then
-// bit-identical to the window's for the same text.
+// points' range and Residuals every point, so with either they are kept. With WindowRules
+// the lines are read instead exactly as leaving the window's data area reads them (the
+// options' Separators, a notice per bad line): the results are then bit-identical to the
+// window's for the same text.
 //
 // With Partial, `out` gets, in place of the results, one line of the points' exact sums (the
 // weighted sums with a weight column), their rejected lines, notices, header and reading
@@ -56,9 +56,9 @@
 //         an M or B past the range (with WindowRules, the report alone, as the window's
 //         dialog words it); the statistics past the range in one line, "linefit: FILE:
 //         se_M, SS_res are beyond the largest extended real"; a file or option error as
-//         "linefit: ..." naming the file. Every
-//         byte of the input echoed here is escaped (text/terminal_text.h). With WindowRules,
-//         the window's notices, one line each, in place of the reasons.
+//         "linefit: ..." naming the file. Every byte of the input echoed here is escaped
+//         (text/terminal_text.h). With WindowRules, the window's notices, one line each, in
+//         place of the reasons.
 //   Plot  the plot bitmap as the calculation draws it, as PNG, PlotBitmapSize(S) pixels
 //         (canvas/window_scale.h) for the scale S; its scaling and drawing run only for a plot,
 //         by `plotter` (app/batch_plotter.h), which a run with a Plot needs.
@@ -69,8 +69,7 @@
 // results); 2 a usage or file error (a file that cannot be read, a NUL byte: "not a text
 // file", a column that is not there, a plot name not ending in ".png" or naming the input
 // file); 3 an arithmetic error ended the calculation (or memory ran out), or a statistic
-// lies past the range (the results written, with inf). Uses no Qt: only the
-// plotter does.
+// lies past the range (the results written, with inf). Uses no Qt: only the plotter does.
 #pragma once
 
 #include <ostream>
@@ -88,17 +87,17 @@ int RunBatch(const BatchOptions& options, int input, std::ostream& out, std::ost
 
 // `linefit --merge`: the partial results of options.Files (`input` for none or "-"), in
 // any order, merged into exactly what RunBatch writes to `out` for one run over all their
-// data with the options' Format, Level and ThroughOrigin, with its status: 0, 1 (a part had
-// rejected lines or notices, or the fit cannot be made), 3 (an arithmetic error: a result past the
-// range). The parts must have been read the same way (the same reading options) and agree on the
-// header where they have one (a part without a header takes the others'); the merged header is that
-// one.
+// data with the options' Format, Level and ThroughOrigin, with its status: 0, 1 (a part
+// had rejected lines or notices, or the fit cannot be made), 3 (an arithmetic error: a
+// result past the range). The parts must have been read the same way (the same reading
+// options) and agree on the header where they have one (a part without a header takes the
+// others'); the merged header is that one.
 //   err  "linefit: FILE:LINE: not a partial result (linefit --batch --partial)", "linefit:
 //        FILE:LINE: read otherwise than FIRST:LINE", "linefit: FILE:LINE: weighted sums, but
 //        FIRST:LINE's are not" (or "sums without weights, but FIRST:LINE's are weighted"),
-//        "linefit: FILE:LINE: another header than FIRST:LINE's" or a file that cannot be read, each
-//        with status 2 and no results; a fit that cannot be made as RunBatch words it, naming FILE,
-//        or "the merged parts" for more than one file.
+//        "linefit: FILE:LINE: another header than FIRST:LINE's" or a file that cannot be
+//        read, each with status 2 and no results; a fit that cannot be made as RunBatch
+//        words it, naming FILE, or "the merged parts" for more than one file.
 int RunMerge(const MergeOptions& options, int input, std::ostream& out, std::ostream& err);
 
 }  // namespace fit

@@ -168,6 +168,13 @@ const OptionName* FindOption(std::string_view name) {
   return nullptr;
 }
 
+// How the messages name one of the program's own options: kPlot -> "--plot".
+std::string LongName(Option option) {
+  for (const OptionName& name : kOptionNames)
+    if (name.Option == option) return "--" + std::string(name.Name);
+  return {};
+}
+
 // The arguments as read: which options were given, each one's last value, the FILE
 // arguments, and the first unknown option's name or else the last error's text.
 struct Arguments {
@@ -371,10 +378,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     for (const Option option :
          {kBatch, kColumns, kDelimiter, kDecimalComma, kDecimalPoint, kWindowRules, kPlot, kScale,
           kPartial, kWeights, kYErrors, kResiduals}) {
-      if (!read.Set[option]) continue;
-      for (const OptionName& name : kOptionNames)
-        if (name.Option == option)
-          return UsageError("--" + std::string(name.Name) + " does not combine with --merge");
+      if (read.Set[option]) return UsageError(LongName(option) + " does not combine with --merge");
     }
     result.Next = CommandLine::Action::RunMerge;
     result.Merge.Files = read.Positional;
@@ -405,10 +409,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   for (const Option option :
        {kFormat, kColumns, kDelimiter, kDecimalComma, kDecimalPoint, kWindowRules, kPlot, kScale,
         kPartial, kLevel, kThroughOrigin, kWeights, kYErrors, kResiduals}) {
-    if (batch || !read.Set[option]) continue;
-    for (const OptionName& name : kOptionNames)
-      if (name.Option == option)
-        return UsageError("--" + std::string(name.Name) + " needs --batch");
+    if (!batch && read.Set[option]) return UsageError(LongName(option) + " needs --batch");
   }
   if (!batch) return result;
 

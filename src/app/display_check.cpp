@@ -1,6 +1,5 @@
 #include "app/display_check.h"
 
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/text_bytes.h"
 #include "text/terminal_text.h"
 
 namespace fit {
@@ -39,7 +39,7 @@ bool ParseNumber(std::string_view text, int& number) {
   if (text.empty() || text.size() > 5) return false;
   number = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (!IsDecimalDigit(c)) return false;
     number = number * 10 + (c - '0');
   }
   return true;

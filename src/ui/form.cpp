@@ -131,7 +131,7 @@ TForm1::TForm1(UserMessages messages, WindowSettings settings, QWidget* parent)
     : QWidget(parent),
       messages_(std::move(messages)),
       separators_(settings.Separators),
-      settings_(std::move(settings)) {
+      loadProgressDelayMs_(settings.LoadProgressDelayMs) {
   InstallAccessibleRoles();
   // The layout's lengths are those of a screen of 96 pixels per inch; the screen the
   // window opens on gives their scale once (window_scale.h). Qt applies the device pixel
@@ -331,7 +331,7 @@ void TForm1::StartWithFile(const std::string& path) {
 
 void TForm1::OpenDataFile(const std::string& path) {
   LoadSettings settings;
-  settings.ProgressDelayMs = settings_.LoadProgressDelayMs;
+  settings.ProgressDelayMs = loadProgressDelayMs_;
   settings.SortByX = true;
   settings.Separators = separators_;
   settings.Choose = [this](const std::string& name, std::string_view head, bool complete,

@@ -127,8 +127,8 @@ class TForm1 : public QWidget {
   UserMessages messages_;
   TRealPointArray Points_;
   TPointArray ScreenPoints_;
-  SeparatorPair separators_;  // settings_.Separators until the locale changes
-  const WindowSettings settings_;
+  SeparatorPair separators_;  // WindowSettings::Separators until the locale changes
+  const int loadProgressDelayMs_;
   // The import dialog's choices of this window's session, shared by both text areas.
   ImportChoices importChoices_;
 

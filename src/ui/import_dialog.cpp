@@ -223,14 +223,16 @@ ImportDialog::ImportDialog(QWidget* parent, const QString& name, std::string hea
 
   Select(delimiter_, QVariant(static_cast<int>(offered.Delimiter)));
   Select(decimal_, QVariant(offered.DecimalComma));
-  ShowColumns(offered.XColumn, offered.YColumn);
+  ShowColumns(Columns(), offered.XColumn, offered.YColumn);
   connect(delimiter_, &QComboBox::currentIndexChanged, this, [this] { DelimiterChanged(); });
   x_->setFocus();
 }
 
-void ImportDialog::ShowColumns(std::size_t x, std::size_t y) {
-  const ImportColumns found =
-      FindImportColumns(head_, complete_, static_cast<char>(delimiter_->currentData().toInt()));
+ImportColumns ImportDialog::Columns() const {
+  return FindImportColumns(head_, complete_, static_cast<char>(delimiter_->currentData().toInt()));
+}
+
+void ImportDialog::ShowColumns(const ImportColumns& found, std::size_t x, std::size_t y) {
   const std::size_t count = found.Names.size();
   if (x < 1 || x > count) x = found.Detected.XColumn;
   if (y < 1 || y > count) y = found.Detected.YColumn;
@@ -245,10 +247,9 @@ void ImportDialog::ShowColumns(std::size_t x, std::size_t y) {
 }
 
 void ImportDialog::DelimiterChanged() {
-  const ImportColumns found =
-      FindImportColumns(head_, complete_, static_cast<char>(delimiter_->currentData().toInt()));
+  const ImportColumns found = Columns();
   Select(decimal_, QVariant(found.Detected.DecimalComma));
-  ShowColumns(found.Detected.XColumn, found.Detected.YColumn);
+  ShowColumns(found, found.Detected.XColumn, found.Detected.YColumn);
 }
 
 ImportChoice ImportDialog::Choice() const {

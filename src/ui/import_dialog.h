@@ -90,7 +90,10 @@ class ImportDialog : public QDialog {
   QComboBox* DecimalMark() const { return decimal_; }
 
  private:
-  void ShowColumns(std::size_t x, std::size_t y);
+  // The columns with the delimiter shown, and the lists set to them (x, y where they exist,
+  // else the detected pair).
+  ImportColumns Columns() const;
+  void ShowColumns(const ImportColumns& found, std::size_t x, std::size_t y);
   void DelimiterChanged();
 
   QString name_;
