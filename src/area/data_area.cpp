@@ -51,7 +51,7 @@ DataAreaResult ReadDataArea(std::size_t count, const AreaLineSource& line,
   result.Points.reserve(count);
   // At most one edit a line. Reserved whole, so that a long area never moves its edits
   // while they are made (pages that no edit reaches are never touched).
-  result.Edits.reserve(count);
+  if (options.Edits) result.Edits.reserve(count);
   bool showing = static_cast<bool>(options.OnNotice);
   const std::size_t every = options.ProgressEvery > 0 ? options.ProgressEvery : 1;
   std::string normal;

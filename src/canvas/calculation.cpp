@@ -13,22 +13,22 @@ ResultCaptions RunCalculation(const TRealPointArray& points, std::int32_t width,
                               const std::function<void(std::string_view)>& notice,
                               const std::function<void()>& between,
                               const SeparatorPair& separators) {
-  const auto Between = [&between] {
+  const auto betweenSteps = [&between] {
     if (between) between();
   };
   long double M = 0.0L, B = 0.0L, R = 0.0L;
   if (const std::string_view text = LeastSquares(points, M, B, R); !text.empty()) notice(text);
-  Between();
+  betweenSteps();
 
   TScaling scaling;
   ComputeScaling(points, width, height, screenPoints, scaling);
-  Between();
+  betweenSteps();
 
   TCanvas& canvas = surface();
   canvas.Rectangle(0, 0, width, height);
   canvas.Brush.Color = Qt::black;
   canvas.EllipseAtEach(screenPoints, 4);
-  Between();
+  betweenSteps();
   canvas.Brush.Color = Qt::white;
   canvas.Pen.Color = QColor(255, 0, 0);
   canvas.Pen.Width = 3;
