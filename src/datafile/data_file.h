@@ -203,6 +203,9 @@ class DataFileReader {
   // True when the bytes fed so far end inside a line: for bytes that end with LF, inside
   // the quotes of a field, so that the next part does not start at a line start.
   bool MidLine() const { return !pending_.empty() || tooLong_; }
+  // True while the header line of a layout that has one is still to come: a reader of a
+  // later part may start only after it.
+  bool HeaderPending() const { return headerToSkip_; }
   const DataFileLayout& Layout() const { return layout_; }
   const DataFileResult& Result() const { return result_; }
   DataFileResult TakeResult() { return std::move(result_); }
